@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringList>
+
+// The subcommands of tolvane-cli. Each takes the arguments after its own name and returns the
+// process exit code: 0 success, 1 input refused, 2 unreadable file or bad arguments.
+namespace cli {
+
+int runParse(const QStringList &args);
+int runDump(const QStringList &args);
+int runImport(const QStringList &args);
+
+}  // namespace cli

@@ -1,0 +1,39 @@
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+#include "commands.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: tolvane-cli COMMAND [OPTIONS] FILE...\n"
+    "\n"
+    "commands:\n"
+    "  parse [--verbose] FILE...        parse MIB files into one reader and print a summary\n"
+    "  dump [--format tsv|json] FILE    print every entry and lookup table of a .vqlib file\n"
+    "  import [OPTIONS] FILE...         import MIB files into one library\n"
+    "         --user-dir DIR  --std-dir DIR  --program-dir DIR  -o OUT.vqlib  --verbose\n"
+    "\n"
+    "exit status: 0 success, 1 input refused, 2 unreadable file or bad arguments\n";
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  QCoreApplication app(argc, argv);
+  QStringList args = QCoreApplication::arguments().mid(1);
+  if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
+    std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
+    return args.isEmpty() ? 2 : 0;
+  }
+  const QString command = args.takeFirst();
+  if (command == u"parse")
+    return cli::runParse(args);
+  if (command == u"dump")
+    return cli::runDump(args);
+  if (command == u"import")
+    return cli::runImport(args);
+  std::fprintf(stderr, "tolvane-cli: unknown command \"%s\"\n\n%s", qUtf8Printable(command), kUsage);
+  return 2;
+}

@@ -1,0 +1,117 @@
+#include "mibtext.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace mibtext {
+
+namespace {
+
+// Windows-1252 characters for the bytes 0x80..0x9F; the five undefined bytes keep their C1 code.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString fromCp1252(QByteArrayView bytes) {
+  QString out(bytes.size(), Qt::Uninitialized);
+  QChar *dst = out.data();
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    *dst++ = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+  }
+  return out;
+}
+
+QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, bool *ok) {
+  QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+  QString text = decoder.decode(bytes);
+  if (ok)
+    *ok = !decoder.hasError();
+  return text;
+}
+
+// Splits at CR LF, CR or LF and joins with CR LF after every line.
+QString normalizeLineBreaks(const QString &raw) {
+  QString out;
+  out.reserve(raw.size() + raw.size() / 32 + 2);
+  const QChar *p = raw.constData();
+  const QChar *end = p + raw.size();
+  const QChar *lineBegin = p;
+  while (p < end) {
+    const char16_t c = p->unicode();
+    if (c == u'\r' || c == u'\n') {
+      out.append(lineBegin, p - lineBegin);
+      out.append(u"\r\n");
+      if (c == u'\r' && p + 1 < end && p[1].unicode() == u'\n')
+        ++p;
+      lineBegin = ++p;
+    } else {
+      ++p;
+    }
+  }
+  if (lineBegin < end) {
+    out.append(lineBegin, end - lineBegin);
+    out.append(u"\r\n");
+  }
+  return out;
+}
+
+}  // namespace
+
+QString decode(const QByteArray &bytes) {
+  QByteArrayView view(bytes);
+  QString raw;
+  if (view.startsWith("\xEF\xBB\xBF")) {
+    raw = decodeWith(QStringConverter::Utf8, view.sliced(3), nullptr);
+  } else if (view.startsWith("\xFF\xFE")) {
+    raw = decodeWith(QStringConverter::Utf16LE, view.sliced(2), nullptr);
+  } else if (view.startsWith("\xFE\xFF")) {
+    raw = decodeWith(QStringConverter::Utf16BE, view.sliced(2), nullptr);
+  } else {
+    bool valid = false;
+    raw = decodeWith(QStringConverter::Utf8, view, &valid);
+    if (!valid)
+      raw = fromCp1252(view);
+  }
+  return normalizeLineBreaks(raw);
+}
+
+bool readFile(const QString &path, QString &text, QString &error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
+    return false;
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+    return false;
+  }
+  text = decode(bytes);
+  return true;
+}
+
+Location locate(const QString &text, qsizetype position) {
+  Location loc;
+  const qsizetype index = std::clamp<qsizetype>(position - 1, 0, text.size());
+  qsizetype lineStart = 0;
+  int line = 1;
+  for (qsizetype i = 0; i < index; ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c == u'\n' || (c == u'\r' && !(i + 1 < text.size() && text.at(i + 1).unicode() == u'\n'))) {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  qsizetype lineEnd = lineStart;
+  while (lineEnd < text.size() && text.at(lineEnd) != u'\r' && text.at(lineEnd) != u'\n')
+    ++lineEnd;
+  loc.line = line;
+  loc.column = int(index - lineStart + 1);
+  loc.lineStart = int(lineStart);
+  loc.lineLength = int(lineEnd - lineStart);
+  return loc;
+}
+
+}  // namespace mibtext
