@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "entrytext.h"
+#include "qtprinters.h"
 
 namespace {
 
@@ -9,6 +10,7 @@ QString q(const char *s) { return QString::fromUtf8(s); }
 TEST(Nicename, BreaksWordsSplitsAcronymsAndReplaces) {
   const ReplacementList demo = ReplacementList::fromText(q("demo=Acme\r\nno equals sign\r\nDEMO=Other"));
   const ReplacementList none;
+  const ReplacementList single = ReplacementList::fromText(q("demo=Acme"));
   struct Case {
     const char *text;
     bool split;
@@ -23,8 +25,9 @@ TEST(Nicename, BreaksWordsSplitsAcronymsAndReplaces) {
       {"aBcd", true, {}, &none, "abcd"},                           // a single leading letter stays attached
       {"aBc", true, {}, &none, "a bc"},                            // ... only in texts longer than 4
       {"demoSystem", false, {}, &demo, "acme system"},
-      {"cpuDemo", false, {}, &demo, "cpu demo"},                   // a key at the very end is never replaced
-      {"theDemoAndDemoEnd", false, {}, &demo, "the acme and demo end"},  // only the first occurrence
+      {"cpuDemo", false, {}, &demo, "cpu demo"},
+      {"theDemoAndDemoEnd", false, {}, &single, "the acme and demo end"},  // first occurrence only                   // a key at the very end is never replaced
+      {"theDemoAndDemoEnd", false, {}, &demo, "the acme and acme end"},  // once per line; the first line's value
       {"atmVCLCount", true, {q("VCLs")}, &none, "atm vcl count"},      // a plural acronym found without its "s"
       // The search position is not reset between words: "IP" before the hit of "ATM" stays glued.
       {"xIPyATMz", true, {q("ATM"), q("IP")}, &none, "xipy atm z"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "modulesearch.h"
+#include "qtprinters.h"
 
 namespace {
 
