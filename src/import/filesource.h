@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
 
 // File access of the import, behind an interface so that tests can run the module search and
 // the header scan over an in-memory folder tree.
@@ -15,16 +14,6 @@ struct FileStamp {
   qint64 size = 0;
   qint64 mtime = 0;  // nanoseconds since the epoch, or any other monotonic unit of the source
   friend bool operator==(const FileStamp &, const FileStamp &) = default;
-};
-
-// A file that exists but cannot be read, or a folder that cannot be listed.
-class FileError : public std::runtime_error {
-public:
-  explicit FileError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-  const QString &message() const { return m_message; }
-
-private:
-  QString m_message;
 };
 
 class FileSource {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "parseexception.h"
+
 namespace {
 
 char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
@@ -158,7 +160,7 @@ QString ModuleFileCache::declaredModule(const QString &folder, const QString &na
       onRead();
     QString text, error;
     if (!m_files->readText(path, text, error))
-      throw FileError(error);
+      throw efileerror(error);
     h.module = declaredModuleName(text);
     h.stamp = stamp;
   }

@@ -49,7 +49,7 @@ public:
   // letter case (the first in name order), or an empty text.
   QString findName(const QString &folder, const QString &name);
   // The module `folder` + `name` declares (declaredModuleName), reading the file only when it
-  // changed. `onRead` is called before a file is read. Throws FileError when it cannot be read.
+  // changed. `onRead` is called before a file is read. Throws efileerror when it cannot be read.
   QString declaredModule(const QString &folder, const QString &name, const std::function<void()> &onRead);
 
 private:
