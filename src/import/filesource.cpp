@@ -5,6 +5,12 @@
 #include <filesystem>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "mibtext.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +63,15 @@ QStringList DiskFileSource::listFiles(const QString &folder) {
 
 FileStamp DiskFileSource::stamp(const QString &path) {
   FileStamp s;
+#ifndef _WIN32
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+    s.exists = true;
+    s.size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+    s.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  }
+  return s;
+#else
   std::error_code ec;
   const fs::path p = toPath(path);
   const fs::file_status status = fs::status(p, ec);
@@ -72,6 +87,32 @@ FileStamp DiskFileSource::stamp(const QString &path) {
     s.size = ec ? 0 : qint64(size);
   }
   return s;
+#endif
+}
+
+QList<FileStamp> DiskFileSource::stamps(const QString &folder, const QStringList &names) {
+#ifdef _WIN32
+  return FileSource::stamps(folder, names);
+#else
+  // One fstatat per file, relative to the open folder: no path walk per file.
+  QList<FileStamp> out;
+  out.reserve(names.size());
+  const int dir = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const QString &name : names) {
+    FileStamp s;
+    struct stat st {};
+    if (dir >= 0 && ::fstatat(dir, QFile::encodeName(name).constData(), &st, 0) == 0) {
+      s.exists = true;
+      s.size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+      s.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    out.append(s);
+  }
+  if (dir >= 0)
+    ::close(dir);
+  return out;
+#endif
 }
 
 bool DiskFileSource::readText(const QString &path, QString &text, QString &error) {

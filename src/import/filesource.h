@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,14 @@ public:
   virtual QStringList listFiles(const QString &folder) = 0;
   // Stamp of a file or folder; `exists` false when there is nothing at `path`.
   virtual FileStamp stamp(const QString &path) = 0;
+  // Stamps of the files `names` of `folder`, in the same order.
+  virtual QList<FileStamp> stamps(const QString &folder, const QStringList &names) {
+    QList<FileStamp> out;
+    out.reserve(names.size());
+    for (const QString &name : names)
+      out.append(stamp(folder + name));
+    return out;
+  }
   // Reads and decodes a MIB text file exactly as the reader loads it (mibtext::decode).
   // Returns false with a message naming the file when it cannot be read.
   virtual bool readText(const QString &path, QString &text, QString &error) = 0;
@@ -35,6 +44,7 @@ class DiskFileSource final : public FileSource {
 public:
   QStringList listFiles(const QString &folder) override;
   FileStamp stamp(const QString &path) override;
+  QList<FileStamp> stamps(const QString &folder, const QStringList &names) override;
   bool readText(const QString &path, QString &text, QString &error) override;
 };
 

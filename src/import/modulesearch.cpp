@@ -117,76 +117,126 @@ bool fileNameLess(const QString &a, const QString &b) {
 
 bool matchesMask(const QString &name, const QString &pattern) { return globMatch(name, pattern); }
 
-ModuleFileCache::Folder &ModuleFileCache::refresh(const QString &folder) {
+ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) {
   Folder &f = m_folders[folder];
-  if (f.checked == m_generation)
+  if (f.listedIn == m_generation)
     return f;
-  f.checked = m_generation;
+  f.listedIn = m_generation;
   const FileStamp stamp = m_files->stamp(folder.isEmpty() ? QStringLiteral(".") : folder);
   if (f.listed && stamp == f.stamp)
     return f;
   f.stamp = stamp;
   f.listed = true;
-  f.names = stamp.exists ? m_files->listFiles(folder) : QStringList();
-  std::sort(f.names.begin(), f.names.end(), fileNameLess);
+  f.validatedIn = 0;
+  QStringList names = stamp.exists ? m_files->listFiles(folder) : QStringList();
+  std::sort(names.begin(), names.end(), fileNameLess);
+  QHash<QString, File> known;
+  for (File &file : f.files)
+    known.insert(file.name, std::move(file));
+  f.files.clear();
+  f.files.reserve(names.size());
   f.byFoldedName.clear();
-  QHash<QString, Header> kept;
-  for (const QString &name : std::as_const(f.names))
-    if (auto it = f.headers.constFind(name); it != f.headers.cend())
-      kept.insert(name, *it);
-  f.headers = std::move(kept);
-  // Backwards, so that of names differing only in case the first in order wins.
-  for (auto it = f.names.crbegin(); it != f.names.crend(); ++it)
-    f.byFoldedName.insert(foldedName(*it), *it);
+  for (const QString &name : std::as_const(names)) {
+    File file = known.take(name);
+    file.name = name;
+    file.folded = foldedName(name);
+    f.byFoldedName.insert(file.folded, int(f.files.size()));  // replaced below by the first in order
+    f.files.push_back(std::move(file));
+  }
+  for (int i = int(f.files.size()) - 1; i >= 0; --i)
+    f.byFoldedName.insert(f.files[i].folded, i);
   return f;
 }
 
-const QStringList &ModuleFileCache::listing(const QString &folder) { return refresh(folder).names; }
-
-QString ModuleFileCache::findName(const QString &folder, const QString &name) {
-  return refresh(folder).byFoldedName.value(foldedName(name));
+ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder,
+                                                   const std::function<void(const QString &)> &onRead) {
+  Folder &f = refreshListing(folder);
+  if (f.validatedIn == m_generation)
+    return f;
+  const bool relisted = f.validatedIn == 0;
+  f.validatedIn = m_generation;
+  QStringList names;
+  names.reserve(qsizetype(f.files.size()));
+  for (const File &file : f.files)
+    names.append(file.name);
+  const QList<FileStamp> stamps = m_files->stamps(folder, names);
+  bool changed = relisted;
+  for (size_t i = 0; i < f.files.size(); ++i) {
+    File &file = f.files[i];
+    const FileStamp &stamp = stamps.at(qsizetype(i));
+    if (file.known && stamp == file.stamp)
+      continue;
+    changed = true;
+    if (onRead)
+      onRead(file.name);
+    QString text, error;
+    file.known = true;
+    file.stamp = stamp;
+    if (m_files->readText(folder + file.name, text, error)) {
+      file.module = declaredModuleName(text);
+      file.error.clear();
+    } else {
+      file.module.clear();
+      file.error = error;
+    }
+  }
+  if (changed) {
+    f.byModule.clear();
+    f.unreadable.clear();
+    for (int i = 0; i < int(f.files.size()); ++i) {
+      if (!f.files[i].error.isEmpty())
+        f.unreadable.append(i);
+      else if (!f.files[i].module.isEmpty())
+        f.byModule[f.files[i].module].append(i);
+    }
+  }
+  return f;
 }
 
-QString ModuleFileCache::declaredModule(const QString &folder, const QString &name,
-                                        const std::function<void()> &onRead) {
-  Folder &f = refresh(folder);
-  Header &h = f.headers[name];
-  if (h.checked == m_generation)
-    return h.module;
-  const QString path = folder + name;
-  const FileStamp stamp = m_files->stamp(path);
-  if (h.checked == 0 || !(stamp == h.stamp)) {
-    if (onRead)
-      onRead();
-    QString text, error;
-    if (!m_files->readText(path, text, error))
-      throw efileerror(error);
-    h.module = declaredModuleName(text);
-    h.stamp = stamp;
+QStringList ModuleFileCache::listing(const QString &folder) {
+  QStringList names;
+  for (const File &file : refreshListing(folder).files)
+    names.append(file.name);
+  return names;
+}
+
+QString ModuleFileCache::findName(const QString &folder, const QString &name) {
+  Folder &f = refreshListing(folder);
+  const int index = f.byFoldedName.value(foldedName(name), -1);
+  return index < 0 ? QString() : f.files[index].name;
+}
+
+QString ModuleFileCache::scan(const QString &folder, const QString &pattern, const QString &module,
+                              const QString &ownName, const std::function<void(const QString &)> &onRead) {
+  Folder &f = validate(folder, onRead);
+  const QString ownFolded = foldedName(ownName);
+  auto candidate = [&](int i) { return f.files[i].folded != ownFolded && matchesMask(f.files[i].name, pattern); };
+  int match = -1;
+  for (int i : f.byModule.value(module))
+    if (candidate(i)) {
+      match = i;
+      break;
+    }
+  for (int i : std::as_const(f.unreadable)) {
+    if (match >= 0 && i > match)
+      break;
+    if (candidate(i))
+      throw efileerror(f.files[i].error);
   }
-  h.checked = m_generation;
-  return h.module;
+  return match < 0 ? QString() : f.files[match].name;
 }
 
 QString findmibfile(ModuleFileCache &cache, const QString &module, const QString &mask,
                     const QString &chosenFile, const SearchProgress &progress) {
   const qsizetype sep = lastSeparator(mask);
   const QString folder = mask.left(sep + 1);
-  const QString pattern = mask.mid(sep + 1);
   const QString wanted = upperAscii(module);
-  const QString ownName = foldedName(chosenFile.mid(lastSeparator(chosenFile) + 1));
-  const QStringList names = cache.listing(folder);  // a copy: reading may not change it, but be safe
-  for (const QString &name : names) {
-    if (!matchesMask(name, pattern) || foldedName(name) == ownName)
-      continue;
-    const QString declared = cache.declaredModule(folder, name, [&] {
-      if (progress)
-        progress(wanted, name);
-    });
-    if (!declared.isEmpty() && declared == wanted)
-      return folder + name;
-  }
-  return QString();
+  const QString found = cache.scan(folder, mask.mid(sep + 1), wanted, chosenFile.mid(lastSeparator(chosenFile) + 1),
+                                   [&](const QString &name) {
+                                     if (progress)
+                                       progress(wanted, name);
+                                   });
+  return found.isEmpty() ? QString() : folder + found;
 }
 
 QString findModuleInFolder(ModuleFileCache &cache, const QString &module, const QString &folder,

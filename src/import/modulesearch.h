@@ -30,9 +30,9 @@ bool fileNameLess(const QString &a, const QString &b);
 bool matchesMask(const QString &name, const QString &pattern);
 
 // What the module search knows about folders, kept across imports by the object that owns the
-// library (the editor, a command-line run). Each folder's listing and each file's declared
-// module are re-read only when the folder's or the file's size or modification time changed;
-// within one import (between two beginImport calls) every folder and file is checked once.
+// library (the editor, a command-line run). A folder is listed again only when its own stamp
+// changed; each file's declared module is read again only when its size or modification time
+// changed. Within one import (between two beginImport calls) each folder is checked once.
 class ModuleFileCache {
 public:
   explicit ModuleFileCache(FileSource &files) : m_files(&files) {}
@@ -44,29 +44,39 @@ public:
 
   // The files of `folder` (a path ending in a separator, or empty for the current folder) in
   // name order.
-  const QStringList &listing(const QString &folder);
+  QStringList listing(const QString &folder);
   // The actual name of the file of `folder` whose name equals `name` without regard to ASCII
   // letter case (the first in name order), or an empty text.
   QString findName(const QString &folder, const QString &name);
-  // The module `folder` + `name` declares (declaredModuleName), reading the file only when it
-  // changed. `onRead` is called before a file is read. Throws efileerror when it cannot be read.
-  QString declaredModule(const QString &folder, const QString &name, const std::function<void()> &onRead);
+  // The name of the first file of `folder` in name order that matches `pattern`, is not named
+  // `ownName` (compared without regard to case) and whose header declares `module` (in
+  // capitals); empty when there is none. Files whose stamp changed are read first, each
+  // announced through `onRead` (file name). Throws efileerror when a file that a scan in name
+  // order would have read before finding the module cannot be read.
+  QString scan(const QString &folder, const QString &pattern, const QString &module, const QString &ownName,
+               const std::function<void(const QString &)> &onRead);
 
 private:
-  struct Header {
+  struct File {
+    QString name;
+    QString folded;
     FileStamp stamp;
-    quint64 checked = 0;
-    QString module;
+    bool known = false;
+    QString module;  // declared module in capitals, or empty
+    QString error;   // why the file could not be read, or empty
   };
   struct Folder {
     FileStamp stamp;
-    quint64 checked = 0;
     bool listed = false;
-    QStringList names;
-    QHash<QString, QString> byFoldedName;
-    QHash<QString, Header> headers;
+    quint64 listedIn = 0;
+    quint64 validatedIn = 0;
+    std::vector<File> files;  // in name order
+    QHash<QString, int> byFoldedName;
+    QHash<QString, QList<int>> byModule;
+    QList<int> unreadable;
   };
-  Folder &refresh(const QString &folder);
+  Folder &refreshListing(const QString &folder);
+  Folder &validate(const QString &folder, const std::function<void(const QString &)> &onRead);
 
   FileSource *m_files;
   quint64 m_generation = 1;
