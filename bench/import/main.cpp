@@ -89,7 +89,15 @@ int main(int argc, char *argv[]) {
     QElapsedTimer timer;
     timer.start();
     const Counts c = importEach({single}, singleUser, singleStd, session);
-    std::printf("%lld %d %d\n", static_cast<long long>(timer.nsecsElapsed()), c.entries, c.ok);
+    const qint64 elapsed = timer.nsecsElapsed();
+    // The peak of this process image only: a forked parent's pages do not count here.
+    QFile status(QStringLiteral("/proc/self/status"));
+    QByteArray hwm = "?";
+    if (status.open(QIODevice::ReadOnly))
+      for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+          hwm = line.mid(6).trimmed();
+    std::printf("import %.0f ms, %d entries, peak memory (VmHWM) %s\n", elapsed / 1e6, c.entries, hwm.constData());
     return 0;
   }
 
@@ -156,6 +164,7 @@ int main(int argc, char *argv[]) {
       largestSize = QFileInfo(file).size();
       largest = file;
     }
+  std::fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) {
     const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
@@ -169,8 +178,8 @@ int main(int argc, char *argv[]) {
   int status = 0;
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
-  std::printf("largest file %s (%lld bytes) in a child process: %.0f ms wall, peak memory %.1f MB\n",
+  std::printf("largest file %s (%lld bytes) in a child process: %.0f ms wall (process start included)\n",
               qUtf8Printable(QFileInfo(largest).fileName()), static_cast<long long>(largestSize),
-              childTimer.nsecsElapsed() / 1e6, usage.ru_maxrss / 1024.0);
+              childTimer.nsecsElapsed() / 1e6);
   return 0;
 }

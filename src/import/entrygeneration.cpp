@@ -52,9 +52,33 @@ struct Chain {
   QString stoppingName;                   // the last parent name read
 };
 
-Chain walkChain(const tmibfile &reader, const tmibentry *value) {
+// Whether `value` is already on the chain: a scan while chains are short, a set beyond.
+class SeenValues {
+public:
+  bool contains(const tmibentry *value) const {
+    if (m_set.isEmpty())
+      return std::find(m_list.begin(), m_list.end(), value) != m_list.end();
+    return m_set.contains(value);
+  }
+  void insert(const tmibentry *value) {
+    if (m_set.isEmpty() && m_list.size() < 64) {
+      m_list.push_back(value);
+      return;
+    }
+    if (m_set.isEmpty())
+      for (const tmibentry *v : m_list)
+        m_set.insert(v);
+    m_set.insert(value);
+  }
+
+private:
+  std::vector<const tmibentry *> m_list;
+  QSet<const tmibentry *> m_set;
+};
+
+Chain walkChain(const ImportModel &reader, const tmibentry *value) {
   Chain chain;
-  QSet<const tmibentry *> seen;
+  SeenValues seen;
   const tmibentry *current = value;
   for (;;) {
     chain.values.push_back(current);
@@ -63,10 +87,9 @@ Chain walkChain(const tmibfile &reader, const tmibentry *value) {
     chain.stoppingName = parent;
     if (upperAscii(parent) == kIso)
       chain.rooted = true;
-    const int index = reader.findvalue(parent);
-    if (index < 0)
+    const tmibentry *next = reader.searchvalue(parent);
+    if (!next)
       break;
-    const tmibentry *next = reader.getvalue(index);
     if (seen.contains(next)) {
       chain.cycle = true;
       break;
@@ -101,22 +124,19 @@ QString cutAfterLastDot(const QString &oid) { return oid.left(oid.lastIndexOf(u'
 
 // The OID of a borrowed index column: its arcs and those of its ancestors, "1." in front.
 // Empty when the column is not a value.
-QString borrowedColumnOid(const tmibfile &reader, const QString &column) {
-  int index = reader.findvalue(column);
-  if (index < 0)
+QString borrowedColumnOid(const ImportModel &reader, const QString &column) {
+  const tmibentry *value = reader.searchvalue(column);
+  if (!value)
     return QString();
   QString text;
   QSet<const tmibentry *> seen;
-  while (index >= 0) {
-    const tmibentry *value = reader.getvalue(index);
-    if (seen.contains(value))
-      break;
+  while (value && !seen.contains(value)) {
     seen.insert(value);
     QString arcs;
     for (qsizetype i = 1; i < value->fvalue.size(); ++i)
       arcs += arcText(quint32(value->fvalue[i].number)) + u'.';
     text.prepend(arcs);
-    index = reader.findvalue(parentName(*value));
+    value = reader.searchvalue(parentName(*value));
   }
   if (text.endsWith(u'.'))
     text.chop(1);
@@ -125,7 +145,7 @@ QString borrowedColumnOid(const tmibfile &reader, const QString &column) {
 
 // The column of a borrowed index's own row that stands for the index: the first column of
 // string type, else the first column. Unknown type names are recorded as not found.
-QString representativeColumn(TOidFile &library, const tmibfile &reader, const tasntype &row) {
+QString representativeColumn(TOidFile &library, const ImportModel &reader, const tasntype &row) {
   for (const QString &line : row.choice) {
     const qsizetype eq = line.indexOf(u'=');
     const QString type = eq < 0 ? QString() : line.mid(eq + 1);
@@ -133,12 +153,12 @@ QString representativeColumn(TOidFile &library, const tmibfile &reader, const ta
       return line.left(eq);
     if (type.startsWith(u'@'))
       continue;
-    const int t = reader.findtype(type);
-    if (t < 0) {
+    const tasntype *named = reader.findtype(type);
+    if (!named) {
       library.importstat().addoid(type, type, -1);
       continue;
     }
-    if (reader.gettype(t)->ftyp == QStringLiteral("@string"))
+    if (named->ftyp == QStringLiteral("@string"))
       return line.left(eq);
   }
   if (row.choice.isEmpty())
@@ -156,7 +176,7 @@ struct Placement {
 };
 
 // Scalar or table column, with the group text and index marks of a column.
-Placement place(TOidFile &library, const tmibfile &reader, const Chain &chain, QString &oid, bool &result) {
+Placement place(TOidFile &library, const ImportModel &reader, const Chain &chain, QString &oid, bool &result) {
   Placement placement;
   const tmibentry *object = chain.values[0];
   const tmibentry *parent = chain.values[1];
@@ -183,12 +203,11 @@ Placement place(TOidFile &library, const tmibfile &reader, const Chain &chain, Q
   }
 
   const QString syntax = row->param(u"SYNTAX");
-  const int t = reader.findtype(syntax);
-  if (t < 0)
+  const tasntype *rowType = reader.findtype(syntax);
+  if (!rowType)
     throw ImportError(QStringLiteral("The row \"%1\" of table column \"%2\" has the type \"%3\", which no module "
                                      "defines.")
                           .arg(row->fname, object->fname, syntax));
-  const tasntype *rowType = reader.gettype(t);
 
   const QString indexClause = row->param(u"INDEX");
   const qsizetype comma = indexClause.indexOf(u',');
@@ -206,20 +225,19 @@ Placement place(TOidFile &library, const tmibfile &reader, const Chain &chain, Q
     }
     placement.group += QStringLiteral(": #[") + mark + u']';
   } else {
-    const int indexObject = reader.findvalue(firstIndex);
-    if (indexObject < 0) {
+    const tmibentry *indexObject = reader.searchvalue(firstIndex);
+    if (!indexObject) {
       placement.make = false;
       return placement;
     }
-    const QString &indexRowName = parentName(*reader.getvalue(indexObject));
+    const QString &indexRowName = parentName(*indexObject);
     const tmibentry *indexRow = reader.searchvalue(indexRowName);
     if (!indexRow)
       throw ImportError(QStringLiteral("The index \"%1\" of table column \"%2\" belongs to the row \"%3\", which no "
                                        "module defines.")
                             .arg(firstIndex, object->fname, indexRowName));
-    const int u = reader.findtype(indexRow->param(u"SYNTAX"));
-    if (u >= 0) {
-      const QString column = representativeColumn(library, reader, *reader.gettype(u));
+    if (const tasntype *indexRowType = reader.findtype(indexRow->param(u"SYNTAX"))) {
+      const QString column = representativeColumn(library, reader, *indexRowType);
       const QString columnOid = borrowedColumnOid(reader, column);
       if (!columnOid.isEmpty())
         placement.group += QStringLiteral(": #[") + columnOid + u']';
@@ -267,7 +285,7 @@ bool isPolledTag(const QString &tag) {
 
 }  // namespace
 
-bool generateEntries(TOidFile &library, const tmibfile &reader, const ImportState &state) {
+bool generateEntries(TOidFile &library, const ImportModel &reader, const ImportState &state) {
   bool result = true;
   timportstat &stat = library.importstat();
   LookupIndex lookupIndex(library.Lookups());
@@ -279,7 +297,7 @@ bool generateEntries(TOidFile &library, const tmibfile &reader, const ImportStat
       library.progress(QStringLiteral("counterprog"),
                        QStringLiteral("raw counter ") + QString::number(p + 1) + u'/' + total);
     const tmibentry *object = reader.getvalue(p);
-    if (object->fimported || object->ftyp != objectType)
+    if (reader.imported(p) || object->ftyp != objectType)
       continue;
     const QString tag = reader.findsyntax(object);
     if (!isPolledTag(tag))
@@ -322,7 +340,7 @@ bool generateEntries(TOidFile &library, const tmibfile &reader, const ImportStat
 
     TOidData *added = entry.release();
     library.add(added);
-    syncLookups(library, *added, *object, reader, &lookupIndex);
+    syncLookups(library, *added, *object, reader.findtype(object->param(u"SYNTAX")), &lookupIndex);
     stat.addoid(added->name, added->oid, 2);
     if (library.verbose() > 1)
       library.status(object->fname + QStringLiteral(":  ") + chainText(chain));

@@ -97,12 +97,20 @@ QList<FileStamp> DiskFileSource::stamps(const QString &folder, const QStringList
   // One fstatat per file, relative to the open folder: no path walk per file.
   QList<FileStamp> out;
   out.reserve(names.size());
+  EncodedNames &cache = m_encoded[folder];
+  if (cache.names != names) {  // equal lists that share their data compare without a scan
+    cache.names = names;
+    cache.encoded.clear();
+    cache.encoded.reserve(names.size());
+    for (const QString &name : names)
+      cache.encoded.append(QFile::encodeName(name));
+  }
   const int dir = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (const QString &name : names) {
+  for (const QByteArray &name : std::as_const(cache.encoded)) {
     FileStamp s;
     struct stat st {};
-    if (dir >= 0 && ::fstatat(dir, QFile::encodeName(name).constData(), &st, 0) == 0) {
+    if (dir >= 0 && ::fstatat(dir, name.constData(), &st, 0) == 0) {
       s.exists = true;
       s.size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
       s.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;

@@ -46,6 +46,15 @@ public:
   FileStamp stamp(const QString &path) override;
   QList<FileStamp> stamps(const QString &folder, const QStringList &names) override;
   bool readText(const QString &path, QString &text, QString &error) override;
+
+private:
+  // File names in the file system's encoding, per folder, for the list of names last asked
+  // about: the module search asks about the same list import after import.
+  struct EncodedNames {
+    QStringList names;
+    QList<QByteArray> encoded;
+  };
+  QHash<QString, EncodedNames> m_encoded;
 };
 
 // Files held in memory, keyed by full path with "/" as separator. Setting a file bumps its

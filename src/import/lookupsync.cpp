@@ -102,14 +102,18 @@ QString createLookupname(TOidFile &library, const TOidData &oidentry, const tmib
 
 void syncLookups(TOidFile &library, TOidData &oidentry, const tmibentry &mibentry, const tmibfile &mibfile,
                  LookupIndex *index) {
-  const QString syntax = mibentry.param(u"SYNTAX");
+  const int t = mibfile.typelist().indexof(mibentry.param(u"SYNTAX"));
+  syncLookups(library, oidentry, mibentry, t < 0 ? nullptr : mibfile.gettype(t), index);
+}
+
+void syncLookups(TOidFile &library, TOidData &oidentry, const tmibentry &mibentry, const tasntype *syntaxType,
+                 LookupIndex *index) {
   const QString lookups = mibentry.param(u"LOOKUPS");
   QStringList items;
   if (lookups.isEmpty()) {
-    const int t = mibfile.typelist().indexof(syntax);
-    if (t < 0)
+    if (!syntaxType)
       return;
-    items = mibfile.gettype(t)->lookup;
+    items = syntaxType->lookup;
     if (items.isEmpty())
       return;
   } else {

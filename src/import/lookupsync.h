@@ -39,6 +39,9 @@ private:
 // it; without, by a scan of the map in key order.
 void syncLookups(TOidFile &library, TOidData &oidentry, const tmibentry &mibentry, const tmibfile &mibfile,
                  LookupIndex *index = nullptr);
+// The same with the type that the object's SYNTAX names (found without regard to case), or null.
+void syncLookups(TOidFile &library, TOidData &oidentry, const tmibentry &mibentry, const tasntype *syntaxType,
+                 LookupIndex *index);
 
 // The lookup name for the enumeration table `prop` of `oidentry`: the key of the first equal
 // table in key order (recording the object in `prop`'s usage list unless the table is one of

@@ -26,9 +26,42 @@ QString readOrThrow(FileSource &files, const QString &path) {
   return text;
 }
 
-void loadAndParse(tmibfile &reader, FileSource &files, const QString &path) {
-  reader.loadfromtext(readOrThrow(files, path), path);
+// The module in `path`, parsed or taken from the session's cache. Its status texts reach the
+// library as a fresh parse would send them.
+std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, TOidFile &library, const QString &path) {
+  FileSource &files = session.files();
+  const FileStamp stamp = files.stamp(path);
+  const bool wantTexts = library.verbose() >= 2;
+  if (stamp.exists) {
+    if (auto cached = session.parsedModules().find(path, stamp, wantTexts)) {
+      if (wantTexts)
+        for (const QString &text : cached->statusTexts)
+          library.status(text);
+      return cached;
+    }
+  }
+  const QString text = readOrThrow(files, path);
+  auto module = std::make_shared<ParsedModule>();
+  module->path = path;
+  module->stamp = stamp;
+  module->cost = text.size() * qint64(sizeof(QChar));
+  module->hasStatusTexts = wantTexts;
+  module->reader = std::make_unique<tmibfile>();
+  tmibfile &reader = *module->reader;
+  reader.setverbose(library.verbose());
+  QStringList *texts = &module->statusTexts;
+  reader.setonstatus([&library, texts, wantTexts](const void *, const QString &s) {
+    if (wantTexts)
+      texts->append(s);
+    library.status(s);
+  });
+  reader.loadfromtext(text, path);
   reader.parse();
+  reader.setonstatus(nullptr);
+  reader.loadfromtext(QString(), path);  // the tables stay; the text is not needed again
+  if (stamp.exists)
+    session.parsedModules().insert(module);
+  return module;
 }
 
 }  // namespace
@@ -51,29 +84,25 @@ bool importfrommib(TOidFile &library, const QString &name, const QString &usermi
 
   bool result = true;
   try {
-    auto reader = std::make_unique<tmibfile>();
     ImportState state;
     const QString replaceList = session.program().replaceList();
     if (files.stamp(replaceList).exists)
       state.replacements = ReplacementList::fromText(readOrThrow(files, replaceList));
 
     library.importstat().clear();
-    reader->setonstatus([&library](const void *, const QString &s) { library.status(s); });
-    reader->setverbose(library.verbose());
 
     // The standard module's values count as the file's own: its polled objects become entries.
-    loadAndParse(*reader, files, session.program().standardModule());
+    ImportModel model;
+    model.append(parseModule(session, library, session.program().standardModule()), false);
 
-    reader->loadfromtext(readOrThrow(files, name), name);
     library.importstat().filename = name;
-    reader->setimporting(false);
-    reader->parse();
-    QSet<QString> loaded{reader->mibname().toLower()};
-    state.mainModule = reader->mibname();
+    const auto chosen = parseModule(session, library, name);
+    model.append(chosen, false);
+    QSet<QString> loaded{chosen->reader->mibname().toLower()};
+    state.mainModule = chosen->reader->mibname();
     library.status(QStringLiteral("MIB: ") + state.mainModule);
 
-    reader->setimporting(true);
-
+    // From here on every module is imported: its values never become entries.
     const QString firstFolder = withSeparator(usermibpath);
     const QString secondFolder = withSeparator(stdmibpath.isEmpty() ? folderOf(name) : stdmibpath);
     const SearchProgress searchProgress = [&library](const QString &msg, const QString &submsg) {
@@ -82,34 +111,35 @@ bool importfrommib(TOidFile &library, const QString &name, const QString &usermi
     bool loadedSomething = true;
     while (loadedSomething) {
       loadedSomething = false;
-      // The list grows while it is walked: lines appended now are walked in this pass.
-      for (int i = 0; i < reader->fimports.size(); ++i) {
-        const QString &line = reader->fimports.at(i);
-        const qsizetype colon = line.indexOf(u':');
-        const QString module = colon < 0 ? line : line.left(colon);
-        if (loaded.contains(module.toLower()))
-          continue;
-        library.progress(module, QString());
-        QString found = findModuleInFolder(modules, module, firstFolder, name, searchProgress);
-        if (found.isEmpty())
-          found = findModuleInFolder(modules, module, secondFolder, name, searchProgress);
-        if (found.isEmpty()) {
-          const QString importer = reader->fimportfile.at(i);
-          const int position = reader->fimportpos.at(i).toInt();
-          reader->loadfromtext(readOrThrow(files, importer), importer);
-          reader->setpos(position);
-          reader->niceposerror(tparseerror::MissingImportModule, module);
+      // Import lines in parse order; modules loaded during a pass are walked in the same pass.
+      for (size_t m = 0; m < model.modules().size(); ++m) {
+        const std::shared_ptr<const ParsedModule> importer = model.modules()[m];
+        const tmibfile &reader = *importer->reader;
+        for (int i = 0; i < reader.fimports.size(); ++i) {
+          const QString &line = reader.fimports.at(i);
+          const qsizetype colon = line.indexOf(u':');
+          const QString module = colon < 0 ? line : line.left(colon);
+          if (loaded.contains(module.toLower()))
+            continue;
+          library.progress(module, QString());
+          QString found = findModuleInFolder(modules, module, firstFolder, name, searchProgress);
+          if (found.isEmpty())
+            found = findModuleInFolder(modules, module, secondFolder, name, searchProgress);
+          if (found.isEmpty())
+            throw eparseexception(parseerrortext(tparseerror::MissingImportModule, module), reader.fimportfile.at(i),
+                                  reader.fimportpos.at(i).toInt());
+          library.status(QStringLiteral("Load: ") + found);
+          library.importstat().addimported(module, true);
+          const auto parsed = parseModule(session, library, found);
+          library.status(QStringLiteral("MIB: ") + parsed->reader->mibname());
+          loaded.insert(module.toLower());
+          model.append(parsed, true);
+          loadedSomething = true;
         }
-        library.status(QStringLiteral("Load: ") + found);
-        library.importstat().addimported(module, true);
-        loadAndParse(*reader, files, found);
-        library.status(QStringLiteral("MIB: ") + reader->mibname());
-        loaded.insert(module.toLower());
-        loadedSomething = true;
       }
     }
 
-    result = generateEntries(library, *reader, state);
+    result = generateEntries(library, model, state);
   } catch (...) {
     library.optimizeLookups();
     throw;

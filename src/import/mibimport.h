@@ -5,13 +5,15 @@
 #include <memory>
 
 #include "filesource.h"
+#include "moduleset.h"
 #include "modulesearch.h"
 #include "programfolder.h"
 
 class TOidFile;
 
 // What an importing caller keeps across imports: the program's folder (for stdmib/ and
-// replacelist.txt), the file access, and the module header cache of the searched folders.
+// replacelist.txt), the file access, the module header cache of the searched folders and the
+// modules already parsed (each kept while its file is unchanged).
 // The editor keeps one for its library, a command-line run one for its run; there is no global.
 class ImportSession {
 public:
@@ -23,12 +25,14 @@ public:
   const ProgramFolder &program() const { return m_program; }
   FileSource &files() { return *m_files; }
   ModuleFileCache &modules() { return m_modules; }
+  ParsedModuleCache &parsedModules() { return m_parsed; }
 
 private:
   ProgramFolder m_program;
   std::unique_ptr<FileSource> m_ownFiles;
   FileSource *m_files;
   ModuleFileCache m_modules;
+  ParsedModuleCache m_parsed;
 };
 
 // Imports the MIB file `name` into `library`: parses the standard module of the program folder,

@@ -135,6 +135,7 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
     known.insert(file.name, std::move(file));
   f.files.clear();
   f.files.reserve(names.size());
+  f.names = names;
   f.byFoldedName.clear();
   for (const QString &name : std::as_const(names)) {
     File file = known.take(name);
@@ -155,11 +156,7 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder,
     return f;
   const bool relisted = f.validatedIn == 0;
   f.validatedIn = m_generation;
-  QStringList names;
-  names.reserve(qsizetype(f.files.size()));
-  for (const File &file : f.files)
-    names.append(file.name);
-  const QList<FileStamp> stamps = m_files->stamps(folder, names);
+  const QList<FileStamp> stamps = m_files->stamps(folder, f.names);
   bool changed = relisted;
   for (size_t i = 0; i < f.files.size(); ++i) {
     File &file = f.files[i];
@@ -193,12 +190,7 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder,
   return f;
 }
 
-QStringList ModuleFileCache::listing(const QString &folder) {
-  QStringList names;
-  for (const File &file : refreshListing(folder).files)
-    names.append(file.name);
-  return names;
-}
+QStringList ModuleFileCache::listing(const QString &folder) { return refreshListing(folder).names; }
 
 QString ModuleFileCache::findName(const QString &folder, const QString &name) {
   Folder &f = refreshListing(folder);
