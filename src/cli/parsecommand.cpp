@@ -52,8 +52,7 @@ int runParse(const QStringList &args) {
       // Show the line as it stands in the file, not as the lexer's letter changes left it.
       QString text;
       QString error;
-      if (!mibtext::readFile(e.filename(), text, error))
-        text = reader.source();
+      if (!mibtext::readFile(e.filename(), text, error)) text = reader.source();
       std::fflush(stdout);
       printdiagnostic(stderr, e.filename(), text, e.position(), e.message());
       return 1;
