@@ -22,14 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (int i = 0; i < reader.valuecount(); ++i) {
       const tmibentry *entry = reader.getvalue(i);
       (void)reader.findsyntax(entry);
-      if (!entry->value().isEmpty())
-        (void)reader.searchvalue(entry->value().first().name);
+      if (!entry->value().isEmpty()) (void)reader.searchvalue(entry->value().first().name);
     }
-    for (int i = 0; i < reader.typecount(); ++i)
-      (void)reader.findtype(reader.gettype(i)->typ());
+    for (int i = 0; i < reader.typecount(); ++i) (void)reader.findtype(reader.gettype(i)->typ());
   } catch (const eparseexception &e) {
-    if (e.position() < 1)
-      __builtin_trap();  // every error must point into (or just past) the text
+    if (e.position() < 1) __builtin_trap();  // every error must point into (or just past) the text
   }
   return 0;
 }

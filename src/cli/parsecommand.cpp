@@ -52,15 +52,19 @@ int runParse(const QStringList &args) {
       // Show the line as it stands in the file, not as the lexer's letter changes left it.
       QString text;
       QString error;
-      if (!mibtext::readFile(e.filename(), text, error))
-        text = reader.source();
+      if (!mibtext::readFile(e.filename(), text, error)) text = reader.source();
       std::fflush(stdout);
       printdiagnostic(stderr, e.filename(), text, e.position(), e.message());
       return 1;
     }
   }
-  std::printf("%lld module%s, %d types, %d values\n", static_cast<long long>(files.size()),
-              files.size() == 1 ? "" : "s", reader.typecount(), reader.valuecount());
+  auto counted = [](qsizetype n, const char *noun) {
+    QString text = QString::number(n) + u' ' + QLatin1StringView(noun);
+    if (n != 1) text += u's';
+    return text;
+  };
+  printline(stdout, counted(files.size(), "module") + u", " + counted(reader.typecount(), "type") + u", " +
+                        counted(reader.valuecount(), "value"));
   return 0;
 }
 

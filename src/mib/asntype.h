@@ -30,11 +30,11 @@ public:
   // `c` exactly, case included; -1 when there is none.
   int findchoice(const QString &c) const;
 
-  QString fname;        // "none" for a type read inside another definition
+  QString fname;  // "none" for a type read inside another definition
   QString ftyp;
-  QStringList choice;   // SEQUENCE and CHOICE members: name "=" type text
-  QStringList lookup;   // named numbers: label "(" number ")"
-  QString fsubtyp;      // SEQUENCE OF: the element's type text
+  QStringList choice;  // SEQUENCE and CHOICE members: name "=" type text
+  QStringList lookup;  // named numbers: label "(" number ")"
+  QString fsubtyp;     // SEQUENCE OF: the element's type text
   bool fisunsigned = false;
   bool fis64bit = false;
   bool fisfloat = false;

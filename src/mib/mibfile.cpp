@@ -7,7 +7,9 @@
 
 tmibfile::tmibfile() = default;
 
-tmibfile::~tmibfile() { clear(); }
+tmibfile::~tmibfile() {
+  clear();
+}
 
 void tmibfile::clear() {
   ftypelist.clear();
@@ -20,8 +22,7 @@ void tmibfile::clear() {
 void tmibfile::loadfromfile(const QString &name) {
   QString text;
   QString error;
-  if (!mibtext::readFile(name, text, error))
-    throw efileerror(error);
+  if (!mibtext::readFile(name, text, error)) throw efileerror(error);
   loadfromtext(text, name);
 }
 
@@ -43,13 +44,11 @@ void tmibfile::checkmodulecount() {
   int candidates = 0;
   while (candidates < 2) {
     from = fsource.indexOf(u"DEFINITIONS", from, Qt::CaseInsensitive);
-    if (from < 0)
-      break;
+    if (from < 0) break;
     ++candidates;
     from += 11;
   }
-  if (candidates < 2)
-    return;
+  if (candidates < 2) return;
 
   static const QRegularExpression header(
       QStringLiteral("(\\S+)\\s+DEFINITIONS\\s*::=\\s*BEGIN\\s*"),
@@ -60,8 +59,7 @@ void tmibfile::checkmodulecount() {
     it.next();
     ++matches;
   }
-  if (matches > 1)
-    niceposerror(tparseerror::MoreThanOneModule);
+  if (matches > 1) niceposerror(tparseerror::MoreThanOneModule);
 }
 
 void tmibfile::niceposerror(const QString &msg) const {
@@ -73,8 +71,7 @@ void tmibfile::niceposerror(tparseerror error, const QString &argument) const {
 }
 
 void tmibfile::status(const QString &s) const {
-  if (fonstatus)
-    fonstatus(this, s);
+  if (fonstatus) fonstatus(this, s);
 }
 
 tmibentry *tmibfile::searchvalue(const QString &s) const {
@@ -84,17 +81,14 @@ tmibentry *tmibfile::searchvalue(const QString &s) const {
 
 QString tmibfile::findsyntax(const tmibentry *v) const {
   QString t = v->param(u"SYNTAX");
-  if (t.isEmpty())
-    return t;
+  if (t.isEmpty()) return t;
   QSet<int> seen;
   while (!t.startsWith(u'@')) {
     const int index = findtype(t);
-    if (index < 0 || seen.contains(index))
-      break;
+    if (index < 0 || seen.contains(index)) break;
     seen.insert(index);
     t = gettype(index)->typ();
-    if (t.isEmpty())
-      break;
+    if (t.isEmpty()) break;
   }
   return t;
 }

@@ -28,6 +28,7 @@ enum TLexicalItem : std::uint8_t {
 };
 
 // Reserved-word kinds (ordinal 0 to 80). Nine words, "INTEGER" among them, share rkINTEGER.
+// clang-format off
 enum TReservedKind : std::uint8_t {
   rkNone, rkABSENT, rkABSTRACTSYNTAX, rkALL, rkAPPLICATION, rkAUTOMATIC, rkBEGIN, rkBIT,
   rkBMPString, rkBOOLEAN, rkBY, rkCHARACTER, rkCHOICE, rkCLASS, rkCOMPONENT, rkCOMPONENTS,
@@ -41,6 +42,7 @@ enum TReservedKind : std::uint8_t {
   rkTRUE, rkTYPEIDENTIFIER, rkUNION, rkUNIQUE, rkUNIVERSAL, rkUniversalString, rkUTCTime,
   rkUTF8String, rkVideotexString, rkVisibleString, rkWITH, rkMacro,
 };
+// clang-format on
 
 // One lexical item. tmibfile::nextitem fills a record the caller owns and sets only the fields
 // that belong to the item it reads; the others keep what the previous item left. The parser
@@ -48,9 +50,9 @@ enum TReservedKind : std::uint8_t {
 // operation keeps one record for its whole run.
 struct tmibitem {
   TLexicalItem kind = liType;
-  QString text;            // the word, the contents of a string, or the last skipped comment
-  qint64 number = 0;       // the value of a number item
-  QChar charakter;         // the character of a single-character item
+  QString text;       // the word, the contents of a string, or the last skipped comment
+  qint64 number = 0;  // the value of a number item
+  QChar charakter;    // the character of a single-character item
   TReservedKind reserved = rkNone;
   long double floatnumber = 0;  // never set: there are no real-number items
 

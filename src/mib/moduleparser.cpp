@@ -5,20 +5,16 @@
 void tmibfile::parse() {
   tmibitem item;
   nextitem(item);
-  if (item.kind != liType)
-    niceposerror(tparseerror::ModuleIdentifierExpected);
+  if (item.kind != liType) niceposerror(tparseerror::ModuleIdentifierExpected);
   fmibname = item.text;
   nextitem(item);
-  if (!item.isreserved(rkDEFINITIONS))
-    niceposerror(tparseerror::DefinitionsExpected);
+  if (!item.isreserved(rkDEFINITIONS)) niceposerror(tparseerror::DefinitionsExpected);
   do {
     nextitem(item);  // passes over IMPLICIT TAGS and the like
   } while (item.kind == liReservedWord);
-  if (item.kind != liAssignment)
-    niceposerror(tparseerror::AssignmentExpected);
+  if (item.kind != liAssignment) niceposerror(tparseerror::AssignmentExpected);
   nextitem(item);
-  if (!item.isreserved(rkBEGIN))
-    niceposerror(tparseerror::BeginExpected);
+  if (!item.isreserved(rkBEGIN)) niceposerror(tparseerror::BeginExpected);
   parsebody();
 }
 
@@ -40,8 +36,7 @@ void tmibfile::parsebody() {
     else
       niceposerror(tparseerror::DefinitionExpected);
     newdefblock = true;
-    if (item.isreserved(rkEND))
-      return;
+    if (item.isreserved(rkEND)) return;
   }
 }
 
@@ -52,20 +47,16 @@ void tmibfile::parseimports() {
     symbols.clear();
     for (;;) {
       nextitem(item);
-      if (item.ischar(u';'))
-        return;  // symbols of a FROM clause that never came are dropped
+      if (item.ischar(u';')) return;  // symbols of a FROM clause that never came are dropped
       if (item.kind != liType && item.kind != liIdentifier && !item.isreserved(rkINTEGER))
         niceposerror(tparseerror::IdentifierOrTypeExpected);
       symbols.append(item.text);
       nextitem(item);  // the separator, whatever it is
-      if (item.isreserved(rkFROM) || item.kind == liEnd)
-        break;
+      if (item.isreserved(rkFROM) || item.kind == liEnd) break;
     }
-    if (!item.isreserved(rkFROM))
-      niceposerror(tparseerror::FromExpected);
+    if (!item.isreserved(rkFROM)) niceposerror(tparseerror::FromExpected);
     nextitem(item);
-    if (item.kind != liType && item.kind != liIdentifier)
-      niceposerror(tparseerror::ModuleReferenceExpected);
+    if (item.kind != liType && item.kind != liIdentifier) niceposerror(tparseerror::ModuleReferenceExpected);
     const QString position = QString::number(fpos);
     for (const QString &symbol : std::as_const(symbols)) {
       fimports.append(item.text + u':' + symbol);

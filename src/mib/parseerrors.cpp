@@ -45,8 +45,7 @@ constexpr Row kMessages[] = {
     {tparseerror::TypeNestedTooDeeply, u"Type nested too deeply (more than %1 levels)."},
 };
 
-static_assert(std::size(kMessages) == size_t(tparseerror::TypeNestedTooDeeply) + 1,
-              "one message per error");
+static_assert(std::size(kMessages) == size_t(tparseerror::TypeNestedTooDeeply) + 1, "one message per error");
 
 }  // namespace
 
@@ -55,7 +54,6 @@ QString parseerrortext(tparseerror error, const QString &argument) {
   Q_ASSERT(row.error == error);
   QString text = QString::fromUtf16(row.text);
   const qsizetype at = text.indexOf(u"%1");
-  if (at >= 0)
-    text.replace(at, 2, argument);  // not QString::arg: the argument may itself hold "%1"
+  if (at >= 0) text.replace(at, 2, argument);  // not QString::arg: the argument may itself hold "%1"
   return text;
 }

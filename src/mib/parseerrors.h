@@ -5,10 +5,10 @@
 // Every message the MIB reader can raise, in one place. Messages are shown to users word for
 // word (the parse-error dialog, tolvane-cli), so the texts below are part of the interface.
 enum class tparseerror {
-  UnexpectedCharacter,        // %1: the character
-  UnsupportedHexFormat,       // a quoted '...' string not followed by H, h, B or b
-  UnsupportedHexValue,        // %1: the contents that do not read
-  UnsupportedNumber,          // %1: the run of "-" and digits
+  UnexpectedCharacter,   // %1: the character
+  UnsupportedHexFormat,  // a quoted '...' string not followed by H, h, B or b
+  UnsupportedHexValue,   // %1: the contents that do not read
+  UnsupportedNumber,     // %1: the run of "-" and digits
   ModuleIdentifierExpected,
   DefinitionsExpected,
   AssignmentExpected,
@@ -34,8 +34,8 @@ enum class tparseerror {
   NumberExpected,
   RightParenExpected,
   IdentifierOrNumberExpected,
-  MissingImportModule,        // %1: the module name
-  TypeNestedTooDeeply,        // %1: the depth limit
+  MissingImportModule,  // %1: the module name
+  TypeNestedTooDeeply,  // %1: the depth limit
 };
 
 // The message text of `error`, with `argument` put in where the message takes one.

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool isclosing(const tmibitem &item) { return item.ischar(u'}') || item.ischar(u','); }
+bool isclosing(const tmibitem &item) {
+  return item.ischar(u'}') || item.ischar(u',');
+}
 
 }  // namespace
 
@@ -18,20 +20,19 @@ void tmibfile::parsetypeassignment(tmibitem item) {
     } while (!item.isreserved(rkEND) && item.kind != liEnd);
     return;
   }
-  if (item.kind != liAssignment)
-    niceposerror(tparseerror::AssignmentExpected);
+  if (item.kind != liAssignment) niceposerror(tparseerror::AssignmentExpected);
   std::unique_ptr<tasntype> type = parsetype(name);
   const QString stored = type->fname;
   ftypelist.add(stored, std::move(type));
-  if (fverbose >= 2)
-    status(u"Type: " + name);
+  if (fverbose >= 2) status(u"Type: " + name);
 }
 
-std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name) { return parsetype(name, 1); }
+std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name) {
+  return parsetype(name, 1);
+}
 
 std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name, int depth) {
-  if (depth > maxtypedepth)
-    niceposerror(tparseerror::TypeNestedTooDeeply, QString::number(maxtypedepth));
+  if (depth > maxtypedepth) niceposerror(tparseerror::TypeNestedTooDeeply, QString::number(maxtypedepth));
   auto type = std::make_unique<tasntype>();
   type->fname = name;
   tmibitem item;
@@ -39,8 +40,7 @@ std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name, int depth) {
 
   auto expectreserved = [&](TReservedKind kind, tparseerror error) {
     nextitem(item);
-    if (!item.isreserved(kind))
-      niceposerror(error);
+    if (!item.isreserved(kind)) niceposerror(error);
   };
 
   if (item.kind == liReservedWord) {
@@ -96,22 +96,17 @@ std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name, int depth) {
           insequence = true;
           for (;;) {
             nextitem(item);
-            if (item.ischar(u'}'))
-              break;
-            if (item.kind != liIdentifier)
-              niceposerror(tparseerror::IdentifierExpected);
+            if (item.ischar(u'}')) break;
+            if (item.kind != liIdentifier) niceposerror(tparseerror::IdentifierExpected);
             const QString member = item.text;
             const std::unique_ptr<tasntype> membertype = parsetype(QStringLiteral("none"), depth + 1);
             QString s = membertype->ftyp;
-            if (!membertype->fsubtyp.isEmpty())
-              s += u'|' + membertype->fsubtyp;
+            if (!membertype->fsubtyp.isEmpty()) s += u'|' + membertype->fsubtyp;
             type->choice.append(member + u'=' + s);
             nextitem(item);
-            if (!isclosing(item))
-              niceposerror(tparseerror::RightBraceOrCommaExpected);
+            if (!isclosing(item)) niceposerror(tparseerror::RightBraceOrCommaExpected);
             newdefblock = true;
-            if (item.ischar(u'}') || item.kind == liEnd)
-              break;
+            if (item.ischar(u'}') || item.kind == liEnd) break;
           }
           insequence = false;
         }
@@ -122,8 +117,7 @@ std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name, int depth) {
       case rkCHOICE:
         type->ftyp = QStringLiteral("@choice");
         nextitem(item);
-        if (!item.ischar(u'{'))
-          niceposerror(tparseerror::LeftBraceExpected);
+        if (!item.ischar(u'{')) niceposerror(tparseerror::LeftBraceExpected);
         for (;;) {
           nextitem(item);
           if (item.kind != liIdentifier && item.kind != liReservedWord)
@@ -131,10 +125,8 @@ std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name, int depth) {
           const QString member = item.text;
           type->choice.append(member + u'=' + parsetype(QStringLiteral("none"), depth + 1)->ftyp);
           nextitem(item);
-          if (!isclosing(item))
-            niceposerror(tparseerror::RightBraceOrCommaExpected);
-          if (item.ischar(u'}') || item.kind == liEnd)
-            break;
+          if (!isclosing(item)) niceposerror(tparseerror::RightBraceOrCommaExpected);
+          if (item.ischar(u'}') || item.kind == liEnd) break;
         }
         break;
       case rkOBJECT:
@@ -181,8 +173,7 @@ void tmibfile::parsetextualconvention(tasntype &type, tmibitem &item) {
   nextitem(item);
   if (item.isreserved(rkOCTET)) {
     nextitem(item);
-    if (item.kind == liReservedWord && item.reserved != rkSTRING)
-      niceposerror(tparseerror::StringExpected);
+    if (item.kind == liReservedWord && item.reserved != rkSTRING) niceposerror(tparseerror::StringExpected);
     type.ftyp = QStringLiteral("@string");
   }
 }

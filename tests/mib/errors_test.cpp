@@ -11,14 +11,15 @@ struct ErrorCase {
   const char *expected;  // "LINE:COL: message", the position just after the offending item
 };
 
-void PrintTo(const ErrorCase &c, std::ostream *os) { *os << QString::fromUtf16(c.text).toStdString(); }
+void PrintTo(const ErrorCase &c, std::ostream *os) {
+  *os << QString::fromUtf16(c.text).toStdString();
+}
 
 class ParseErrorTest : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ParseErrorTest, ReportsMessageAtPosition) {
   QString text = QString::fromUtf16(GetParam().text);
-  if (text.startsWith(u'+'))
-    text = QString::fromUtf16(kHeader) + text.mid(1);
+  if (text.startsWith(u'+')) text = QString::fromUtf16(kHeader) + text.mid(1);
   EXPECT_EQ(parseresult(text), GetParam().expected);
 }
 
@@ -99,15 +100,19 @@ TEST(ParseError, EveryMessageHasItsText) {
 TEST(Robustness, DeepTypeNestingIsRefused) {
   const QString deep = u"Foo ::= "_s + u"SEQUENCE OF "_s.repeated(100000) + u"INTEGER"_s;
   const std::string nested = parseresult(u"+"_s.mid(1) + QString::fromUtf16(kHeader) + deep + u"\nEND"_s);
-  EXPECT_EQ(nested, "2:" + std::to_string(8 + 12 * tmibfile::maxtypedepth) + ": Type nested too deeply (more than " +
-                        std::to_string(tmibfile::maxtypedepth) + " levels).");
+  EXPECT_EQ(nested, "2:" + std::to_string(8 + 12 * tmibfile::maxtypedepth) +
+                        ": Type nested too deeply (more than " + std::to_string(tmibfile::maxtypedepth) +
+                        " levels).");
 
   const QString bodies = u"Foo ::= "_s + u"SEQUENCE { a "_s.repeated(100000) + u"INTEGER"_s;
-  EXPECT_NE(parseresult(QString::fromUtf16(kHeader) + bodies).find("Type nested too deeply"), std::string::npos);
+  EXPECT_NE(parseresult(QString::fromUtf16(kHeader) + bodies).find("Type nested too deeply"),
+            std::string::npos);
   const QString choices = u"Foo ::= "_s + u"CHOICE { a "_s.repeated(100000) + u"INTEGER"_s;
-  EXPECT_NE(parseresult(QString::fromUtf16(kHeader) + choices).find("Type nested too deeply"), std::string::npos);
+  EXPECT_NE(parseresult(QString::fromUtf16(kHeader) + choices).find("Type nested too deeply"),
+            std::string::npos);
 
-  const QString fine = u"Foo ::= "_s + u"SEQUENCE OF "_s.repeated(tmibfile::maxtypedepth - 1) + u"INTEGER\nEND"_s;
+  const QString fine =
+      u"Foo ::= "_s + u"SEQUENCE OF "_s.repeated(tmibfile::maxtypedepth - 1) + u"INTEGER\nEND"_s;
   EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + fine), "ok");
 }
 

@@ -8,20 +8,34 @@ namespace {
 
 QString render(const tmibitem &item) {
   switch (item.kind) {
-    case liType: return u"T:" + item.text;
-    case liIdentifier: return u"I:" + item.text;
-    case liReservedWord: return u"R:" + item.text;
-    case liNumber: return u"N:" + QString::number(item.number);
-    case liHString: return QStringLiteral("H");
-    case liCString: return u"S:" + item.text;
-    case liCharakter: return u"C:" + QString(item.charakter);
-    case liAssignment: return QStringLiteral("::=");
-    case liRange: return QStringLiteral("..");
-    case liEllipsis: return QStringLiteral("...");
-    case liLeftVersionBrackets: return QStringLiteral("[[");
-    case liRightVersionBrackets: return QStringLiteral("]]");
-    case liEnd: return QStringLiteral("END");
-    default: return QStringLiteral("?");
+    case liType:
+      return u"T:" + item.text;
+    case liIdentifier:
+      return u"I:" + item.text;
+    case liReservedWord:
+      return u"R:" + item.text;
+    case liNumber:
+      return u"N:" + QString::number(item.number);
+    case liHString:
+      return QStringLiteral("H");
+    case liCString:
+      return u"S:" + item.text;
+    case liCharakter:
+      return u"C:" + QString(item.charakter);
+    case liAssignment:
+      return QStringLiteral("::=");
+    case liRange:
+      return QStringLiteral("..");
+    case liEllipsis:
+      return QStringLiteral("...");
+    case liLeftVersionBrackets:
+      return QStringLiteral("[[");
+    case liRightVersionBrackets:
+      return QStringLiteral("]]");
+    case liEnd:
+      return QStringLiteral("END");
+    default:
+      return QStringLiteral("?");
   }
 }
 
@@ -34,7 +48,9 @@ struct LexCase {
   int flags = kNone;
 };
 
-void PrintTo(const LexCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LexCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class LexerTest : public testing::TestWithParam<LexCase> {};
 
@@ -72,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"19 characters or more saturate", u"18446744073709551615 -123456789012345678",
                 u"N:9223372036854775807 N:9223372036854775807 END"},
         LexCase{"range", u"0..255", u"N:0 .. N:255 END"},
-        LexCase{"punctuation", u"::= ... [[ ]] ; | ! < > @ ^ = ]", u"::= ... [[ ]] C:; C:| C:! C:< C:> C:@ C:^ C:= C:] END"},
+        LexCase{"punctuation", u"::= ... [[ ]] ; | ! < > @ ^ = ]",
+                u"::= ... [[ ]] C:; C:| C:! C:< C:> C:@ C:^ C:= C:] END"},
         LexCase{"lone dot repeats the previous item", u"a.b", u"I:a I:a I:b END"},
         LexCase{"lone colon repeats the previous item", u"x : 5", u"I:x I:x N:5 END"},
         LexCase{"enumeration", u"{ up(1), down(2) }", u"C:{ I:up C:( N:1 C:) C:, I:down C:( N:2 C:) C:} END"},
@@ -94,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                 u"T:Rfc1213-mib R:DEFINITIONS ::= R:BEGIN END"},
         LexCase{"small type name at a definition", u"foo ::= x", u"T:Foo ::= I:x END", kNewDef},
         LexCase{"small name elsewhere stays a value", u"foo ::= x", u"I:foo ::= I:x END"},
-        LexCase{"capital object name at a definition", u"IfEntry OBJECT-TYPE", u"I:ifEntry T:OBJECT-TYPE END", kNewDef},
+        LexCase{"capital object name at a definition", u"IfEntry OBJECT-TYPE", u"I:ifEntry T:OBJECT-TYPE END",
+                kNewDef},
         LexCase{"capital words inside INDEX", u"IfIndex, Foo", u"I:ifIndex C:, I:foo END", kIndex},
         LexCase{"member after SEQUENCE {", u"SEQUENCE { A INTEGER }", u"R:SEQUENCE C:{ I:a R:INTEGER C:} END",
                 kInSequence},
@@ -120,8 +138,7 @@ TEST_P(LexerErrorTest, RaisesAtPosition) {
   std::string result = "no error";
   try {
     tmibitem item;
-    for (int i = 0; i < 100 && item.kind != liEnd; ++i)
-      reader.nextitem(item);
+    for (int i = 0; i < 100 && item.kind != liEnd; ++i) reader.nextitem(item);
   } catch (const eparseexception &e) {
     const mibtext::Location loc = mibtext::locate(reader.source(), e.position());
     result = std::to_string(loc.line) + ":" + std::to_string(loc.column) + ": " + e.message().toStdString();
@@ -131,19 +148,19 @@ TEST_P(LexerErrorTest, RaisesAtPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, LexerErrorTest,
-    testing::Values(
-        LexErrorCase{u"a & b", "1:3: Unexpected character \"&\"."},
-        LexErrorCase{u"x\n  #", "2:3: Unexpected character \"#\"."},
-        LexErrorCase{u"caf\u00E9", "1:4: Unexpected character \"\u00E9\"."},
-        LexErrorCase{u"a / b", "1:3: Unexpected character \"/\"."},
-        LexErrorCase{u"-a", "1:2: Unsupported number format (Value=-)."},
-        LexErrorCase{u"x 1-2 y", "1:6: Unsupported number format (Value=1-2)."},
-        LexErrorCase{u"5-", "1:3: Unsupported number format (Value=5-)."},
-        LexErrorCase{u"'1G'H", "1:5: Unsupported Hex or binary number format (Value=1G)."},
-        LexErrorCase{u"'102'B", "1:6: Unsupported Hex or binary number format (Value=102)."},
-        LexErrorCase{u"'1FFFFFFFFFFFFFFFF'H", "1:20: Unsupported Hex or binary number format (Value=1FFFFFFFFFFFFFFFF)."},
-        LexErrorCase{u"'0F'X", "1:5: Unsupported Hex or binary number format."},
-        LexErrorCase{u"'0F' H", "1:5: Unsupported Hex or binary number format."}),
+    testing::Values(LexErrorCase{u"a & b", "1:3: Unexpected character \"&\"."},
+                    LexErrorCase{u"x\n  #", "2:3: Unexpected character \"#\"."},
+                    LexErrorCase{u"caf\u00E9", "1:4: Unexpected character \"\u00E9\"."},
+                    LexErrorCase{u"a / b", "1:3: Unexpected character \"/\"."},
+                    LexErrorCase{u"-a", "1:2: Unsupported number format (Value=-)."},
+                    LexErrorCase{u"x 1-2 y", "1:6: Unsupported number format (Value=1-2)."},
+                    LexErrorCase{u"5-", "1:3: Unsupported number format (Value=5-)."},
+                    LexErrorCase{u"'1G'H", "1:5: Unsupported Hex or binary number format (Value=1G)."},
+                    LexErrorCase{u"'102'B", "1:6: Unsupported Hex or binary number format (Value=102)."},
+                    LexErrorCase{u"'1FFFFFFFFFFFFFFFF'H",
+                                 "1:20: Unsupported Hex or binary number format (Value=1FFFFFFFFFFFFFFFF)."},
+                    LexErrorCase{u"'0F'X", "1:5: Unsupported Hex or binary number format."},
+                    LexErrorCase{u"'0F' H", "1:5: Unsupported Hex or binary number format."}),
     [](const testing::TestParamInfo<LexErrorCase> &info) { return "case" + std::to_string(info.index); });
 
 TEST(Lexer, NumberAndParenthesisLeaveTheLabelInText) {
@@ -174,8 +191,7 @@ TEST(Lexer, FirstLetterChangesAreWrittenIntoTheSource) {
   tmibitem item;
   reader.nextitem(item);
   EXPECT_TRUE(reader.source().startsWith(u"Rfc1213-mib "));
-  for (int i = 0; i < 3; ++i)
-    reader.nextitem(item);
+  for (int i = 0; i < 3; ++i) reader.nextitem(item);
   reader.newdefblock = true;
   reader.nextitem(item);
   EXPECT_EQ(render(item), u"I:ifEntry");

@@ -8,42 +8,30 @@ namespace {
 
 QString dumptype(const tasntype &t) {
   QString s = t.name() + u": " + t.typ();
-  if (!t.subtyp().isEmpty())
-    s += u" of " + t.subtyp();
-  if (!t.choice.isEmpty())
-    s += u" {" + t.choice.join(u", ") + u'}';
-  if (!t.lookup.isEmpty())
-    s += u" [" + t.lookup.join(u',') + u']';
-  if (t.isunsigned())
-    s += u" unsigned";
-  if (t.is64bit())
-    s += u" 64bit";
+  if (!t.subtyp().isEmpty()) s += u" of " + t.subtyp();
+  if (!t.choice.isEmpty()) s += u" {" + t.choice.join(u", ") + u'}';
+  if (!t.lookup.isEmpty()) s += u" [" + t.lookup.join(u',') + u']';
+  if (t.isunsigned()) s += u" unsigned";
+  if (t.is64bit()) s += u" 64bit";
   return s;
 }
 
 QString dumpvalue(const tmibentry &v) {
   QString s = v.name() + u": " + v.typ();
-  for (const QString &p : v.params())
-    s += u" | " + p;
-  if (!v.augments().isEmpty())
-    s += u" | augments " + v.augments();
+  for (const QString &p : v.params()) s += u" | " + p;
+  if (!v.augments().isEmpty()) s += u" | augments " + v.augments();
   s += u" =";
-  for (const tarc &arc : v.value())
-    s += u' ' + arc.name + u':' + QString::number(arc.number);
-  if (v.isunsigned())
-    s += u" unsigned";
-  if (v.is64bit())
-    s += u" 64bit";
+  for (const tarc &arc : v.value()) s += u' ' + arc.name + u':' + QString::number(arc.number);
+  if (v.isunsigned()) s += u" unsigned";
+  if (v.is64bit()) s += u" 64bit";
   return s;
 }
 
 // Every stored type and value, one per line, types first.
 QString dump(const tmibfile &reader) {
   QStringList lines;
-  for (int i = 0; i < reader.typecount(); ++i)
-    lines.append(u"type " + dumptype(*reader.gettype(i)));
-  for (int i = 0; i < reader.valuecount(); ++i)
-    lines.append(u"value " + dumpvalue(*reader.getvalue(i)));
+  for (int i = 0; i < reader.typecount(); ++i) lines.append(u"type " + dumptype(*reader.gettype(i)));
+  for (int i = 0; i < reader.valuecount(); ++i) lines.append(u"value " + dumpvalue(*reader.getvalue(i)));
   return lines.join(u'\n');
 }
 
@@ -60,7 +48,9 @@ struct ParseCase {
   const char16_t *expected;  // dump() of the reader afterwards
 };
 
-void PrintTo(const ParseCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ParseCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class ParserTest : public testing::TestWithParam<ParseCase> {};
 
@@ -92,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                   u"type IfEntry: @sequence {ifIndex=InterfaceIndex, ifDescr=DisplayString, ifMtu=@integer, "
                   u"ifSpeed=@gauge, ifTable=@sequence|IfEntry}"},
         ParseCase{"member names lose their capital; a trailing comma is accepted",
-                  u"E ::= SEQUENCE { A INTEGER, }",
-                  u"type E: @sequence {a=@integer}"},
+                  u"E ::= SEQUENCE { A INTEGER, }", u"type E: @sequence {a=@integer}"},
         ParseCase{"enumerated member closes both braces",
                   u"E ::= SEQUENCE { a INTEGER { x(1), y(2) } }\nF ::= INTEGER",
                   u"type E: @sequence {a=@integer}\ntype F: @integer"},
@@ -115,9 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"named numbers read their labels across items",
                   u"Status ::= INTEGER { up(1), down(2), odd(-1), hex('0A'H) }",
                   u"type Status: @integer [up(1),down(2),odd(-1),hex(10)]"},
-        ParseCase{"macro definitions are passed over",
-                  u"OBJECT-TYPE MACRO ::= BEGIN TYPE NOTATION ::= \"SYNTAX\" type(ObjectSyntax) END\nA ::= NULL",
-                  u"type A: @null"},
+        ParseCase{
+            "macro definitions are passed over",
+            u"OBJECT-TYPE MACRO ::= BEGIN TYPE NOTATION ::= \"SYNTAX\" type(ObjectSyntax) END\nA ::= NULL",
+            u"type A: @null"},
         ParseCase{"a type defined twice keeps both", u"A ::= NULL\nA ::= BOOLEAN",
                   u"type A: @null\ntype A: @bool"}),
     [](const testing::TestParamInfo<ParseCase> &info) { return "case" + std::to_string(info.index); });
@@ -150,23 +140,23 @@ INSTANTIATE_TEST_SUITE_P(
                   u"value a: NOTIFICATION-TYPE | OBJECTS=ifIndex,ifAdminStatus = x:0 ???:1\n"
                   u"value b: OBJECT-TYPE | INDEX=ifIndex,foo | augments ifEntry = x:0 ???:2\n"
                   u"value c: OBJECT-TYPE = x:0 ???:3"},
-        ParseCase{"default values, doubled braces included",
-                  u"a OBJECT-TYPE DEFVAL { 'FF'H } ::= { x 1 }\nb OBJECT-TYPE DEFVAL { \"abc\" } ::= { x 2 }\n"
-                  u"c OBJECT-TYPE DEFVAL { { a, b } } ::= { x 3 }",
-                  u"value a: OBJECT-TYPE | DEFVAL=255 = x:0 ???:1\nvalue b: OBJECT-TYPE | DEFVAL= = x:0 ???:2\n"
-                  u"value c: OBJECT-TYPE | DEFVAL=a,b = x:0 ???:3"},
+        ParseCase{
+            "default values, doubled braces included",
+            u"a OBJECT-TYPE DEFVAL { 'FF'H } ::= { x 1 }\nb OBJECT-TYPE DEFVAL { \"abc\" } ::= { x 2 }\n"
+            u"c OBJECT-TYPE DEFVAL { { a, b } } ::= { x 3 }",
+            u"value a: OBJECT-TYPE | DEFVAL=255 = x:0 ???:1\nvalue b: OBJECT-TYPE | DEFVAL= = x:0 ???:2\n"
+            u"value c: OBJECT-TYPE | DEFVAL=a,b = x:0 ???:3"},
         ParseCase{"descriptions on one line",
                   u"a OBJECT-TYPE DESCRIPTION \"  First line\n      second line\n\n   last  \" ::= { x 1 }",
                   u"value a: OBJECT-TYPE | DESCRIPTION=First line second line  last = x:0 ???:1"},
         ParseCase{"a keyword followed by a number keeps the keyword's text",
-                  u"a OBJECT-TYPE STATUS 5 ::= { x 1 }",
-                  u"value a: OBJECT-TYPE | STATUS=STATUS = x:0 ???:1"},
-        ParseCase{"compliance statements are read and dropped",
-                  u"c MODULE-COMPLIANCE STATUS current MODULE -- this module\n MANDATORY-GROUPS { g }\n"
-                  u" OBJECT x SYNTAX INTEGER { a(1) } ::= { fooCompliances 1 }\nd OBJECT IDENTIFIER ::= { c 2 }",
-                  u"value d: @objectid = c:0 ???:2"},
-        ParseCase{"capital parent name before a number",
-                  u"a OBJECT IDENTIFIER ::= { Enterprises 9 }",
+                  u"a OBJECT-TYPE STATUS 5 ::= { x 1 }", u"value a: OBJECT-TYPE | STATUS=STATUS = x:0 ???:1"},
+        ParseCase{
+            "compliance statements are read and dropped",
+            u"c MODULE-COMPLIANCE STATUS current MODULE -- this module\n MANDATORY-GROUPS { g }\n"
+            u" OBJECT x SYNTAX INTEGER { a(1) } ::= { fooCompliances 1 }\nd OBJECT IDENTIFIER ::= { c 2 }",
+            u"value d: @objectid = c:0 ???:2"},
+        ParseCase{"capital parent name before a number", u"a OBJECT IDENTIFIER ::= { Enterprises 9 }",
                   u"value a: @objectid = Enterprises:0 ???:9"},
         ParseCase{"arc numbers keep their low 32 bits",
                   u"a OBJECT IDENTIFIER ::= { x 4294967295 b(4294967296) }",
@@ -192,9 +182,9 @@ TEST(Module, NameAndHeaderForms) {
 
 TEST(Module, ImportListsRecordSymbolModuleAndPosition) {
   tmibfile reader;
-  const QString text =
-      QStringLiteral("M DEFINITIONS ::= BEGIN\nIMPORTS a, b FROM M1 c FROM M2\n Counter32, Gauge32 FROM SNMPv2-SMI;\n"
-                     "EXPORTS a, b;\nEND\n");
+  const QString text = QStringLiteral(
+      "M DEFINITIONS ::= BEGIN\nIMPORTS a, b FROM M1 c FROM M2\n Counter32, Gauge32 FROM SNMPv2-SMI;\n"
+      "EXPORTS a, b;\nEND\n");
   load(reader, text, QStringLiteral("/tmp/m.mib"));
   reader.parse();
   EXPECT_EQ(reader.imports(), QStringList({u"M1:a"_s, u"M1:b"_s, u"M2:c"_s, u"SNMPv2-SMI:Counter32"_s,
@@ -219,10 +209,12 @@ TEST(Module, SeparatorsAreNotLookedAt) {
 
 TEST(Module, TwoModulesAccumulateInOneReader) {
   tmibfile reader;
-  load(reader, QStringLiteral("A-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM B-MIB;\nT ::= NULL\nv OBJECT IDENTIFIER ::= { x 1 }\nEND\n"));
+  load(reader, QStringLiteral("A-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM B-MIB;\nT ::= NULL\nv OBJECT "
+                              "IDENTIFIER ::= { x 1 }\nEND\n"));
   reader.parse();
   reader.setimporting(true);
-  load(reader, QStringLiteral("B-MIB DEFINITIONS ::= BEGIN\nIMPORTS y FROM C-MIB;\nU ::= NULL\nx OBJECT IDENTIFIER ::= { y 1 }\nEND\n"));
+  load(reader, QStringLiteral("B-MIB DEFINITIONS ::= BEGIN\nIMPORTS y FROM C-MIB;\nU ::= NULL\nx OBJECT "
+                              "IDENTIFIER ::= { y 1 }\nEND\n"));
   reader.parse();
   EXPECT_EQ(reader.mibname(), u"B-MIB");
   EXPECT_EQ(reader.typecount(), 2);
@@ -270,7 +262,9 @@ TEST(Tables, FindSyntaxFollowsTypeNames) {
                       u"g OBJECT-TYPE SYNTAX IfEntry ::= { x 7 }\n"
                       u"h OBJECT-TYPE SYNTAX A ::= { x 8 }"_s));
   reader.parse();
-  auto syntax = [&](const char16_t *name) { return reader.findsyntax(reader.searchvalue(QString::fromUtf16(name))); };
+  auto syntax = [&](const char16_t *name) {
+    return reader.findsyntax(reader.searchvalue(QString::fromUtf16(name)));
+  };
   EXPECT_EQ(syntax(u"a"), u"@string");
   EXPECT_EQ(syntax(u"b"), u"@counter");
   EXPECT_EQ(syntax(u"c"), u"Unknown");

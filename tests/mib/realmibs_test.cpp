@@ -13,16 +13,14 @@ namespace {
 // other than with a parse error; the number that parse is pinned at what the reader achieves.
 TEST(RealMibs, ParseWithoutCrashing) {
   const QDir shared(QStringLiteral(TOLVANE_SHARED_DIR "/mibs"));
-  if (!shared.exists())
-    GTEST_SKIP() << "no shared MIB folder at " << TOLVANE_SHARED_DIR;
+  if (!shared.exists()) GTEST_SKIP() << "no shared MIB folder at " << TOLVANE_SHARED_DIR;
   QElapsedTimer timer;
   timer.start();
   int parsed = 0;
   int failed = 0;
   for (const char16_t *folder : {u"rfc", u"net-snmp", u"cisco"}) {
     const QDir dir(shared.filePath(QString::fromUtf16(folder)));
-    const QStringList files =
-        dir.entryList({u"*.mib"_s, u"*.my"_s, u"*.txt"_s}, QDir::Files, QDir::Name);
+    const QStringList files = dir.entryList({u"*.mib"_s, u"*.my"_s, u"*.txt"_s}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
       tmibfile reader;
       try {

@@ -12,7 +12,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << s.toStdString(); }
+inline std::ostream &operator<<(std::ostream &os, const QString &s) {
+  return os << s.toStdString();
+}
 
 // A whole module around `body`.
 inline QString module(const QString &body) {
