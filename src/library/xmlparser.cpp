@@ -352,10 +352,12 @@ void XmlReader::textToken(QByteArrayView raw) {
   if (m_rootClosed) junk();
   QByteArrayView bytes = normalize(raw);
   QString text = bytes.contains('&') ? QString::fromUtf8(unescape(bytes)) : QString::fromUtf8(bytes);
-  if (!isBlankText(m_current->FText))
+  if (m_current->FReadTextNonBlank) {
     m_current->FText += QStringLiteral("\r\n") + text;
-  else
+  } else {
+    m_current->FReadTextNonBlank = !isBlankText(text);
     m_current->FText = std::move(text);
+  }
 }
 
 void XmlReader::tagToken(QByteArrayView raw) {

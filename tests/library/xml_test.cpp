@@ -182,6 +182,15 @@ TEST(XmlReader, HostileInputsFailCleanly) {
     EXPECT_EQ(doc.Root()->SubItems(0)->Params().size(), 200'000);
   }
 
+  // Text that starts with a long blank run and is then appended to many times.
+  {
+    QByteArray text = "<a>" + QByteArray("&#x0d;").repeated(200'000) + "y";
+    text += QByteArray("<b/>x").repeated(200'000) + "</a>";
+    TECXMLParser doc;
+    EXPECT_EQ(parseError(doc, text), QString());
+    EXPECT_EQ(doc.Root()->Text().size(), 400'001 + 3 * 200'000);
+  }
+
   // Random bytes and every prefix of a real document: an error or a tree, never a crash.
   QRandomGenerator rng(42);
   for (int round = 0; round < 200; ++round) {
