@@ -32,14 +32,19 @@ constexpr std::array<const char *, kFieldCount> kFieldNames = {
     "scale", "multiply", "max", "usegetnext", "is64bit", "isunsigned", "isfloat", "description"};
 
 int fieldOf(const QString &elementName) {
-  // Element names are short; compare by length first to keep the common case quick.
+  static const auto lengths = [] {
+    std::array<qsizetype, kFieldCount> out{};
+    for (int i = 0; i < kFieldCount; ++i) out[size_t(i)] = qsizetype(std::strlen(kFieldNames[size_t(i)]));
+    return out;
+  }();
+  const qsizetype n = elementName.size();
+  const QChar *s = elementName.constData();
   for (int i = 0; i < kFieldCount; ++i) {
+    if (lengths[size_t(i)] != n) continue;
     const char *field = kFieldNames[size_t(i)];
-    if (qsizetype(std::strlen(field)) != elementName.size()) continue;
-    bool same = true;
-    for (qsizetype j = 0; j < elementName.size() && same; ++j)
-      same = asciitext::lower(elementName.at(j).unicode()) == char16_t(field[j]);
-    if (same) return i;
+    qsizetype j = 0;
+    while (j < n && asciitext::lower(s[j].unicode()) == char16_t(field[j])) ++j;
+    if (j == n) return i;
   }
   return -1;
 }
