@@ -15,7 +15,7 @@ constexpr std::array<const char *, 3> kUnitNames = {"sutBytes", "sutPercent", "s
 template <size_t N>
 int indexOfName(const std::array<const char *, N> &names, const QString &name) {
   for (size_t i = 0; i < N; ++i)
-    if (asciitext::equalsNoCase(name, QString::fromLatin1(names[i]))) return int(i);
+    if (asciitext::equalsNoCase(name, QLatin1StringView(names[i]))) return int(i);
   return 0;
 }
 
@@ -51,9 +51,22 @@ int fieldOf(const QString &elementName) {
 
 }  // namespace
 
-QString kindName(TMIBDataKind kind) { return QString::fromLatin1(kKindNames.at(size_t(kind))); }
-QString valueModeName(TValueMode mode) { return QString::fromLatin1(kModeNames.at(size_t(mode))); }
-QString unitTypeName(TUnitType type) { return QString::fromLatin1(kUnitNames.at(size_t(type))); }
+namespace {
+// Shared copies of the fixed texts, so saving and reading many entries allocates none of them.
+template <const auto &Names>
+const QString &fixedText(size_t index) {
+  static const auto texts = [] {
+    std::array<QString, Names.size()> out;
+    for (size_t i = 0; i < Names.size(); ++i) out[i] = QString::fromLatin1(Names[i]);
+    return out;
+  }();
+  return texts.at(index);
+}
+}  // namespace
+
+QString kindName(TMIBDataKind kind) { return fixedText<kKindNames>(size_t(kind)); }
+QString valueModeName(TValueMode mode) { return fixedText<kModeNames>(size_t(mode)); }
+QString unitTypeName(TUnitType type) { return fixedText<kUnitNames>(size_t(type)); }
 TMIBDataKind kindFromName(const QString &name) { return TMIBDataKind(indexOfName(kKindNames, name)); }
 TValueMode valueModeFromName(const QString &name) { return TValueMode(indexOfName(kModeNames, name)); }
 TUnitType unitTypeFromName(const QString &name) { return TUnitType(indexOfName(kUnitNames, name)); }
@@ -67,7 +80,7 @@ void TOidData::savetoxml(TXMLItem *node) const {
       yesNo(isfloat), description};
   for (int i = 0; i < kFieldCount; ++i) {
     TXMLItem *child = node->New();
-    child->setName(QString::fromLatin1(kFieldNames[size_t(i)]));
+    child->setName(fixedText<kFieldNames>(size_t(i)));
     child->setText(texts[i]);
   }
 }
