@@ -154,3 +154,11 @@ bool importfrommib(TOidFile &library, const QString &name, const QString &usermi
   library.optimizeLookups();
   return result;
 }
+
+void findmibfile(TOidFile &library, const QString &module, const QString &mask, QString &filename,
+                 const QString &chosenFile, ImportSession &session) {
+  filename = findmibfile(session.modules(), module, mask, chosenFile,
+                         [&library](const QString &msg, const QString &submsg) { library.progress(msg, submsg); });
+}
+
+QString stripcomments(const TOidFile &, const QString &text) { return stripcomments(text); }
