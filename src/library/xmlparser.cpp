@@ -43,6 +43,7 @@ public:
   XmlReader(TECXMLParser &doc, QIODevice &in) : m_doc(doc), m_in(in) {}
   ~XmlReader() {
     if (m_iconv != iconv_t(-1)) iconv_close(m_iconv);
+    for (TXMLItem *item : m_spare) delete item;
   }
 
   void run();
@@ -69,6 +70,8 @@ private:
   void parseParams(QByteArrayView bytes, QStringList &params);
   [[noreturn]] void junk();
   void itemClosed(TXMLItem *item);
+  TXMLItem *newChild(TXMLItem *parent);
+  void recycle(TXMLItem *item);
 
   TECXMLParser &m_doc;
   QIODevice &m_in;
@@ -98,6 +101,10 @@ private:
   };
   static constexpr unsigned kNameCacheSlots = 64;
   CachedName m_nameCache[kNameCacheSlots];
+  // Elements handed back by the closed-element hook, reused for the next ones: a file of many
+  // entries then costs no allocation per element.
+  std::vector<TXMLItem *> m_spare;
+  static constexpr size_t kMaxSpare = 4096;
 };
 
 bool XmlReader::fill() {
@@ -448,13 +455,13 @@ void XmlReader::tagToken(QByteArrayView raw) {
   }
   TXMLItem *target;
   if (empty) {
-    target = m_current->New();
+    target = newChild(m_current);
   } else {
     ++m_doc.FOpenItems;
     if (m_current->FName.isEmpty()) {
       target = m_current;
     } else {
-      target = m_current->New();
+      target = newChild(m_current);
       m_current = target;
     }
   }
@@ -475,7 +482,42 @@ void XmlReader::itemClosed(TXMLItem *item) {
   std::vector<TXMLItem *> &siblings = item->FParent->FSubItems;
   if (!siblings.empty() && siblings.back() == item) {
     siblings.pop_back();
-    delete item;
+    recycle(item);
+  }
+}
+
+TXMLItem *XmlReader::newChild(TXMLItem *parent) {
+  TXMLItem *child;
+  if (m_spare.empty()) {
+    child = new TXMLItem(&m_doc, parent);
+  } else {
+    child = m_spare.back();
+    m_spare.pop_back();
+    child->FParent = parent;
+  }
+  parent->FSubItems.push_back(child);
+  return child;
+}
+
+void XmlReader::recycle(TXMLItem *item) {
+  // Take the subtree apart without recursion; keep what fits into the spare list.
+  std::vector<TXMLItem *> pending{item};
+  while (!pending.empty()) {
+    TXMLItem *next = pending.back();
+    pending.pop_back();
+    pending.insert(pending.end(), next->FSubItems.begin(), next->FSubItems.end());
+    next->FSubItems.clear();
+    if (m_spare.size() >= kMaxSpare) {
+      delete next;
+      continue;
+    }
+    next->FText.clear();
+    next->FName.clear();
+    next->FParams.clear();
+    next->FReadTextNonBlank = false;
+    next->FCrLfInAsString = true;
+    next->FParent = nullptr;
+    m_spare.push_back(next);
   }
 }
 
