@@ -1,0 +1,86 @@
+// Times RebuildTree on generated libraries of 5,000 and 50,000 entries (offscreen) and reports
+// the process's peak memory. Run: QT_QPA_PLATFORM=offscreen build/bin/bench_tree [ENTRIES...]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "mainwindow.h"
+#include "oidfile.h"
+#include "settingsstore.h"
+#include "userdialogs.h"
+
+namespace {
+
+class SilentDialogs final : public UserDialogs {
+public:
+  QMessageBox::StandardButton message(QWidget *, QMessageBox::Icon, const QString &,
+                                      QMessageBox::StandardButtons) override {
+    return QMessageBox::Cancel;
+  }
+  QString openFileName(QWidget *, const FileDialogRequest &) override { return {}; }
+  QString saveFileName(QWidget *, const FileDialogRequest &) override { return {}; }
+  void runModal(QDialog &) override {}
+  void openDocument(const QString &) override {}
+};
+
+// Agents of 20 groups, groups of 25 entries: a shape like an import of many modules.
+void fill(TOidFile &library, int entries) {
+  library.clear();
+  for (int i = 0; i < entries; ++i) {
+    auto *entry = new TOidData;
+    entry->name = QStringLiteral("VENDOR-MIB-%1|group %2|counter %3 in octets")
+                      .arg(i / 500)
+                      .arg(i / 25)
+                      .arg(i);
+    entry->oid = QStringLiteral("1.3.6.1.4.1.9.%1.%2").arg(i / 25).arg(i % 25);
+    library.add(entry);
+  }
+}
+
+long peakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(QString::fromLocal8Bit(argv[i]).toInt());
+  if (sizes.empty()) sizes = {5000, 50000};
+
+  QTemporaryDir folder;
+  SettingsStore settings(folder.filePath(QStringLiteral("settings.ini")));
+  SilentDialogs dialogs;
+  TForm1 window(ProgramFolder(folder.path()), settings, dialogs, QString());
+  window.resize(1200, 800);
+  window.show();
+  QApplication::processEvents();
+
+  std::printf("%10s %12s %12s %14s\n", "entries", "best ms", "median ms", "peak RSS MB");
+  for (int size : sizes) {
+    fill(window.oidlist(), size);
+    std::vector<double> times;
+    for (int run = 0; run < 7; ++run) {
+      QElapsedTimer timer;
+      timer.start();
+      window.RebuildTree();
+      QApplication::processEvents();  // includes the first paint of the new tree
+      times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%10d %12.1f %12.1f %14.1f   (%s)\n", size, times.front(), times[times.size() / 2],
+                static_cast<double>(peakKilobytes()) / 1024.0, qPrintable(window.statusText()));
+  }
+  return 0;
+}
