@@ -1,12 +1,199 @@
-#include "commands.h"
+// tolvane-cli dump: every entry and every lookup table of a library file, as TSV or JSON.
+#include <QString>
 
 #include <cstdio>
 
-namespace cli {
+#include "commands.h"
+#include "libraryerror.h"
+#include "oidfile.h"
 
-int runDump(const QStringList &) {
-  std::fputs("tolvane-cli dump: not available in this build yet\n", stderr);
-  return 2;
+namespace cli {
+namespace {
+
+constexpr char kDumpUsage[] = "usage: tolvane-cli dump [--format tsv|json] FILE.vqlib\n";
+
+QString yesNo(bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); }
+
+// The stored fields of an entry, in file order: (name, text, is a JSON literal).
+struct Field {
+  const char *name;
+  QString text;
+  bool literal;
+};
+std::vector<Field> storedFields(const TOidData &e) {
+  auto boolean = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+  return {
+      {"name", e.name, false},
+      {"lookupname", e.lookupname, false},
+      {"oid", e.oid, false},
+      {"type", valueModeName(e.typ), false},
+      {"kind", kindName(e.kind), false},
+      {"unittype", unitTypeName(e.unittype), false},
+      {"units", e.units, false},
+      {"indicator", e.indicator, false},
+      {"scale", e.scale, false},
+      {"multiply", boolean(e.scalemultiply), true},
+      {"max", QString::number(e.max), true},
+      {"usegetnext", boolean(e.usegetnext), true},
+      {"is64bit", boolean(e.is64bit), true},
+      {"isunsigned", boolean(e.isunsigned), true},
+      {"isfloat", boolean(e.isfloat), true},
+      {"description", e.description, false},
+  };
+}
+
+QString tsvField(const QString &text) {
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text) {
+    switch (c.unicode()) {
+      case u'\\': out += QStringLiteral("\\\\"); break;
+      case u'\t': out += QStringLiteral("\\t"); break;
+      case u'\r': out += QStringLiteral("\\r"); break;
+      case u'\n': out += QStringLiteral("\\n"); break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+QString jsonString(const QString &text) {
+  QString out = QStringLiteral("\"");
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    switch (u) {
+      case u'"': out += QStringLiteral("\\\""); break;
+      case u'\\': out += QStringLiteral("\\\\"); break;
+      case u'\n': out += QStringLiteral("\\n"); break;
+      case u'\r': out += QStringLiteral("\\r"); break;
+      case u'\t': out += QStringLiteral("\\t"); break;
+      default:
+        if (u < 0x20)
+          out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+          out += c;
+    }
+  }
+  return out + u'"';
+}
+
+// Writes in pieces so a large library never sits in memory twice.
+class Output {
+public:
+  Output &operator<<(const QString &text) {
+    m_buf += text;
+    if (m_buf.size() > 1 << 16) flush();
+    return *this;
+  }
+  void flush() {
+    const QByteArray bytes = m_buf.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    m_buf.clear();
+  }
+  ~Output() { flush(); }
+
+private:
+  QString m_buf;
+};
+
+QStringList rowCells(const TVekProperty &table, int row) {
+  QStringList cells;
+  for (int col = 0; col < table.ColCount(); ++col) cells << table.DataList().GetData(row, col);
+  return cells;
+}
+
+void dumpTsv(const TOidFile &lib) {
+  Output out;
+  QStringList header;
+  for (const Field &f : storedFields(TOidData())) header << QString::fromLatin1(f.name);
+  out << header.join(u'\t') << QStringLiteral("\n");
+  for (int i = 0; i < lib.count(); ++i) {
+    QStringList row;
+    for (const Field &f : storedFields(*lib.GetOidData(i)))
+      row << (f.literal && (f.text == u"true" || f.text == u"false") ? yesNo(f.text == u"true") : tsvField(f.text));
+    out << row.join(u'\t') << QStringLiteral("\n");
+  }
+  out << QStringLiteral("\nlookup\trow\tvalue\tdescription\n");
+  const TVekPropertyMap &map = lib.Lookups();
+  for (int t = 0; t < map.Count(); ++t) {
+    const TVekProperty *table = map.getproperties(t);
+    const QString key = tsvField(map.getnames(t));
+    for (int r = 0; r < table->RowCount(); ++r) {
+      QStringList cells{key, QString::number(r)};
+      for (const QString &cell : rowCells(*table, r)) cells << tsvField(cell);
+      out << cells.join(u'\t') << QStringLiteral("\n");
+    }
+  }
+}
+
+void dumpJson(const TOidFile &lib) {
+  Output out;
+  out << QStringLiteral("{\n  \"entries\": [");
+  for (int i = 0; i < lib.count(); ++i) {
+    out << (i ? QStringLiteral(",\n    {") : QStringLiteral("\n    {"));
+    bool first = true;
+    for (const Field &f : storedFields(*lib.GetOidData(i))) {
+      out << (first ? QString() : QStringLiteral(", ")) << jsonString(QString::fromLatin1(f.name))
+          << QStringLiteral(": ") << (f.literal ? f.text : jsonString(f.text));
+      first = false;
+    }
+    out << QStringLiteral("}");
+  }
+  out << (lib.count() ? QStringLiteral("\n  ],\n  \"lookups\": {") : QStringLiteral("],\n  \"lookups\": {"));
+  const TVekPropertyMap &map = lib.Lookups();
+  for (int t = 0; t < map.Count(); ++t) {
+    const TVekProperty *table = map.getproperties(t);
+    out << (t ? QStringLiteral(",\n    ") : QStringLiteral("\n    ")) << jsonString(map.getnames(t))
+        << QStringLiteral(": [");
+    for (int r = 0; r < table->RowCount(); ++r) {
+      QStringList cells;
+      for (const QString &cell : rowCells(*table, r)) cells << jsonString(cell);
+      out << (r ? QStringLiteral(", [") : QStringLiteral("[")) << cells.join(QStringLiteral(", ")) << QStringLiteral("]");
+    }
+    out << QStringLiteral("]");
+  }
+  out << (map.Count() ? QStringLiteral("\n  }\n}\n") : QStringLiteral("}\n}\n"));
+}
+
+}  // namespace
+
+int runDump(const QStringList &args) {
+  QString format = QStringLiteral("tsv");
+  QString file;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString &arg = args[i];
+    if (arg == u"--format" && i + 1 < args.size()) {
+      format = args[++i];
+    } else if (arg.startsWith(u"--format=")) {
+      format = arg.mid(9);
+    } else if (arg.startsWith(u'-') || !file.isEmpty()) {
+      std::fputs(kDumpUsage, stderr);
+      return 2;
+    } else {
+      file = arg;
+    }
+  }
+  if (file.isEmpty() || (format != u"tsv" && format != u"json")) {
+    std::fputs(kDumpUsage, stderr);
+    return 2;
+  }
+
+  TOidFile lib;
+  try {
+    const QString refused = lib.loadfromfile(file);
+    if (!refused.isEmpty()) {
+      std::fprintf(stderr, "%s: error: %s\n", qUtf8Printable(file), qUtf8Printable(refused));
+      return 1;
+    }
+  } catch (const LibraryError &e) {
+    std::fprintf(stderr, "%s: error: %s\n", qUtf8Printable(file), qUtf8Printable(e.message()));
+    return 2;
+  }
+  if (format == u"json")
+    dumpJson(lib);
+  else
+    dumpTsv(lib);
+  return 0;
 }
 
 }  // namespace cli

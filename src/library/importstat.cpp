@@ -1,0 +1,87 @@
+#include "importstat.h"
+
+#include <QHash>
+
+namespace {
+
+QStringView namePart(const QString &line) {
+  const qsizetype eq = line.indexOf(u'=');
+  return eq < 0 ? QStringView(line) : QStringView(line).first(eq);
+}
+
+QStringView valuePart(const QString &line) {
+  const qsizetype eq = line.indexOf(u'=');
+  return eq < 0 ? QStringView() : QStringView(line).mid(eq + 1);
+}
+
+// "  - name -> value" for every line, where the value is that of the first line of the same
+// name (names compared without regard to case).
+void listWithFirstValues(const QStringList &list, QStringList &lines) {
+  QHash<QString, QString> firstValue;
+  for (const QString &line : list) {
+    const QString key = namePart(line).toString().toLower();
+    if (!firstValue.contains(key)) firstValue.insert(key, valuePart(line).toString());
+  }
+  for (const QString &line : list)
+    lines.append(QStringLiteral("  - ") + namePart(line) + QStringLiteral(" -> ") +
+                 firstValue.value(namePart(line).toString().toLower()));
+}
+
+}  // namespace
+
+void timportstat::clear() {
+  importedlist.clear();
+  notimportedlist.clear();
+  validoidlist.clear();
+  invalidoidlist.clear();
+  notfoundoidlist.clear();
+  usedoidlist.clear();
+}
+
+void timportstat::addimported(const QString &name, bool ok) {
+  QStringList &list = ok ? importedlist : notimportedlist;
+  const QString line = name + QStringLiteral("=1");
+  for (QString &existing : list) {
+    if (namePart(existing).compare(name, Qt::CaseInsensitive) == 0) {
+      existing = line;
+      return;
+    }
+  }
+  list.append(line);
+}
+
+void timportstat::addoid(const QString &name, const QString &value, int valid) {
+  const QString line = name + u'=' + value;
+  switch (valid) {
+    case 2: usedoidlist.append(line); break;
+    case 1: validoidlist.append(line); break;
+    case 0: invalidoidlist.append(line); break;
+    default: notfoundoidlist.append(line); break;
+  }
+}
+
+void timportstat::report(QStringList &lines) const {
+  const qsizetype imported = importedlist.size();
+  const qsizetype missing = notimportedlist.size();
+  const qsizetype valid = validoidlist.size();
+  const qsizetype invalid = invalidoidlist.size();
+  const qsizetype notFound = notfoundoidlist.size();
+
+  lines.append(QString());
+  lines.append(QStringLiteral("Report for ") + filename + u':');
+  lines.append(QStringLiteral("Sucessfully included files: %1 of %2").arg(imported).arg(imported + missing));
+  if (missing > 0) {
+    lines.append(QStringLiteral("Import files/modules that could not be found: %1").arg(missing));
+    for (const QString &line : notimportedlist) lines.append(QStringLiteral("  - ") + namePart(line));
+  }
+  lines.append(QStringLiteral("Sucessfully imported OIDs: %1 of %2").arg(valid / 2).arg(valid / 2 + invalid / 2));
+  if (invalid > 0) {
+    lines.append(QStringLiteral("OIDs that could not be completely resolved: %1").arg(invalid));
+    listWithFirstValues(invalidoidlist, lines);
+  }
+  if (notFound > 0) {
+    lines.append(QStringLiteral("OIDs that could not be found at all: %1").arg(notFound));
+    listWithFirstValues(notfoundoidlist, lines);
+  }
+  lines.append(QStringLiteral("OIDs that were useful for Volq: %1").arg(usedoidlist.size()));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The bookkeeping of one import: which modules were loaded and what became of every polled
+// object. Lines are "name=value" records.
+class timportstat {
+public:
+  // Empties the six lists; `filename` keeps its value.
+  void clear();
+  // Records a module as loaded (`ok`) or not found: one line per module name (case folded).
+  void addimported(const QString &name, bool ok);
+  // Appends a record: 2 used entry, 1 valid OID, 0 unresolved OID, anything else type not found.
+  void addoid(const QString &name, const QString &value, int valid);
+  // Appends the report lines to `lines`.
+  void report(QStringList &lines) const;
+
+  QStringList importedlist;
+  QStringList notimportedlist;
+  QStringList validoidlist;
+  QStringList invalidoidlist;
+  QStringList notfoundoidlist;
+  QStringList usedoidlist;
+  QString filename;
+};

@@ -1,0 +1,114 @@
+#include "oiddata.h"
+
+#include <array>
+#include <cstring>
+
+#include "asciitext.h"
+#include "xmlitem.h"
+
+namespace {
+
+constexpr std::array<const char *, 2> kKindNames = {"mkDirect", "mkTable"};
+constexpr std::array<const char *, 4> kModeNames = {"vmAbsolute", "vmDiff", "vmString", "vmTrap"};
+constexpr std::array<const char *, 3> kUnitNames = {"sutBytes", "sutPercent", "sutCustom"};
+
+template <size_t N>
+int indexOfName(const std::array<const char *, N> &names, const QString &name) {
+  for (size_t i = 0; i < N; ++i)
+    if (asciitext::equalsNoCase(name, QString::fromLatin1(names[i]))) return int(i);
+  return 0;
+}
+
+QString yesNo(bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); }
+bool isYes(const QString &text) { return asciitext::equalsNoCase(text, u"yes"); }
+
+// The sixteen children of an entry, in the order they are written.
+enum Field {
+  fName, fLookupname, fOid, fType, fKind, fUnittype, fUnits, fIndicator, fScale, fMultiply, fMax,
+  fUsegetnext, fIs64bit, fIsunsigned, fIsfloat, fDescription, kFieldCount
+};
+constexpr std::array<const char *, kFieldCount> kFieldNames = {
+    "name", "lookupname", "oid", "type", "kind", "unittype", "units", "indicator",
+    "scale", "multiply", "max", "usegetnext", "is64bit", "isunsigned", "isfloat", "description"};
+
+int fieldOf(const QString &elementName) {
+  // Element names are short; compare by length first to keep the common case quick.
+  for (int i = 0; i < kFieldCount; ++i) {
+    const char *field = kFieldNames[size_t(i)];
+    if (qsizetype(std::strlen(field)) != elementName.size()) continue;
+    bool same = true;
+    for (qsizetype j = 0; j < elementName.size() && same; ++j)
+      same = asciitext::lower(elementName.at(j).unicode()) == char16_t(field[j]);
+    if (same) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+QString kindName(TMIBDataKind kind) { return QString::fromLatin1(kKindNames.at(size_t(kind))); }
+QString valueModeName(TValueMode mode) { return QString::fromLatin1(kModeNames.at(size_t(mode))); }
+QString unitTypeName(TUnitType type) { return QString::fromLatin1(kUnitNames.at(size_t(type))); }
+TMIBDataKind kindFromName(const QString &name) { return TMIBDataKind(indexOfName(kKindNames, name)); }
+TValueMode valueModeFromName(const QString &name) { return TValueMode(indexOfName(kModeNames, name)); }
+TUnitType unitTypeFromName(const QString &name) { return TUnitType(indexOfName(kUnitNames, name)); }
+
+void TOidData::assign(const TOidData &source) { *this = source; }
+
+void TOidData::savetoxml(TXMLItem *node) const {
+  const QString texts[kFieldCount] = {
+      name, lookupname, oid, valueModeName(typ), kindName(kind), unitTypeName(unittype), units, indicator,
+      scale, yesNo(scalemultiply), QString::number(max), yesNo(usegetnext), yesNo(is64bit), yesNo(isunsigned),
+      yesNo(isfloat), description};
+  for (int i = 0; i < kFieldCount; ++i) {
+    TXMLItem *child = node->New();
+    child->setName(QString::fromLatin1(kFieldNames[size_t(i)]));
+    child->setText(texts[i]);
+  }
+}
+
+void TOidData::loadfromxml(TXMLItem *node) {
+  // One pass over the children; the first child of each name counts, as a lookup by name would.
+  const TXMLItem *found[kFieldCount] = {};
+  for (int i = 0; i < node->SubItemCount(); ++i) {
+    const TXMLItem *child = node->SubItems(i);
+    const int field = fieldOf(child->Name());
+    if (field >= 0 && !found[field]) found[field] = child;
+  }
+  auto text = [&](Field f) { return found[f] ? found[f]->Text() : QString(); };
+
+  name = text(fName);
+  lookupname = text(fLookupname);
+  oid = text(fOid);
+  typ = valueModeFromName(text(fType));
+  kind = kindFromName(text(fKind));
+  unittype = unitTypeFromName(text(fUnittype));
+  units = text(fUnits);
+  indicator = text(fIndicator);
+  scale = text(fScale);
+  scalemultiply = isYes(text(fMultiply));
+  bool ok = false;
+  max = text(fMax).toLongLong(&ok);
+  if (!ok) max = 0;
+  usegetnext = isYes(text(fUsegetnext));
+  is64bit = isYes(text(fIs64bit));
+  const QString unsignedText = text(fIsunsigned);
+  isunsigned = unsignedText.isEmpty() || isYes(unsignedText);
+  isfloat = isYes(text(fIsfloat));
+  description = text(fDescription);
+
+  // Unit rule: byte entries scaled by a binary multiple show it as the unit.
+  if (unittype == sutBytes) {
+    bool isInt = false;
+    qint64 factor = scale.toLongLong(&isInt);
+    if (!isInt) factor = 1;
+    const char *shortUnit = factor == 1024 ? "KB" : factor == 1048576 ? "MB" : factor == 1073741824 ? "GB" : nullptr;
+    if (shortUnit) {
+      units = QString::fromLatin1(shortUnit);
+      scale = QStringLiteral("1");
+      scalemultiply = true;
+    } else {
+      units = QStringLiteral("Bytes");
+    }
+  }
+}

@@ -1,0 +1,157 @@
+#include "oidfile.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <algorithm>
+
+#include "libraryerror.h"
+#include "xmlparser.h"
+
+TOidFile::TOidFile() : FLookups(std::make_unique<TVekPropertyMap>()), FImportstat(std::make_unique<timportstat>()) {}
+
+TOidFile::~TOidFile() { clear(); }
+
+void TOidFile::squeeze() const {
+  if (size_t(FLive) == Data.size()) return;
+  Data.erase(std::remove_if(Data.begin(), Data.end(), [](const Slot &s) { return !s.item; }), Data.end());
+  FIndexStale = true;
+}
+
+TOidData *TOidFile::GetOidData(int index) {
+  if (index < 0 || index >= FLive) return nullptr;
+  squeeze();
+  FIndexStale = true;  // the caller may rename it
+  return Data[size_t(index)].item.get();
+}
+
+const TOidData *TOidFile::GetOidData(int index) const {
+  if (index < 0 || index >= FLive) return nullptr;
+  squeeze();
+  return Data[size_t(index)].item.get();
+}
+
+void TOidFile::rebuildNameIndex() {
+  FNameIndex.clear();
+  for (size_t i = 0; i < Data.size(); ++i) {
+    Slot &slot = Data[i];
+    if (!slot.item) continue;
+    slot.indexedName = slot.item->name;
+    FNameIndex[slot.indexedName].push_back(i);
+  }
+  FIndexStale = false;
+}
+
+int TOidFile::add(TOidData *item) {
+  if (!item) return -1;
+  if (FLastAdded && FLastAdded->name != FLastAddedName) FIndexStale = true;
+  if (FIndexStale) rebuildNameIndex();
+
+  auto bucket = FNameIndex.find(item->name);
+  if (bucket != FNameIndex.end() && !bucket->empty()) {
+    const size_t first = bucket->front();
+    bucket->erase(bucket->begin());
+    if (Data[first].item.get() == item)
+      Data[first].item.release();  // adding an entry the library already holds moves it
+    else
+      Data[first].item.reset();
+    --FLive;
+  }
+  Data.push_back({std::unique_ptr<TOidData>(item), item->name});
+  FNameIndex[item->name].push_back(Data.size() - 1);
+  ++FLive;
+  FLastAdded = item;
+  FLastAddedName = item->name;
+  return FLive - 1;
+}
+
+void TOidFile::remove(int index) {
+  if (index < 0 || index >= FLive) return;
+  squeeze();
+  if (Data[size_t(index)].item.get() == FLastAdded) FLastAdded = nullptr;
+  Data.erase(Data.begin() + index);
+  --FLive;
+  FIndexStale = true;
+}
+
+void TOidFile::clear() {
+  Data.clear();
+  FLive = 0;
+  FNameIndex.clear();
+  FIndexStale = false;
+  FLastAdded = nullptr;
+  FLookups->Clear();
+}
+
+void TOidFile::status(const QString &s) {
+  if (FOnStatus) FOnStatus(this, s);
+}
+
+void TOidFile::progress(const QString &msg, const QString &submsg) {
+  if (FOnProgress) FOnProgress(this, msg, submsg);
+}
+
+void TOidFile::buildDocument(TECXMLParser &doc) const {
+  TXMLItem *root = doc.Root();
+  root->setName(QStringLiteral("oidlist"));
+  root->GetNamedItem(QStringLiteral("system"))->GetNamedItem(QStringLiteral("version"))->setText(QStringLiteral("2"));
+  TXMLItem *list = root->GetNamedItem(QStringLiteral("list"));
+  const QString entryName = QStringLiteral("entry");
+  for (const Slot &slot : Data) {
+    if (!slot.item) continue;
+    TXMLItem *entry = list->New();
+    entry->setName(entryName);
+    slot.item->savetoxml(entry);
+  }
+  FLookups->SaveToXml(root->GetNamedItem(QStringLiteral("lookups")), nullptr, false);
+}
+
+void TOidFile::savetofile(const QString &name, bool encrypted) {
+  TECXMLParser doc;
+  buildDocument(doc);
+  if (!encrypted) doc.SaveToFile(name);
+}
+
+QByteArray TOidFile::savetobytes() const {
+  TECXMLParser doc;
+  buildDocument(doc);
+  return doc.SaveToBytes();
+}
+
+QString TOidFile::loadfromfile(const QString &name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly))
+    throw LibraryError(QStringLiteral("Cannot open file \"%1\": %2").arg(name, file.errorString()));
+  return loadFromDevice(file);
+}
+
+QString TOidFile::loadfrombytes(const QByteArray &bytes) {
+  QByteArray copy = bytes;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  return loadFromDevice(buffer);
+}
+
+QString TOidFile::loadFromDevice(QIODevice &device) {
+  // Library files start with an XML declaration, with or without a byte order mark; anything
+  // else (an enciphered library among others) is refused unread.
+  const QByteArray head = device.peek(5);
+  if (head != QByteArrayView("<?xml") && head != QByteArrayView("\xEF\xBB\xBF<?")) return encryptedFileMessage();
+
+  TECXMLParser doc;
+  doc.LoadFromStream(device);
+  TXMLItem *root = doc.Root();
+  root->setName(QStringLiteral("oidlist"));
+  const QString version =
+      root->GetNamedItem(QStringLiteral("system"))->GetNamedItem(QStringLiteral("version"))->Text();
+  if (version != u"1" && version != u"2") return QString();
+
+  TXMLItem *list = root->GetNamedItem(QStringLiteral("list"));
+  for (int i = 0; i < list->SubItemCount(); ++i) {
+    auto entry = std::make_unique<TOidData>();
+    entry->loadfromxml(list->SubItems(i));
+    add(entry.release());
+  }
+  FLookups->LoadFromXml(root->GetNamedItem(QStringLiteral("lookups")));
+  return QString();
+}

@@ -1,0 +1,631 @@
+#include "xmlparser.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "libraryerror.h"
+
+namespace {
+
+constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+// The writer converts and writes out what it has gathered once it passes this many characters.
+constexpr qsizetype kWriteFlushChars = 102'400;
+// Bytes taken from the input per read; below the line limit, so only lines spanning several
+// pieces can exceed it.
+constexpr qsizetype kReadPiece = 4 * 1024 * 1024;
+
+bool isBlankText(QStringView text) {
+  for (QChar c : text)
+    if (c.unicode() > 0x20) return false;
+  return true;
+}
+
+void appendEscaped(QString &out, QStringView text) {
+  qsizetype plainFrom = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = text[i].unicode();
+    const char16_t *rep = nullptr;
+    qsizetype skip = 1;
+    switch (c) {
+      case u'&': rep = u"&amp;"; break;
+      case u'<': rep = u"&lt;"; break;
+      case u'>': rep = u"&gt;"; break;
+      case u'"': rep = u"&quot;"; break;
+      case u'\r':
+        if (i + 1 < n && text[i + 1] == u'\n') {
+          rep = u"&#x0d;";
+          skip = 2;
+        }
+        break;
+      default: break;
+    }
+    if (!rep) continue;
+    out.append(text.mid(plainFrom, i - plainFrom));
+    out.append(QStringView(rep));
+    i += skip - 1;
+    plainFrom = i + 1;
+  }
+  out.append(text.mid(plainFrom));
+}
+
+void writeBytes(QIODevice &out, const QByteArray &bytes) {
+  if (out.write(bytes) != bytes.size())
+    throw LibraryError(QStringLiteral("Could not write the XML document: %1").arg(out.errorString()));
+}
+
+struct TransparentHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Reader
+
+// Cuts the input into tokens and builds the tree. The input is taken in pieces, so a large file
+// is never held whole; tokens may span pieces.
+class XmlReader {
+public:
+  XmlReader(TECXMLParser &doc, QIODevice &in) : m_doc(doc), m_in(in) {}
+  ~XmlReader() {
+    if (m_iconv != iconv_t(-1)) iconv_close(m_iconv);
+  }
+
+  void run();
+
+private:
+  enum class TokenKind { Declaration, Empty, End, Start };
+
+  bool fill();
+  void compact();
+  qsizetype find(char c, qsizetype from);
+  qsizetype findSeq(std::string_view seq, qsizetype from);
+  bool ensure(qsizetype n);
+  void countLines(const char *p, qsizetype n);
+
+  QByteArrayView normalize(QByteArrayView token);
+  QString decodeText(QByteArrayView bytes);
+  QString internName(QByteArrayView bytes);
+  static QByteArray unescape(QByteArrayView bytes);
+
+  void tagToken(QByteArrayView raw);
+  void textToken(QByteArrayView raw);
+  void declaration(QByteArrayView bytes);
+  void setEncoding(const QString &name);
+  void parseParams(QByteArrayView bytes, QStringList &params);
+  [[noreturn]] void junk();
+
+  TECXMLParser &m_doc;
+  QIODevice &m_in;
+  QByteArray m_buf;
+  qsizetype m_pos = 0;
+  bool m_eof = false;
+
+  // Line bookkeeping for the line length limit.
+  qint64 m_lineEnds = 0;
+  qsizetype m_lineBytes = 0;
+  bool m_pendingCR = false;
+
+  TXMLItem *m_current = nullptr;
+  QString m_closedRootTag;  // text of the end tag that closed the root, once it is closed
+  bool m_rootClosed = false;
+
+  bool m_utf8 = true;
+  std::optional<QStringDecoder> m_decoder;
+  iconv_t m_iconv = iconv_t(-1);
+
+  QByteArray m_scratch;
+  std::unordered_map<std::string, QString, TransparentHash, std::equal_to<>> m_names;
+};
+
+bool XmlReader::fill() {
+  if (m_eof) return false;
+  const qsizetype old = m_buf.size();
+  m_buf.resize(old + kReadPiece);
+  const qint64 got = m_in.read(m_buf.data() + old, kReadPiece);
+  if (got < 0) {
+    m_buf.resize(old);
+    throw LibraryError(QStringLiteral("Could not read the XML document: %1").arg(m_in.errorString()));
+  }
+  m_buf.resize(old + qsizetype(got));
+  if (got == 0) {
+    m_eof = true;
+    return false;
+  }
+  countLines(m_buf.constData() + old, qsizetype(got));
+  return true;
+}
+
+void XmlReader::countLines(const char *p, qsizetype n) {
+  // A piece is shorter than the limit, so a line can only become too long while it runs over
+  // several pieces. Line ends are LF, CR LF and a lone CR.
+  const char *end = p + n;
+  if (m_pendingCR && *p == '\n') ++p;  // the LF of a CR LF split between pieces
+  m_pendingCR = false;
+  auto next = [end](const char *from, char c) {
+    const void *hit = from < end ? std::memchr(from, c, size_t(end - from)) : nullptr;
+    return hit ? static_cast<const char *>(hit) : end;
+  };
+  const char *lf = next(p, '\n');
+  const char *cr = next(p, '\r');
+  for (;;) {
+    const char *stop = std::min(lf, cr);
+    m_lineBytes += stop - p;
+    if (m_lineBytes > TECXMLParser::kMaxLineBytes)
+      throw LibraryError(QStringLiteral("%1 on line %2").arg(QStringLiteral("Line too long")).arg(m_lineEnds + 1));
+    if (stop == end) return;
+    ++m_lineEnds;
+    m_lineBytes = 0;
+    p = stop + 1;
+    if (*stop == '\r') {
+      if (p == end) {
+        m_pendingCR = true;
+        return;
+      }
+      if (*p == '\n') ++p;
+    }
+    if (lf < p) lf = next(p, '\n');
+    if (cr < p) cr = next(p, '\r');
+  }
+}
+
+void XmlReader::compact() {
+  if (m_pos > kReadPiece / 2) {
+    m_buf.remove(0, m_pos);
+    m_pos = 0;
+  }
+}
+
+qsizetype XmlReader::find(char c, qsizetype from) {
+  for (;;) {
+    if (from < m_buf.size()) {
+      const void *hit = std::memchr(m_buf.constData() + from, c, size_t(m_buf.size() - from));
+      if (hit) return static_cast<const char *>(hit) - m_buf.constData();
+    }
+    from = std::max(from, m_buf.size());
+    if (!fill()) return -1;
+  }
+}
+
+qsizetype XmlReader::findSeq(std::string_view seq, qsizetype from) {
+  for (;;) {
+    const qsizetype hit = QByteArrayView(m_buf).indexOf(QByteArrayView(seq.data(), qsizetype(seq.size())), from);
+    if (hit >= 0) return hit;
+    from = std::max(from, m_buf.size() - qsizetype(seq.size()) + 1);
+    if (!fill()) return -1;
+  }
+}
+
+bool XmlReader::ensure(qsizetype n) {
+  while (m_buf.size() - m_pos < n)
+    if (!fill()) return false;
+  return true;
+}
+
+void XmlReader::run() {
+  TXMLItem *root = m_doc.Root();
+  root->Clear();
+  m_current = root;
+  m_doc.FOpenItems = 0;
+  m_doc.FImportEncoding = QStringLiteral("UTF-8");
+
+  for (;;) {
+    compact();
+    // White space between tokens.
+    for (;;) {
+      while (m_pos < m_buf.size() && uchar(m_buf.at(m_pos)) <= 0x20) ++m_pos;
+      if (m_pos < m_buf.size() || !fill()) break;
+    }
+    if (m_pos >= m_buf.size()) break;
+
+    if (uchar(m_buf.at(m_pos)) == 0xEF && ensure(3) && uchar(m_buf.at(m_pos + 1)) == 0xBB &&
+        uchar(m_buf.at(m_pos + 2)) == 0xBF) {
+      m_pos += 3;
+      continue;
+    }
+
+    if (m_buf.at(m_pos) == '<') {
+      if (ensure(4) && std::memcmp(m_buf.constData() + m_pos, "<!--", 4) == 0) {
+        // A comment, and whatever follows it up to the next tag, is skipped.
+        const qsizetype close = findSeq("-->", m_pos + 4);
+        const qsizetype next = close < 0 ? -1 : find('<', close + 3);
+        if (next < 0) {
+          m_pos = m_buf.size();
+          break;
+        }
+        m_pos = next;
+        continue;
+      }
+      const qsizetype close = find('>', m_pos + 1);
+      const qsizetype end = close < 0 ? m_buf.size() : close + 1;
+      const qsizetype start = m_pos;
+      m_pos = end;
+      tagToken(QByteArrayView(m_buf.constData() + start, end - start));
+      continue;
+    }
+
+    const qsizetype next = find('<', m_pos);
+    qsizetype end = next < 0 ? m_buf.size() : next;
+    const qsizetype start = m_pos;
+    m_pos = end;
+    while (end > start && uchar(m_buf.at(end - 1)) <= 0x20) --end;
+    textToken(QByteArrayView(m_buf.constData() + start, end - start));
+  }
+
+  if (m_doc.FOpenItems > 0)
+    throw LibraryError(QStringLiteral("Structural error in xml file, %1 open items.").arg(m_doc.FOpenItems));
+}
+
+QByteArrayView XmlReader::normalize(QByteArrayView token) {
+  const qsizetype n = token.size();
+  if (!m_utf8) {
+    // Other encodings: decode, drop CR LF and LF CR pairs, fold runs of blanks.
+    QString s = decodeText(token);
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+      const QChar c = s.at(i);
+      if (i + 1 < s.size() && ((c == u'\r' && s.at(i + 1) == u'\n') || (c == u'\n' && s.at(i + 1) == u'\r'))) {
+        ++i;
+        continue;
+      }
+      if (c == u' ' && !out.isEmpty() && out.back() == u' ') continue;
+      out.append(c);
+    }
+    m_scratch = out.toUtf8();
+    return m_scratch;
+  }
+  if (n < 2) return token;
+  const char *p = token.data();
+  const qsizetype body = n - 1;  // the token's last byte is never changed
+  if (!std::memchr(p, '\n', size_t(body)) && !std::memchr(p, '\r', size_t(body))) return token;
+  m_scratch.resize(0);
+  m_scratch.reserve(n);
+  bool afterCR = false;
+  for (qsizetype i = 0; i < body; ++i) {
+    const char c = p[i];
+    if (c == '\n') continue;
+    if (c == '\r') {
+      m_scratch.append(' ');
+      afterCR = true;
+      continue;
+    }
+    if (c == ' ' && afterCR) continue;
+    afterCR = false;
+    m_scratch.append(c);
+  }
+  m_scratch.append(p[body]);
+  return m_scratch;
+}
+
+QString XmlReader::decodeText(QByteArrayView bytes) {
+  if (m_utf8) return QString::fromUtf8(bytes);
+  if (m_decoder) {
+    m_decoder->resetState();
+    return m_decoder->decode(bytes);
+  }
+  // glibc iconv for encodings the platform's converter does not know.
+  iconv(m_iconv, nullptr, nullptr, nullptr, nullptr);
+  QByteArray out;
+  out.resize(bytes.size() * 4 + 16);
+  char *in = const_cast<char *>(bytes.data());
+  size_t inLeft = size_t(bytes.size());
+  char *dst = out.data();
+  size_t outLeft = size_t(out.size());
+  while (inLeft > 0) {
+    if (iconv(m_iconv, &in, &inLeft, &dst, &outLeft) != size_t(-1)) break;
+    if (errno == E2BIG) {
+      const qsizetype used = dst - out.data();
+      out.resize(out.size() * 2);
+      dst = out.data() + used;
+      outLeft = size_t(out.size() - used);
+      continue;
+    }
+    // An invalid or truncated sequence: take the byte as a replacement character.
+    if (outLeft < 3) {
+      const qsizetype used = dst - out.data();
+      out.resize(out.size() * 2);
+      dst = out.data() + used;
+      outLeft = size_t(out.size() - used);
+    }
+    std::memcpy(dst, "\xEF\xBF\xBD", 3);
+    dst += 3;
+    outLeft -= 3;
+    ++in;
+    --inLeft;
+  }
+  out.resize(dst - out.data());
+  return QString::fromUtf8(out);
+}
+
+QString XmlReader::internName(QByteArrayView bytes) {
+  // Element names repeat throughout a library file; share one copy of each.
+  const std::string_view key(bytes.data(), size_t(bytes.size()));
+  auto it = m_names.find(key);
+  if (it != m_names.end()) return it->second;
+  QString name = QString::fromUtf8(bytes);
+  if (m_names.size() < 4096) m_names.emplace(std::string(key), name);
+  return name;
+}
+
+QByteArray XmlReader::unescape(QByteArrayView bytes) {
+  // One pass that equals replacing, in turn, "&#x0d;", "&lt;", "&gt;", "&quot;" and "&amp;":
+  // every reference starts with "&" and none of the earlier results holds one.
+  QByteArray out;
+  out.reserve(bytes.size());
+  const char *p = bytes.data();
+  const qsizetype n = bytes.size();
+  for (qsizetype i = 0; i < n;) {
+    if (p[i] == '&') {
+      const QByteArrayView rest(p + i, n - i);
+      if (rest.startsWith("&#x0d;")) { out.append("\r\n", 2); i += 6; continue; }
+      if (rest.startsWith("&lt;")) { out.append('<'); i += 4; continue; }
+      if (rest.startsWith("&gt;")) { out.append('>'); i += 4; continue; }
+      if (rest.startsWith("&quot;")) { out.append('"'); i += 6; continue; }
+      if (rest.startsWith("&amp;")) { out.append('&'); i += 5; continue; }
+    }
+    out.append(p[i]);
+    ++i;
+  }
+  return out;
+}
+
+void XmlReader::junk() {
+  throw LibraryError(QStringLiteral("Junk after document element ") + m_closedRootTag);
+}
+
+void XmlReader::textToken(QByteArrayView raw) {
+  if (m_rootClosed) junk();
+  QByteArrayView bytes = normalize(raw);
+  QString text = bytes.contains('&') ? QString::fromUtf8(unescape(bytes)) : QString::fromUtf8(bytes);
+  if (!isBlankText(m_current->FText))
+    m_current->FText += QStringLiteral("\r\n") + text;
+  else
+    m_current->FText = std::move(text);
+}
+
+void XmlReader::tagToken(QByteArrayView raw) {
+  if (m_rootClosed) junk();
+  QByteArrayView tok = normalize(raw);
+  const qsizetype n = tok.size();
+  const bool closed = n >= 2 && tok.endsWith('>');
+
+  if (n >= 5 && QByteArrayView(tok.data(), 5).compare("<?xml", Qt::CaseInsensitive) == 0) {
+    declaration(tok);
+    return;
+  }
+  const bool empty = n >= 2 && tok.endsWith("/>");
+  if (!empty && tok.startsWith("</")) {
+    QByteArrayView name = tok.sliced(2, n - 2 - (closed ? 1 : 0));
+    while (!name.isEmpty() && uchar(name.front()) <= 0x20) name = name.sliced(1);
+    while (!name.isEmpty() && uchar(name.back()) <= 0x20) name.chop(1);
+    --m_doc.FOpenItems;
+    const QString endName = internName(name);
+    if (endName != m_current->FName)
+      throw LibraryError(QStringLiteral("XML Parser mismatch: Wanted </") + m_current->FName +
+                         QStringLiteral(">, got ") + QString::fromUtf8(tok));
+    m_current = m_current->FParent;
+    if (!m_current) {
+      m_rootClosed = true;
+      m_closedRootTag = QString::fromUtf8(tok);
+    }
+    return;
+  }
+
+  // Start or empty-element tag: the name runs to the first blank, or without one to the first
+  // "/", or else to the closing ">".
+  const QByteArrayView inner = tok.sliced(1);
+  const qsizetype blank = inner.indexOf(' ');
+  qsizetype nameEnd;
+  if (blank >= 0) {
+    nameEnd = blank;
+  } else {
+    const qsizetype slash = inner.indexOf('/');
+    nameEnd = slash >= 0 ? slash : inner.size() - (closed ? 1 : 0);
+  }
+  TXMLItem *target;
+  if (empty) {
+    target = m_current->New();
+  } else {
+    ++m_doc.FOpenItems;
+    if (m_current->FName.isEmpty()) {
+      target = m_current;
+    } else {
+      target = m_current->New();
+      m_current = target;
+    }
+  }
+  target->FName = internName(inner.first(nameEnd));
+  if (blank >= 0) {
+    QByteArrayView params = inner.sliced(blank + 1);
+    if (closed) params.chop(1);
+    if (params.endsWith('/')) params.chop(1);
+    target->FParams.clear();
+    parseParams(params, target->FParams);
+  }
+}
+
+void XmlReader::parseParams(QByteArrayView bytes, QStringList &params) {
+  // name="value" pairs separated by blanks; only double quotes delimit values.
+  qsizetype pos = 0;
+  const qsizetype n = bytes.size();
+  while (pos < n) {
+    while (pos < n && uchar(bytes[pos]) <= 0x20) ++pos;
+    const qsizetype eq = bytes.indexOf('=', pos);
+    if (eq < 0) break;
+    const qsizetype open = bytes.indexOf('"', eq + 1);
+    if (open < 0) break;
+    qsizetype close = bytes.indexOf('"', open + 1);
+    if (close < 0) close = n;
+    QByteArrayView name = bytes.sliced(pos, eq - pos);
+    while (!name.isEmpty() && uchar(name.back()) <= 0x20) name.chop(1);
+    const QByteArrayView value = bytes.sliced(open + 1, close - open - 1);
+    params.append(QString::fromUtf8(name) + u'=' +
+                  (value.contains('&') ? QString::fromUtf8(unescape(value)) : QString::fromUtf8(value)));
+    pos = close + 1;
+  }
+}
+
+void XmlReader::declaration(QByteArrayView bytes) {
+  const QString text = QString::fromUtf8(bytes);
+  const QString upper = text.toUpper();
+  if (upper.contains(u"XML-STYLESHEET")) {
+    const qsizetype href = upper.indexOf(u"HREF=\"");
+    if (href >= 0) {
+      const qsizetype from = href + 6;
+      const qsizetype to = text.indexOf(u'"', from);
+      if (to >= 0) m_doc.FStyleSheet = text.sliced(from, to - from);
+    }
+  }
+  const qsizetype enc = upper.indexOf(u"ENCODING=\"");
+  if (enc >= 0 && !m_doc.FIgnoreHeaderEncoding) {
+    const qsizetype from = enc + 10;
+    const qsizetype to = upper.indexOf(u'"', from);
+    if (to >= 0) setEncoding(upper.sliced(from, to - from));
+  }
+}
+
+void XmlReader::setEncoding(const QString &name) {
+  if (m_iconv != iconv_t(-1)) {
+    iconv_close(m_iconv);
+    m_iconv = iconv_t(-1);
+  }
+  m_decoder.reset();
+  if (name == u"UTF-8") {
+    m_utf8 = true;
+    m_doc.FImportEncoding = name;
+    return;
+  }
+  const QByteArray latin = name.toLatin1();
+  QStringDecoder decoder(latin.constData(), QStringDecoder::Flag::Stateless);
+  if (decoder.isValid()) {
+    m_decoder.emplace(std::move(decoder));
+  } else {
+    m_iconv = iconv_open("UTF-8", latin.constData());
+    if (m_iconv == iconv_t(-1))
+      throw LibraryError(QStringLiteral("Unknown character encoding \"%1\" named in the XML declaration").arg(name));
+  }
+  m_utf8 = false;
+  m_doc.FImportEncoding = name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document
+
+TECXMLParser::TECXMLParser() : FRoot(std::make_unique<TXMLItem>(this, nullptr)) {}
+
+TECXMLParser::~TECXMLParser() = default;
+
+void TECXMLParser::SaveToStream(QIODevice &stream, const QString &fileName) {
+  writeBytes(stream, QByteArray("\xEF\xBB\xBF", 3));
+  QString out;
+  out.reserve(kWriteFlushChars + 4096);
+  out += QLatin1StringView(kDeclaration);
+  if (!FStyleSheet.isEmpty() && QFileInfo(fileName).suffix().toUpper() != u"XSL")
+    out += QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"") + FStyleSheet + QStringLiteral("\"?>\r\n");
+
+  struct Frame {
+    const TXMLItem *item;
+    size_t next;
+  };
+  std::vector<Frame> stack;
+  auto open = [&](const TXMLItem *item) {
+    if (out.size() > kWriteFlushChars) {
+      writeBytes(stream, out.toUtf8());
+      out.resize(0);
+    }
+    const qsizetype indent = qsizetype(2 + 2 * stack.size());
+    out.append(QString(indent, u' '));
+    out.append(u'<');
+    out.append(item->FName);
+    for (const QString &param : item->FParams) {
+      const qsizetype eq = param.indexOf(u'=');
+      out.append(u' ');
+      if (eq < 0) {
+        out.append(param);
+        out.append(QStringLiteral("=\"\""));
+        continue;
+      }
+      out.append(QStringView(param).first(eq + 1));
+      out.append(u'"');
+      appendEscaped(out, QStringView(param).mid(eq + 1));
+      out.append(u'"');
+    }
+    const bool blank = isBlankText(item->FText);
+    if (blank && item->FSubItems.empty()) {
+      out.append(QStringLiteral("/>\r\n"));
+      return;
+    }
+    out.append(QStringLiteral(">\r\n"));
+    if (!blank) {
+      out.append(QString(indent + 2, u' '));
+      appendEscaped(out, item->FText);
+      out.append(QStringLiteral("\r\n"));
+    }
+    stack.push_back({item, 0});
+  };
+
+  open(FRoot.get());
+  while (!stack.empty()) {
+    Frame &top = stack.back();
+    if (top.next < top.item->FSubItems.size()) {
+      const TXMLItem *child = top.item->FSubItems[top.next++];
+      open(child);
+      continue;
+    }
+    const TXMLItem *done = top.item;
+    stack.pop_back();
+    out.append(QString(qsizetype(2 + 2 * stack.size()), u' '));
+    out.append(QStringLiteral("</"));
+    out.append(done->FName);
+    out.append(QStringLiteral(">\r\n"));
+  }
+  writeBytes(stream, out.toUtf8());
+}
+
+QByteArray TECXMLParser::SaveToBytes() {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  SaveToStream(buffer);
+  return bytes;
+}
+
+void TECXMLParser::SaveToFile(const QString &FileName) {
+  QSaveFile file(FileName);
+  if (!file.open(QIODevice::WriteOnly))
+    throw LibraryError(QStringLiteral("Cannot create file \"%1\": %2").arg(FileName, file.errorString()));
+  try {
+    SaveToStream(file, FileName);
+  } catch (const LibraryError &) {
+    file.cancelWriting();
+    throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, file.errorString()));
+  }
+  if (!file.commit())
+    throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, file.errorString()));
+}
+
+void TECXMLParser::LoadFromStream(QIODevice &stream) {
+  XmlReader reader(*this, stream);
+  reader.run();
+}
+
+void TECXMLParser::LoadFromBytes(const QByteArray &bytes) {
+  QByteArray copy = bytes;  // shares the data; QBuffer needs a non-const array
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  LoadFromStream(buffer);
+}

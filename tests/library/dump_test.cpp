@@ -1,0 +1,98 @@
+// tolvane-cli dump, run as a process.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "oidfile.h"
+#include "testutil.h"
+
+namespace {
+
+struct DumpRun {
+  int exitCode;
+  QByteArray out;
+  QByteArray err;
+};
+
+DumpRun dump(const QStringList &args) {
+  QProcess p;
+  p.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), QStringList{u"dump"_qs} + args);
+  p.waitForFinished(60000);
+  return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+QString writeLibrary(const QTemporaryDir &dir) {
+  TOidFile lib;
+  auto *e = new TOidData;
+  e->name = u"M|g|a\tb"_qs;
+  e->description = u"line one\r\nline \"two\" \\ \U0001F600"_qs;
+  e->max = -9007199254740993LL;  // not exact as a double
+  e->lookupname = u"oid.t"_qs;
+  e->unittype = sutCustom;
+  lib.add(e);
+  TVekProperty *t = lib.Lookups().getitem(u"oid.t"_qs);
+  t->setStrings(0, u"1"_qs);
+  t->setDescriptions(0, u"up"_qs);
+  const QString path = dir.filePath(u"lib.vqlib"_qs);
+  lib.savetofile(path);
+  return path;
+}
+
+}  // namespace
+
+TEST(Dump, TsvEscapesTabsAndLineBreaks) {
+  QTemporaryDir dir;
+  const DumpRun r = dump({writeLibrary(dir)});
+  ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+  const QList<QByteArray> lines = r.out.split('\n');
+  ASSERT_GE(lines.size(), 5);
+  EXPECT_TRUE(lines[0].startsWith("name\tlookupname\toid\ttype"));
+  const QList<QByteArray> fields = lines[1].split('\t');
+  ASSERT_EQ(fields.size(), 16);
+  EXPECT_EQ(fields[0], "M|g|a\\tb");
+  EXPECT_EQ(fields[10], "-9007199254740993");
+  EXPECT_EQ(QString::fromUtf8(fields[15]), u"line one\\r\\nline \"two\" \\\\ \U0001F600");
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], "lookup\trow\tvalue\tdescription");
+  EXPECT_EQ(lines[4], "oid.t\t0\t1\tup");
+}
+
+TEST(Dump, JsonHoldsEntriesAndLookups) {
+  QTemporaryDir dir;
+  const DumpRun r = dump({u"--format"_qs, u"json"_qs, writeLibrary(dir)});
+  ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+  QJsonParseError error;
+  const QJsonObject doc = QJsonDocument::fromJson(r.out, &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.constData();
+  const QJsonObject entry = doc.value(u"entries"_qs).toArray().at(0).toObject();
+  EXPECT_EQ(entry.value(u"name"_qs).toString(), u"M|g|a\tb");
+  EXPECT_EQ(entry.value(u"description"_qs).toString(), u"line one\r\nline \"two\" \\ \U0001F600");
+  EXPECT_EQ(entry.value(u"unittype"_qs).toString(), u"sutCustom");
+  EXPECT_EQ(entry.value(u"isunsigned"_qs).toBool(), true);
+  EXPECT_TRUE(r.out.contains("\"max\": -9007199254740993"));
+  EXPECT_EQ(doc.value(u"lookups"_qs).toObject().value(u"oid.t"_qs).toArray().at(0).toArray(),
+            QJsonArray({u"1"_qs, u"up"_qs}));
+}
+
+TEST(Dump, ExitCodes) {
+  QTemporaryDir dir;
+  auto file = [&](const char *name, const QByteArray &bytes) {
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+  };
+  const DumpRun refused = dump({file("enc.vqlib", "\x01\x02garbage")});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(refused.err.contains("Can not open encrypted oid file.")) << refused.err.constData();
+  const DumpRun malformed = dump({file("bad.vqlib", "<?xml?><a><b></a>")});
+  EXPECT_EQ(malformed.exitCode, 2);
+  EXPECT_TRUE(malformed.err.contains("XML Parser mismatch: Wanted </b>, got </a>")) << malformed.err.constData();
+  EXPECT_EQ(dump({dir.filePath(u"missing.vqlib"_qs)}).exitCode, 2);
+  EXPECT_EQ(dump({u"--format"_qs, u"xml"_qs, file("x.vqlib", "")}).exitCode, 2);
+  EXPECT_EQ(dump({}).exitCode, 2);
+}

@@ -1,0 +1,246 @@
+// The .vqlib form of a library: round trips, the documented losses, reading rules and refusals.
+#include <gtest/gtest.h>
+
+#include "libraryerror.h"
+#include "oidfile.h"
+#include "testutil.h"
+
+namespace {
+
+// A file holding one entry with the given children (inside <entry>) and the given lookups.
+QByteArray fileWith(const QByteArray &entryBody, const QByteArray &lookups = QByteArray(),
+                    const QByteArray &version = "2") {
+  return testutil::vqlib("<oidlist><system><version>" + version + "</version></system><list><entry>" + entryBody +
+                         "</entry></list><lookups>" + lookups + "</lookups></oidlist>");
+}
+
+const TOidData &onlyEntry(const TOidFile &lib) {
+  EXPECT_EQ(lib.count(), 1);
+  return *lib.GetOidData(0);
+}
+
+}  // namespace
+
+TEST(Vqlib, TextsSurviveSaveLoadSaveByteForByte) {
+  const QString texts[] = {
+      u"& < > \" ' &amp; &#x0d;"_qs, u"two\r\nlines\r\n\r\nand more"_qs, u"Gr\u00fc\u00dfe \u65e5\u672c \U0001F600\U00010348"_qs,
+      QString(), u"tab\tinside"_qs, u"ends with CR LF\r\n"_qs,
+  };
+  TOidFile lib;
+  int n = 0;
+  for (const QString &text : texts) {
+    auto *e = new TOidData;
+    e->name = QStringLiteral("m|g|%1:").arg(n++) + text + u'.';
+    e->description = text;
+    e->indicator = text;
+    e->units = text;
+    e->unittype = sutCustom;
+    e->lookupname = QStringLiteral("t%1").arg(n);
+    lib.add(e);
+    TVekProperty *table = lib.Lookups().getitem(e->lookupname);
+    table->setStrings(0, u"v"_qs);
+    // An empty last column would not travel (empty cells are not written).
+    if (!text.isEmpty()) table->setDescriptions(0, text);
+  }
+  const QByteArray first = lib.savetobytes();
+  TOidFile back;
+  ASSERT_EQ(back.loadfrombytes(first), QString());
+  ASSERT_EQ(back.count(), lib.count());
+  for (int i = 0; i < lib.count(); ++i) {
+    EXPECT_EQ(back.GetOidData(i)->name, lib.GetOidData(i)->name);
+    EXPECT_EQ(back.GetOidData(i)->description, lib.GetOidData(i)->description);
+  }
+  EXPECT_EQ(back.savetobytes(), first);
+}
+
+TEST(Vqlib, DocumentedLosses) {
+  struct Case {
+    QString saved;
+    QString read;
+  } cases[] = {
+      {u"  outer blanks  "_qs, u"outer blanks"_qs},
+      {u"\tleading control"_qs, u"leading control"_qs},
+      {u"lone\nLF"_qs, u"loneLF"_qs},
+      {u"lone\rCR"_qs, u"lone CR"_qs},
+      {u"\r\n"_qs, QString()},
+  };
+  for (const Case &c : cases) {
+    TOidFile lib;
+    auto *e = new TOidData;
+    e->description = c.saved;
+    lib.add(e);
+    TOidFile back;
+    ASSERT_EQ(back.loadfrombytes(lib.savetobytes()), QString());
+    EXPECT_EQ(onlyEntry(back).description, c.read) << qPrintable(c.saved);
+  }
+}
+
+TEST(Vqlib, EmptyLibraryUsesEmptyElementTags) {
+  TOidFile lib;
+  const QByteArray bytes = lib.savetobytes();
+  EXPECT_TRUE(bytes.contains("    <list/>\r\n    <lookups/>\r\n  </oidlist>\r\n")) << bytes.constData();
+  TOidFile back;
+  EXPECT_EQ(back.loadfrombytes(bytes), QString());
+  EXPECT_EQ(back.count(), 0);
+  EXPECT_EQ(back.Lookups().Count(), 0);
+}
+
+TEST(Vqlib, EntryFieldsAreReadByTheirRules) {
+  struct Case {
+    QByteArray body;
+    std::function<void(const TOidData &)> check;
+  } cases[] = {
+      {"<unittype>sutBytes</unittype><scale>1024</scale><units>bytes</units>",
+       [](const TOidData &e) {
+         EXPECT_EQ(e.units, u"KB");
+         EXPECT_EQ(e.scale, u"1");
+         EXPECT_TRUE(e.scalemultiply);
+       }},
+      {"<scale>1073741824</scale>", [](const TOidData &e) { EXPECT_EQ(e.units, u"GB"); }},
+      {"<scale>1</scale><units>bytes</units><multiply>YES</multiply>",
+       [](const TOidData &e) {
+         EXPECT_EQ(e.units, u"Bytes");
+         EXPECT_EQ(e.scale, u"1");
+         EXPECT_TRUE(e.scalemultiply);
+       }},
+      {"<units>x</units>",  // no scale: empty, not "1"
+       [](const TOidData &e) {
+         EXPECT_EQ(e.units, u"Bytes");
+         EXPECT_EQ(e.scale, QString());
+       }},
+      {"<UNITTYPE>sutpercent</UNITTYPE><scale>1024</scale><units>%</units>",
+       [](const TOidData &e) {
+         EXPECT_EQ(e.unittype, sutPercent);
+         EXPECT_EQ(e.units, u"%");
+         EXPECT_EQ(e.scale, u"1024");
+         EXPECT_FALSE(e.scalemultiply);
+       }},
+      {"<usegetnext>YES</usegetnext><is64bit>true</is64bit><isfloat>Yes</isfloat>",
+       [](const TOidData &e) {
+         EXPECT_TRUE(e.usegetnext);
+         EXPECT_FALSE(e.is64bit);
+         EXPECT_TRUE(e.isfloat);
+         EXPECT_TRUE(e.isunsigned);  // missing
+       }},
+      {"<isunsigned/>", [](const TOidData &e) { EXPECT_TRUE(e.isunsigned); }},
+      {"<isunsigned>no</isunsigned>", [](const TOidData &e) { EXPECT_FALSE(e.isunsigned); }},
+      {"<max>-5</max>", [](const TOidData &e) { EXPECT_EQ(e.max, -5); }},
+      {"<max>5.0</max>", [](const TOidData &e) { EXPECT_EQ(e.max, 0); }},
+      {"<max>99999999999999999999</max>", [](const TOidData &e) { EXPECT_EQ(e.max, 0); }},
+      {"<max>9223372036854775807</max>", [](const TOidData &e) { EXPECT_EQ(e.max, 9223372036854775807LL); }},
+      {"<type>VMTRAP</type><kind>mktable</kind>",
+       [](const TOidData &e) {
+         EXPECT_EQ(e.typ, vmTrap);
+         EXPECT_EQ(e.kind, mkTable);
+       }},
+      {"<type>bogus</type><kind></kind>",
+       [](const TOidData &e) {
+         EXPECT_EQ(e.typ, vmAbsolute);
+         EXPECT_EQ(e.kind, mkDirect);
+       }},
+      {"<description>   two\r\n      lines&#x0d;kept</description><Name>first</Name><name>second</name>",
+       [](const TOidData &e) {
+         EXPECT_EQ(e.description, u"two lines\r\nkept");
+         EXPECT_EQ(e.name, u"first");
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.body.constData());
+    TOidFile lib;
+    ASSERT_EQ(lib.loadfrombytes(fileWith(c.body)), QString());
+    c.check(onlyEntry(lib));
+  }
+}
+
+TEST(Vqlib, LaterEntryOfSameNameWinsAndUnstoredFieldsAreDropped) {
+  TOidFile lib;
+  for (const char *oid : {"1", "2"}) {
+    auto *e = new TOidData;
+    e->name = u"same"_qs;
+    e->oid = QString::fromLatin1(oid);
+    e->suffix = e->intname = e->device = e->status = e->hostalias = u"kept in memory"_qs;
+    lib.add(e);
+  }
+  // Two entries of one name in a file, as an editor can produce.
+  lib.add(new TOidData);
+  lib.GetOidData(1)->name = u"same"_qs;
+  lib.GetOidData(1)->oid = u"3"_qs;
+
+  TOidFile back;
+  ASSERT_EQ(back.loadfrombytes(lib.savetobytes()), QString());
+  const TOidData &e = onlyEntry(back);
+  EXPECT_EQ(e.oid, u"3");
+  EXPECT_EQ(QStringList({e.suffix, e.intname, e.device, e.status, e.hostalias}).join(QString()), QString());
+}
+
+TEST(Vqlib, RefusedAndIgnoredFiles) {
+  const QString refused = TOidFile::encryptedFileMessage();
+  EXPECT_EQ(refused, u"Can not open encrypted oid file.");
+  struct Case {
+    QByteArray bytes;
+    QString message;
+  } cases[] = {
+      {"<oidlist><system><version>2</version></system></oidlist>", refused},
+      {" <?xml version=\"1.0\"?>", refused},
+      {"<?xm", refused},
+      {QByteArray(), refused},
+      {QByteArray("\xFF\xFE<\0?\0x\0m\0l\0", 12), refused},
+      {fileWith("<name>a</name>", QByteArray(), "3"), QString()},
+      {fileWith("<name>a</name>", QByteArray(), " 2 "), QString()},  // trimmed: read
+      {"<?xml version=\"1.0\"?><x><version>2</version><list><e><name>n</name></e></list></x>", QString()},
+  };
+  for (const Case &c : cases) {
+    TOidFile lib;
+    auto *held = new TOidData;
+    held->name = u"held"_qs;
+    lib.add(held);
+    EXPECT_EQ(lib.loadfrombytes(c.bytes), c.message) << c.bytes.constData();
+    EXPECT_EQ(lib.GetOidData(0)->name, u"held");
+  }
+  // Versions other than 1 and 2 add nothing; version 1 reads like 2; any root name is accepted.
+  TOidFile lib;
+  lib.loadfrombytes(fileWith("<name>a</name>", QByteArray(), "3"));
+  EXPECT_EQ(lib.count(), 0);
+  lib.loadfrombytes(fileWith("<name>a</name>", "<t>x</t>", "1"));
+  EXPECT_EQ(lib.count(), 1);
+  EXPECT_EQ(lib.Lookups().Count(), 1);
+  lib.loadfrombytes(fileWith("<name>b</name>", QByteArray(), " 2 "));
+  EXPECT_EQ(lib.count(), 2);
+  lib.loadfrombytes("<?xml?><anything><system><version>2</version></system><list><x><name>c</name></x></list></anything>");
+  EXPECT_EQ(lib.count(), 3);
+}
+
+TEST(Vqlib, XmlErrorsReachTheCallerAndAddNothing) {
+  struct Case {
+    QByteArray bytes;
+    QString message;
+  } cases[] = {
+      {fileWith("<name>a</name>").chopped(10), u"Structural error in xml file, 1 open items."_qs},
+      {fileWith("<name>a</Name>"), u"XML Parser mismatch: Wanted </name>, got </Name>"_qs},
+      {fileWith("<name>a</name>") + "<x/>", u"Junk after document element </oidlist>"_qs},
+  };
+  for (const Case &c : cases) {
+    TOidFile lib;
+    try {
+      lib.loadfrombytes(c.bytes);
+      ADD_FAILURE() << "no error for " << c.bytes.constData();
+    } catch (const LibraryError &e) {
+      EXPECT_EQ(e.message(), c.message);
+    }
+    EXPECT_EQ(lib.count(), 0);
+  }
+}
+
+TEST(Vqlib, LookupTableErrorsKeepEntriesAndTablesReadSoFar) {
+  TOidFile lib;
+  try {
+    lib.loadfrombytes(fileWith("<name>a</name>", "<a>1</a><b><cell row=\"1\">x</cell><cell row=\"-1\">y</cell></b><c>3</c>"));
+    FAIL() << "no error";
+  } catch (const LibraryError &e) {
+    EXPECT_EQ(e.message(), u"TVekInternalList.LoadFromXML: Wrong XML structure in Node: b, SubNode: cell");
+  }
+  EXPECT_EQ(lib.count(), 1);
+  ASSERT_EQ(lib.Lookups().Count(), 2);
+  EXPECT_EQ(lib.Lookups().getnames(1), u"b");
+  EXPECT_EQ(lib.Lookups().getproperties(1)->Strings(1), u"x");
+}
