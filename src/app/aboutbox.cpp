@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,6 +74,12 @@ AboutBox::AboutBox(QWidget *parent) : QDialog(parent), m_label(new QLabel) {
   body->addWidget(buttons);
   layout->addLayout(body);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void AboutBox::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  // Centred on the screen, not on the main window.
+  if (const QScreen *screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 
 QString AboutBox::labelText() const { return m_label->text(); }

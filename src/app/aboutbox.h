@@ -20,6 +20,9 @@ public:
   // Replaces every "*version*", compared without regard to case, by the given text.
   void setVersion(const QString &aboutString);
 
+protected:
+  void showEvent(QShowEvent *event) override;
+
 private:
   QLabel *m_label;
 };

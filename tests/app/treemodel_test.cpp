@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 
 #include "entryname.h"
+#include "htmlcaptiondelegate.h"
 #include "librarytreemodel.h"
 #include "testapplication.h"
 
@@ -119,6 +122,40 @@ TEST(LibraryTreeModel, CheckBoxesFollowTheSubtreeAndCountLeaves) {
   model.removeCheckBoxes();
   EXPECT_EQ(model.checkedLeafCount(), 0);
   EXPECT_FALSE(model.hasCheckBox(a));
+}
+
+}  // namespace
+
+namespace {
+
+// Paints one caption through the delegate and tells whether a clearly red pixel came out.
+bool paintsRed(const QString &caption) {
+  LibraryTreeModel model;
+  build(model, {caption + QStringLiteral("|g|x")});
+  HtmlCaptionDelegate delegate;
+  QImage image(300, 24, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  QStyleOptionViewItem option;
+  option.rect = image.rect();
+  option.palette.setColor(QPalette::Text, Qt::black);
+  option.state = QStyle::State_Enabled;
+  delegate.paint(&painter, option, model.index(0, 0));
+  painter.end();
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 180 && c.green() < 80 && c.blue() < 80) return true;
+    }
+  }
+  return false;
+}
+
+TEST(HtmlCaptionDelegate, RendersMarkupInCaptions) {
+  EXPECT_TRUE(paintsRed(QStringLiteral("<font color=\"#ff0000\">alarm</font>")));
+  EXPECT_FALSE(paintsRed(QStringLiteral("plain")));
+  EXPECT_FALSE(HtmlCaptionDelegate::hasMarkup(QStringLiteral("IF-MIB")));
+  EXPECT_TRUE(HtmlCaptionDelegate::hasMarkup(QStringLiteral("a &amp; b")));
 }
 
 }  // namespace
