@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "librarytreemodel.h"
+#include "librarytreeview.h"
 #include "mainwindow.h"
 #include "oidfile.h"
 #include "settingsstore.h"
@@ -39,16 +41,16 @@ void fill(TOidFile &library, int entries) {
   library.clear();
   for (int i = 0; i < entries; ++i) {
     auto *entry = new TOidData;
-    entry->name = QStringLiteral("VENDOR-MIB-%1|group %2|counter %3 in octets")
-                      .arg(i / 500)
-                      .arg(i / 25)
-                      .arg(i);
+    entry->name =
+        QStringLiteral("VENDOR-MIB-%1|group %2|counter %3 in octets").arg(i / 500).arg(i / 25).arg(i);
     entry->oid = QStringLiteral("1.3.6.1.4.1.9.%1.%2").arg(i / 25).arg(i % 25);
     entry->indicator = QStringLiteral("Counter %1").arg(i);
     entry->units = QStringLiteral("bytes");
     entry->typ = i % 3 == 0 ? vmDiff : vmAbsolute;
     entry->kind = i % 2 == 0 ? mkTable : mkDirect;
-    entry->description = QStringLiteral("The number of octets counted by counter %1.\r\nSecond line of the description.").arg(i);
+    entry->description =
+        QStringLiteral("The number of octets counted by counter %1.\r\nSecond line of the description.")
+            .arg(i);
     if (i % 10 == 0) {
       entry->lookupname = QStringLiteral("oid.vendor-mib.state%1").arg(i % 50);
       TVekProperty *table = library.Lookups().getitem(entry->lookupname);
@@ -103,7 +105,8 @@ int main(int argc, char *argv[]) {
   window.show();
   QApplication::processEvents();
 
-  std::printf("%10s %12s %12s %16s %14s\n", "entries", "best ms", "median ms", "RSS before MB", "peak RSS MB");
+  std::printf("%10s %12s %12s %16s %14s\n", "entries", "best ms", "median ms", "RSS before MB",
+              "peak RSS MB");
   for (int size : sizes) {
     fill(window.oidlist(), size);
     const double before = residentMegabytes();
@@ -116,8 +119,26 @@ int main(int argc, char *argv[]) {
       times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
-    std::printf("%10d %12.1f %12.1f %16.1f %14.1f   (%s)\n", size, times.front(), times[times.size() / 2], before,
-                static_cast<double>(peakKilobytes()) / 1024.0, qPrintable(window.statusText()));
+    std::printf("%10d %12.1f %12.1f %16.1f %14.1f   (%s)\n", size, times.front(), times[times.size() / 2],
+                before, static_cast<double>(peakKilobytes()) / 1024.0, qPrintable(window.statusText()));
   }
+
+  // Delete OID on an agent node that holds a tenth of the largest library.
+  const int largest = sizes.back();
+  fill(window.oidlist(), largest);
+  for (int i = 0; i < largest; ++i) {
+    TOidData *entry = window.oidlist().GetOidData(i);
+    if (i % 10 == 0) entry->name = QStringLiteral("BIG-MIB|") + entry->name.section(u'|', 1);
+  }
+  window.RebuildTree();
+  QApplication::processEvents();
+  const QModelIndex agent = window.treeview()->libraryModel()->index(0, 0);
+  window.treeview()->setCurrentIndex(agent);
+  QElapsedTimer timer;
+  timer.start();
+  window.Delete1Click();
+  std::printf("Delete OID on an agent of %d entries in %d: %.1f ms (%s)\n", largest / 10, largest,
+              static_cast<double>(timer.nsecsElapsed()) / 1e6, qPrintable(window.statusText()));
+
   return 0;
 }

@@ -82,9 +82,13 @@ void AboutBox::showEvent(QShowEvent *event) {
   if (const QScreen *screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 
-QString AboutBox::labelText() const { return m_label->text(); }
+QString AboutBox::labelText() const {
+  return m_label->text();
+}
 
-void AboutBox::setLabelText(const QString &html) { m_label->setText(html); }
+void AboutBox::setLabelText(const QString &html) {
+  m_label->setText(html);
+}
 
 void AboutBox::setVersion(const QString &aboutString) {
   QString text = m_label->text();

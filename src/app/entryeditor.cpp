@@ -100,8 +100,9 @@ EntryEditor::EntryEditor(QWidget *parent) : QWidget(parent) {
   layout->addLayout(texts, 1);
   layout->addLayout(buttons);
 
-  m_controls = {m_agent, m_group, m_name,  m_kind,     m_oid,   m_type,      m_unsigned,    m_is64bit,
-                m_float, m_getnext, m_unit, m_units, m_indicator, m_scale, m_multiply, m_description, m_lookup};
+  m_controls = {m_agent,     m_group,   m_name,     m_kind,        m_oid,   m_type,
+                m_unsigned,  m_is64bit, m_float,    m_getnext,     m_unit,  m_units,
+                m_indicator, m_scale,   m_multiply, m_description, m_lookup};
   connectEdits();
   clear();
 }
@@ -122,7 +123,8 @@ QWidget *EntryEditor::buildSource() {
   auto *box = new QGroupBox(QStringLiteral("Source"));
   m_kind = comboBox("KindCombo", {QStringLiteral("Single"), QStringLiteral("Table")});
   m_oid = lineEdit("OidEdit");
-  m_type = comboBox("TypeCombo", {QStringLiteral("Gauge"), QStringLiteral("Delta"), QStringLiteral("String")});
+  m_type =
+      comboBox("TypeCombo", {QStringLiteral("Gauge"), QStringLiteral("Delta"), QStringLiteral("String")});
   m_unsigned = checkBox("UnsignedCheck", QStringLiteral("unsigned"));
   m_is64bit = checkBox("Is64bitCheck", QStringLiteral("64bit"));
   m_float = checkBox("FloatCheck", QStringLiteral("float"));
@@ -149,7 +151,8 @@ QWidget *EntryEditor::buildSource() {
 
 QWidget *EntryEditor::buildValue() {
   auto *box = new QGroupBox(QStringLiteral("Value"));
-  m_unit = comboBox("UnitCombo", {QStringLiteral("Bytes"), QStringLiteral("Percent"), QStringLiteral("Custom")});
+  m_unit =
+      comboBox("UnitCombo", {QStringLiteral("Bytes"), QStringLiteral("Percent"), QStringLiteral("Custom")});
   m_units = lineEdit("UnitsEdit");
   m_indicator = lineEdit("IndicatorEdit");
   m_scale = lineEdit("ScaleEdit");
@@ -193,10 +196,18 @@ void EntryEditor::fill(const TOidData &entry) {
   m_kind->setCurrentIndex(entry.kind == mkTable ? 1 : 0);
   m_oid->setText(entry.oid);
   switch (entry.typ) {
-    case vmAbsolute: m_type->setCurrentIndex(0); break;
-    case vmDiff: m_type->setCurrentIndex(1); break;
-    case vmString: m_type->setCurrentIndex(2); break;
-    default: m_type->setCurrentIndex(-1); break;  // traps have no item
+    case vmAbsolute:
+      m_type->setCurrentIndex(0);
+      break;
+    case vmDiff:
+      m_type->setCurrentIndex(1);
+      break;
+    case vmString:
+      m_type->setCurrentIndex(2);
+      break;
+    default:
+      m_type->setCurrentIndex(-1);
+      break;  // traps have no item
   }
   m_unsigned->setChecked(entry.isunsigned);
   m_is64bit->setChecked(entry.is64bit);
@@ -235,16 +246,25 @@ void EntryEditor::storeFields(TOidData &entry) const {
   entry.kind = m_kind->currentIndex() == 1 ? mkTable : mkDirect;
   entry.oid = m_oid->text();
   switch (m_type->currentIndex()) {
-    case 0: entry.typ = vmAbsolute; break;
-    case 1: entry.typ = vmDiff; break;
-    case 2: entry.typ = vmString; break;
-    default: break;  // no item selected (a trap entry): the value mode stays as it is
+    case 0:
+      entry.typ = vmAbsolute;
+      break;
+    case 1:
+      entry.typ = vmDiff;
+      break;
+    case 2:
+      entry.typ = vmString;
+      break;
+    default:
+      break;  // no item selected (a trap entry): the value mode stays as it is
   }
   entry.usegetnext = m_getnext->isChecked();
   entry.isunsigned = m_unsigned->isChecked();
   entry.isfloat = m_float->isChecked();
   entry.is64bit = m_is64bit->isChecked();
-  entry.unittype = m_unit->currentIndex() == 1 ? sutPercent : m_unit->currentIndex() == 2 ? sutCustom : sutBytes;
+  entry.unittype = m_unit->currentIndex() == 1   ? sutPercent
+                   : m_unit->currentIndex() == 2 ? sutCustom
+                                                 : sutBytes;
   entry.units = m_units->text();
   entry.indicator = m_indicator->text();
   entry.scale = m_scale->text();
@@ -256,9 +276,13 @@ QString EntryEditor::composedName() const {
   return m_agent->text() + u'|' + m_group->text() + u'|' + m_name->text();
 }
 
-QString EntryEditor::lookupName() const { return m_lookupName->text(); }
+QString EntryEditor::lookupName() const {
+  return m_lookupName->text();
+}
 
-void EntryEditor::setLookupLines(const QStringList &lines) { m_lookup->setPlainText(lines.join(u'\n')); }
+void EntryEditor::setLookupLines(const QStringList &lines) {
+  m_lookup->setPlainText(lines.join(u'\n'));
+}
 
 void EntryEditor::setControlsEnabled(bool enabled) {
   for (QWidget *control : m_controls) control->setEnabled(enabled);
@@ -269,6 +293,12 @@ void EntryEditor::setButtonsEnabled(bool enabled) {
   m_cancel->setEnabled(enabled);
 }
 
-void EntryEditor::typeAgent(const QString &agent) { m_agent->setText(agent); }
-void EntryEditor::typeGroup(const QString &group) { m_group->setText(group); }
-void EntryEditor::focusAgent() { m_agent->setFocus(Qt::OtherFocusReason); }
+void EntryEditor::typeAgent(const QString &agent) {
+  m_agent->setText(agent);
+}
+void EntryEditor::typeGroup(const QString &group) {
+  m_group->setText(group);
+}
+void EntryEditor::focusAgent() {
+  m_agent->setFocus(Qt::OtherFocusReason);
+}

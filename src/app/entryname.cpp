@@ -21,4 +21,6 @@ EntryName EntryName::split(const QString &name) {
   return parts;
 }
 
-QString EntryName::joined() const { return agent + u'|' + group + u'|' + leaf; }
+QString EntryName::joined() const {
+  return agent + u'|' + group + u'|' + leaf;
+}

@@ -40,7 +40,8 @@ void HtmlCaptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
   const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
   QAbstractTextDocumentLayout::PaintContext context;
   const bool selected = opt.state & QStyle::State_Selected;
-  context.palette.setColor(QPalette::Text, opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+  context.palette.setColor(QPalette::Text,
+                           opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
   painter->save();
   const qreal top = textRect.top() + (textRect.height() - document.size().height()) / 2.0;
   painter->translate(textRect.left() + 2, top);

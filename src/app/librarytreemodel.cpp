@@ -34,7 +34,9 @@ void LibraryTreeModel::addEntry(const QString &name, TOidData *entry) {
   m_lastGroup = parts.group;
 }
 
-void LibraryTreeModel::endRebuild() { endResetModel(); }
+void LibraryTreeModel::endRebuild() {
+  endResetModel();
+}
 
 int LibraryTreeModel::appendNode(NodeKind kind, const QString &caption, int parent, TOidData *entry) {
   const int id = static_cast<int>(m_nodes.size());
@@ -160,7 +162,8 @@ QModelIndex LibraryTreeModel::index(int row, int column, const QModelIndex &pare
   if (column != 0 || row < 0) return {};
   const int parentId = nodeId(parent);
   if (parent.isValid() && parentId < 0) return {};
-  const std::vector<int> &siblings = parentId < 0 ? m_topLevel : m_nodes[static_cast<size_t>(parentId)].children;
+  const std::vector<int> &siblings =
+      parentId < 0 ? m_topLevel : m_nodes[static_cast<size_t>(parentId)].children;
   if (static_cast<size_t>(row) >= siblings.size()) return {};
   return createIndex(row, 0, static_cast<quintptr>(siblings[static_cast<size_t>(row)]));
 }
@@ -178,18 +181,22 @@ int LibraryTreeModel::rowCount(const QModelIndex &parent) const {
   return id < 0 ? 0 : static_cast<int>(m_nodes[static_cast<size_t>(id)].children.size());
 }
 
-int LibraryTreeModel::columnCount(const QModelIndex &) const { return 1; }
+int LibraryTreeModel::columnCount(const QModelIndex &) const {
+  return 1;
+}
 
 QVariant LibraryTreeModel::data(const QModelIndex &index, int role) const {
   const int id = nodeId(index);
   if (id < 0) return {};
   const Node &node = m_nodes[static_cast<size_t>(id)];
   switch (role) {
-    case Qt::DisplayRole: return node.caption;
+    case Qt::DisplayRole:
+      return node.caption;
     case Qt::CheckStateRole:
       if (node.check == Check::None) return {};
       return node.check == Check::Checked ? Qt::Checked : Qt::Unchecked;
-    default: return {};
+    default:
+      return {};
   }
 }
 

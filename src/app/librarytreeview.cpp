@@ -8,7 +8,9 @@
 #include "vetoselectionmodel.h"
 
 LibraryTreeView::LibraryTreeView(QWidget *parent)
-    : QTreeView(parent), m_model(new LibraryTreeModel(this)), m_selection(new VetoSelectionModel(m_model, this)) {
+    : QTreeView(parent),
+      m_model(new LibraryTreeModel(this)),
+      m_selection(new VetoSelectionModel(m_model, this)) {
   setModel(m_model);
   setSelectionModel(m_selection);
   setItemDelegate(new HtmlCaptionDelegate(this));
@@ -21,9 +23,13 @@ LibraryTreeView::LibraryTreeView(QWidget *parent)
   header()->setStretchLastSection(true);
 }
 
-QModelIndex LibraryTreeView::selectedNode() const { return m_selection->selectedNode(); }
+QModelIndex LibraryTreeView::selectedNode() const {
+  return m_selection->selectedNode();
+}
 
-void LibraryTreeView::selectQuietly(const QModelIndex &index) { m_selection->moveTo(index); }
+void LibraryTreeView::selectQuietly(const QModelIndex &index) {
+  m_selection->moveTo(index);
+}
 
 void LibraryTreeView::mouseMoveEvent(QMouseEvent *event) {
   if (event->buttons() != Qt::NoButton) {

@@ -130,9 +130,10 @@ void TForm1::buildActions() {
   a.open = makeAction("Open1", QStringLiteral("Open..."), &TForm1::Open1Click);
   a.save = makeAction("Save1", QStringLiteral("Save Complete Library"), &TForm1::Save1Click);
   a.saveAs = makeAction("SaveAs1", QStringLiteral("Save Complete Library As..."), &TForm1::SaveAs1Click);
-  a.saveToVolq = makeAction("SaveToVOLQ1", QStringLiteral("Save for Volq Network Monitor"), &TForm1::SaveToVOLQ1Click);
-  a.partialPrepare =
-      makeAction("POPrepareAction", QStringLiteral("Enable Partial Selection"), &TForm1::POPrepareActionExecute);
+  a.saveToVolq =
+      makeAction("SaveToVOLQ1", QStringLiteral("Save for Volq Network Monitor"), &TForm1::SaveToVOLQ1Click);
+  a.partialPrepare = makeAction("POPrepareAction", QStringLiteral("Enable Partial Selection"),
+                                &TForm1::POPrepareActionExecute);
   a.menuSavePartial = makeAction("MenuSavePartialAction", QStringLiteral("Save Partial Selection As..."),
                                  &TForm1::POSaveActionExecute);
   a.importMib = makeAction("MIB1", QStringLiteral("Import MIB File..."), &TForm1::MIB1Click);
@@ -212,9 +213,11 @@ void TForm1::FormCreate() {
   const std::optional<QString> installPath = m_settings.readValue(kMonitorKey, QStringLiteral("installpath"));
   m_volqpath = installPath ? withTrailingSeparator(*installPath) : QString();
   const bool ownKey = m_settings.keyExists(kOwnKeyRead);
-  m_mibpath = ownKey ? withTrailingSeparator(m_settings.readValue(kOwnKeyRead, QStringLiteral("mibpath")).value_or(QString()))
+  m_mibpath = ownKey ? withTrailingSeparator(
+                           m_settings.readValue(kOwnKeyRead, QStringLiteral("mibpath")).value_or(QString()))
                      : programFolder;
-  m_oidpath = ownKey ? withTrailingSeparator(m_settings.readValue(kOwnKeyRead, QStringLiteral("oidpath")).value_or(QString()))
+  m_oidpath = ownKey ? withTrailingSeparator(
+                           m_settings.readValue(kOwnKeyRead, QStringLiteral("oidpath")).value_or(QString()))
                      : programFolder;
 
   m_actions.saveToVolq->setVisible(!m_volqpath.isEmpty());
@@ -235,13 +238,21 @@ void TForm1::FormDestroy() {
   m_partialoidlist.reset();
 }
 
-QString TForm1::statusText() const { return m_status->text(); }
+QString TForm1::statusText() const {
+  return m_status->text();
+}
 
-void TForm1::setStatusText(const QString &text) { m_status->setText(text); }
+void TForm1::setStatusText(const QString &text) {
+  m_status->setText(text);
+}
 
-void TForm1::setCaption() { setWindowTitle(m_captionstring + m_filename); }
+void TForm1::setCaption() {
+  setWindowTitle(m_captionstring + m_filename);
+}
 
-QString TForm1::libraryFilter() const { return QStringLiteral("Quandrel SNMP Library (*.vqlib)"); }
+QString TForm1::libraryFilter() const {
+  return QStringLiteral("Quandrel SNMP Library (*.vqlib)");
+}
 
 bool TForm1::guarded(const std::function<void()> &step) {
   try {
@@ -262,7 +273,8 @@ void TForm1::RebuildTree() {
   const bool attached = selection->handlersAttached();
   m_tree->setUpdatesEnabled(false);
   selection->setHandlersAttached(false);
-  if (m_progress) m_progress->HandleImportProgress(QStringLiteral("counterprog"), QStringLiteral("data for display"));
+  if (m_progress)
+    m_progress->HandleImportProgress(QStringLiteral("counterprog"), QStringLiteral("data for display"));
 
   const int count = m_oidlist->count();
   model->beginRebuild(count);
@@ -403,7 +415,9 @@ void TForm1::Add1Click() {
   QString group;
   if (node.isValid()) {
     switch (model->kind(node)) {
-      case LibraryTreeModel::NodeKind::Agent: agent = model->caption(node); break;
+      case LibraryTreeModel::NodeKind::Agent:
+        agent = model->caption(node);
+        break;
       case LibraryTreeModel::NodeKind::Group:
         group = model->caption(node);
         agent = model->caption(node.parent());
@@ -439,11 +453,14 @@ void TForm1::Delete1Click() {
     case LibraryTreeModel::NodeKind::Group:
       path = model->caption(node.parent()) + u'|' + model->caption(node) + u'|';
       break;
-    case LibraryTreeModel::NodeKind::Agent: path = model->caption(node) + u'|'; break;
+    case LibraryTreeModel::NodeKind::Agent:
+      path = model->caption(node) + u'|';
+      break;
   }
   for (int i = m_oidlist->count() - 1; i >= 0; --i) {
     const QString &name = m_oidlist->GetOidData(i)->name;
-    if (kind == LibraryTreeModel::NodeKind::Entry ? name == path : name.startsWith(path)) m_oidlist->remove(i);
+    if (kind == LibraryTreeModel::NodeKind::Entry ? name == path : name.startsWith(path))
+      m_oidlist->remove(i);
   }
   m_listchanged = true;
   m_current = nullptr;  // it may be gone
@@ -484,8 +501,11 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::FocusIn:
     case QEvent::Show:
     case QEvent::WindowActivate:
-    case QEvent::ShortcutOverride: scheduleUpdate(); break;
-    default: break;
+    case QEvent::ShortcutOverride:
+      scheduleUpdate();
+      break;
+    default:
+      break;
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -495,9 +515,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
 
 bool TForm1::askToSave(const QString &secondLine) {
   if (!m_listchanged) return true;
-  const QMessageBox::StandardButton answer = m_dialogs.message(
-      this, QMessageBox::Warning, QStringLiteral("Your latest changes have not been saved yet.\n\r") + secondLine,
-      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  const QMessageBox::StandardButton answer =
+      m_dialogs.message(this, QMessageBox::Warning,
+                        QStringLiteral("Your latest changes have not been saved yet.\n\r") + secondLine,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   if (answer == QMessageBox::Yes) {
     Save1Click();
     return !m_listchanged;
@@ -509,9 +530,13 @@ bool TForm1::askToSave(const QString &secondLine) {
   return false;
 }
 
-bool TForm1::AskToSave() { return askToSave(QStringLiteral("Do you want to save them before proceeding?")); }
+bool TForm1::AskToSave() {
+  return askToSave(QStringLiteral("Do you want to save them before proceeding?"));
+}
 
-bool TForm1::FormCloseQuery() { return askToSave(QStringLiteral("Do you want to save them before exiting?")); }
+bool TForm1::FormCloseQuery() {
+  return askToSave(QStringLiteral("Do you want to save them before exiting?"));
+}
 
 void TForm1::closeEvent(QCloseEvent *event) {
   if (FormCloseQuery()) {
@@ -532,12 +557,14 @@ void TForm1::NewOIDFile1Click() {
 
 void TForm1::storeOidpath() {
   const std::optional<QString> stored = m_settings.readValue(kOwnKeyWrite, QStringLiteral("oidpath"));
-  if (!stored || *stored != m_oidpath) m_settings.writeValue(kOwnKeyWrite, QStringLiteral("oidpath"), m_oidpath);
+  if (!stored || *stored != m_oidpath)
+    m_settings.writeValue(kOwnKeyWrite, QStringLiteral("oidpath"), m_oidpath);
 }
 
 void TForm1::Open1Click() {
   if (!AskToSave()) return;
-  QString path = m_dialogs.openFileName(this, {QStringLiteral("Open Library"), m_oidpath, QString(), libraryFilter()});
+  QString path =
+      m_dialogs.openFileName(this, {QStringLiteral("Open Library"), m_oidpath, QString(), libraryFilter()});
   if (path.isEmpty()) return;
   if (!QFileInfo::exists(path)) path = withLibraryExtension(path);
   m_oidpath = folderOf(path);
@@ -571,7 +598,9 @@ void TForm1::OpenLibraryFile(const QString &path) {
   setCaption();
 }
 
-void TForm1::writeLibrary(TOidFile &library, const QString &path) { library.savetofile(path); }
+void TForm1::writeLibrary(TOidFile &library, const QString &path) {
+  library.savetofile(path);
+}
 
 void TForm1::Save1Click() {
   if (m_filename.isEmpty()) {
@@ -670,7 +699,9 @@ void TForm1::POSaveActionExecute() {
     copy->assign(*entry);
     m_partialoidlist->add(copy);
     if (!entry->lookupname.isEmpty()) {
-      m_partialoidlist->Lookups().getitem(entry->lookupname)->Assign(*m_oidlist->Lookups().getitem(entry->lookupname));
+      m_partialoidlist->Lookups()
+          .getitem(entry->lookupname)
+          ->Assign(*m_oidlist->Lookups().getitem(entry->lookupname));
     }
   }
   if (!guarded([&] { writeLibrary(*m_partialoidlist, path); })) return;
@@ -690,9 +721,13 @@ void TForm1::Findreplace1Click() {}
 // ---------------------------------------------------------------------------------------------
 // Program commands
 
-void TForm1::Exit1Click() { close(); }
+void TForm1::Exit1Click() {
+  close();
+}
 
-void TForm1::Help2Click() { m_dialogs.openDocument(m_program.helpPage()); }
+void TForm1::Help2Click() {
+  m_dialogs.openDocument(m_program.helpPage());
+}
 
 void TForm1::About1Click() {
   try {

@@ -163,8 +163,8 @@ private:
   bool m_updateScheduled = false;
 
   struct Actions {
-    QAction *newFile, *open, *save, *saveAs, *saveToVolq, *partialPrepare, *menuSavePartial, *importMib, *showLog,
-        *exit, *add, *remove, *find, *findNext, *findPrevious, *replace, *help, *about, *apply, *cancel, *partialAll,
-        *partialNone, *partialCancel, *partialSave;
+    QAction *newFile, *open, *save, *saveAs, *saveToVolq, *partialPrepare, *menuSavePartial, *importMib,
+        *showLog, *exit, *add, *remove, *find, *findNext, *findPrevious, *replace, *help, *about, *apply,
+        *cancel, *partialAll, *partialNone, *partialCancel, *partialSave;
   } m_actions{};
 };

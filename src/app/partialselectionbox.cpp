@@ -41,4 +41,6 @@ void PartialSelectionBox::setCounter(int checked, int total) {
   m_counter->setText(QString::number(checked) + QStringLiteral(" / ") + QString::number(total));
 }
 
-QString PartialSelectionBox::counterText() const { return m_counter->text(); }
+QString PartialSelectionBox::counterText() const {
+  return m_counter->text();
+}

@@ -10,10 +10,14 @@ namespace {
 
 QString titleFor(QMessageBox::Icon icon) {
   switch (icon) {
-    case QMessageBox::Warning: return QStringLiteral("Warning");
-    case QMessageBox::Critical: return QStringLiteral("Error");
-    case QMessageBox::Question: return QStringLiteral("Confirm");
-    default: return QStringLiteral("Information");
+    case QMessageBox::Warning:
+      return QStringLiteral("Warning");
+    case QMessageBox::Critical:
+      return QStringLiteral("Error");
+    case QMessageBox::Question:
+      return QStringLiteral("Confirm");
+    default:
+      return QStringLiteral("Information");
   }
 }
 
@@ -36,15 +40,17 @@ void prepare(QFileDialog &dialog, const FileDialogRequest &request) {
 
 }  // namespace
 
-QMessageBox::StandardButton QtUserDialogs::message(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+QMessageBox::StandardButton QtUserDialogs::message(QWidget *parent, QMessageBox::Icon icon,
+                                                   const QString &text,
                                                    QMessageBox::StandardButtons buttons) {
   // The messages separate their lines with CR LF or LF CR; a label wants one LF.
   QString shown = text;
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
   QMessageBox box(icon, titleFor(icon), shown, buttons, parent);
   box.setEscapeButton(buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
-                      : buttons.testFlag(QMessageBox::No) ? QMessageBox::No
-                                                          : QMessageBox::Ok);
+                      : buttons.testFlag(QMessageBox::No)   ? QMessageBox::No
+                                                            : QMessageBox::Ok);
   const int result = box.exec();
   const auto button = static_cast<QMessageBox::StandardButton>(result);
   return buttons.testFlag(button) ? button : QMessageBox::Cancel;
@@ -69,6 +75,10 @@ QString QtUserDialogs::saveFileName(QWidget *parent, const FileDialogRequest &re
   return selectedPath(dialog);
 }
 
-void QtUserDialogs::runModal(QDialog &dialog) { dialog.exec(); }
+void QtUserDialogs::runModal(QDialog &dialog) {
+  dialog.exec();
+}
 
-void QtUserDialogs::openDocument(const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+void QtUserDialogs::openDocument(const QString &path) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}

@@ -39,7 +39,9 @@ SettingsStore::SettingsStore(std::unique_ptr<QSettings> settings) : m_settings(s
 
 SettingsStore::~SettingsStore() = default;
 
-QString SettingsStore::location() const { return m_settings->fileName(); }
+QString SettingsStore::location() const {
+  return m_settings->fileName();
+}
 
 QString SettingsStore::resolveKey(const QString &keyPath, bool *found) const {
   // Re-read the file so that a second program instance sees what the first one wrote.

@@ -9,9 +9,9 @@ class QWidget;
 // What a file dialog is asked to show.
 struct FileDialogRequest {
   QString caption;
-  QString folder;     // initial folder; empty leaves the dialog's own choice
-  QString fileName;   // pre-filled file name (may hold a folder); empty for none
-  QString filter;     // "Quandrel SNMP Library (*.vqlib)"
+  QString folder;    // initial folder; empty leaves the dialog's own choice
+  QString fileName;  // pre-filled file name (may hold a folder); empty for none
+  QString filter;    // "Quandrel SNMP Library (*.vqlib)"
 };
 
 // Everything through which the main window talks to the user modally: message boxes, file

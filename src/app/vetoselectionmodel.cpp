@@ -36,7 +36,8 @@ bool VetoSelectionModel::moveTo(const QModelIndex &index) {
   return true;
 }
 
-void VetoSelectionModel::setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) {
+void VetoSelectionModel::setCurrentIndex(const QModelIndex &index,
+                                         QItemSelectionModel::SelectionFlags command) {
   if (m_inBase) {
     QItemSelectionModel::setCurrentIndex(index, command);
     return;
@@ -55,7 +56,8 @@ void VetoSelectionModel::select(const QModelIndex &index, QItemSelectionModel::S
   select(QItemSelection(index, index), command);
 }
 
-void VetoSelectionModel::select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) {
+void VetoSelectionModel::select(const QItemSelection &selection,
+                                QItemSelectionModel::SelectionFlags command) {
   if (m_inBase) {
     QItemSelectionModel::select(selection, command);
     return;

@@ -33,10 +33,10 @@ const auto *const kApp = ::testing::AddGlobalTestEnvironment(new TestApplication
 
 const QString kOwnKey = QStringLiteral("\\software\\quandrel\\Tolvane");
 const QString kMonitorKey = QStringLiteral("\\software\\quandrel\\Volq Network Monitor\\Setup");
-const QString kUnsavedBeforeProceeding =
-    QStringLiteral("Your latest changes have not been saved yet.\n\rDo you want to save them before proceeding?");
-const QString kUnsavedBeforeExiting =
-    QStringLiteral("Your latest changes have not been saved yet.\n\rDo you want to save them before exiting?");
+const QString kUnsavedBeforeProceeding = QStringLiteral(
+    "Your latest changes have not been saved yet.\n\rDo you want to save them before proceeding?");
+const QString kUnsavedBeforeExiting = QStringLiteral(
+    "Your latest changes have not been saved yet.\n\rDo you want to save them before exiting?");
 const QString kDataWasEdited = QStringLiteral("Data was edited.\r\nApply the changes?");
 
 // A library entry for fixtures: name, and optionally a lookup table.
@@ -105,7 +105,9 @@ protected:
     return file;
   }
 
-  void startWith(const std::vector<Entry> &entries) { start(writeLibrary(QStringLiteral("lib.vqlib"), entries)); }
+  void startWith(const std::vector<Entry> &entries) {
+    start(writeLibrary(QStringLiteral("lib.vqlib"), entries));
+  }
 
   TForm1 &form() { return *m_form; }
   LibraryTreeView *tree() { return m_form->treeview(); }
@@ -204,7 +206,8 @@ TEST_F(MainWindowTest, StartsEmptyWithoutArguments) {
 }
 
 TEST_F(MainWindowTest, StartsWithTheLibraryNamedOnTheCommandLine) {
-  const QString file = writeLibrary(QStringLiteral("lib.vqlib"), {{"a|g|x"}, {"b|g|y"}, {"a|g|z"}, {"a|h|w"}});
+  const QString file =
+      writeLibrary(QStringLiteral("lib.vqlib"), {{"a|g|x"}, {"b|g|y"}, {"a|g|z"}, {"a|h|w"}});
   // The caption shows the path exactly as it was passed.
   const QString asPassed = QDir(path(QString())).path() + QStringLiteral("/./lib.vqlib");
   start(asPassed);
@@ -384,24 +387,37 @@ TEST_F(MainWindowTest, UnappliedEditsAreAskedAboutBeforeTheSelectionMoves) {
     EXPECT_EQ(form().oidlist().GetOidData(0)->indicator, c.stored ? QStringLiteral("edited") : QString());
     EXPECT_EQ(form().entrychanged(), c.stillPending);
     EXPECT_EQ(form().listchanged(), c.stored);
-    EXPECT_EQ(edit("IndicatorEdit")->text(), c.stillPending || c.stored ? QStringLiteral("edited") : QString());
+    EXPECT_EQ(edit("IndicatorEdit")->text(),
+              c.stillPending || c.stored ? QStringLiteral("edited") : QString());
     dialogs.messages.clear();
     TearDown();
   }
 }
 
 TEST_F(MainWindowTest, YesWithANewNameRebuildsAndKeepsTheAppliedEntryShown) {
-  startWith({{"a|g|x"}, {"b|g|y"}});
-  click(node({1, 0, 0}));
-  type(edit("AgentEdit"), QStringLiteral("c"));
-  dialogs.answers.push_back(QMessageBox::Yes);
-  QTest::keyClick(tree(), Qt::Key_Up);
-  idle();
-  EXPECT_EQ(names(), (QStringList{"a|g|x", "c|g|y"}));
-  EXPECT_EQ(tree()->selectedNode(), node({0}));
-  EXPECT_EQ(form().current(), form().oidlist().GetOidData(1));
-  EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("c"));
-  EXPECT_FALSE(form().entrychanged());
+  // By key and by click: the tree is rebuilt inside the selection change it refuses.
+  for (const bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "key" : "click");
+    startWith({{"a|g|x"}, {"b|g|y"}});
+    tree()->expandAll();
+    click(node({1, 0, 0}));
+    type(edit("AgentEdit"), QStringLiteral("c"));
+    dialogs.answers.push_back(QMessageBox::Yes);
+    if (byKey) {
+      QTest::keyClick(tree(), Qt::Key_Up);
+      idle();
+    } else {
+      click(node({0, 0, 0}));
+    }
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(names(), (QStringList{"a|g|x", "c|g|y"}));
+    EXPECT_EQ(tree()->selectedNode(), node({0}));
+    EXPECT_EQ(form().current(), form().oidlist().GetOidData(1));
+    EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("c"));
+    EXPECT_FALSE(form().entrychanged());
+    EXPECT_TRUE(form().listchanged());
+    dialogs.messages.clear();
+  }
 }
 
 TEST_F(MainWindowTest, EscapeCancelsEditsInTheMode) {
@@ -451,7 +467,8 @@ struct DeleteCase {
 };
 
 TEST_F(MainWindowTest, DeleteOidRemovesTheEntryGroupOrAgentOfTheNode) {
-  const std::vector<Entry> library = {{"a|g|x"}, {"a|g|xy"}, {"a|gx|1"}, {"b|b|b"}, {"solo"}, {"one|two"}, {"a|g|z"}};
+  const std::vector<Entry> library = {{"a|g|x"}, {"a|g|xy"},  {"a|gx|1"}, {"b|b|b"},
+                                      {"solo"},  {"one|two"}, {"a|g|z"}};
   const DeleteCase cases[] = {
       {{0, 0, 0}, {"a|g|xy", "a|gx|1", "b|b|b", "solo", "one|two", "a|g|z"}},
       {{0, 0}, {"a|gx|1", "b|b|b", "solo", "one|two"}},
@@ -708,10 +725,12 @@ TEST_F(MainWindowTest, PartialSelectionAllNoneCancelAndDuplicates) {
 }
 
 TEST_F(MainWindowTest, CommandsAreEnabledByTreeAndPartialState) {
-  const char *whenNodes[] = {"POPrepareAction", "Save1", "SaveAs1", "FindAction", "FindNextAction",
+  const char *whenNodes[] = {"POPrepareAction",    "Save1",       "SaveAs1", "FindAction", "FindNextAction",
                              "FindPreviousAction", "Findreplace1"};
-  const char *whenPartial[] = {"POAllAction", "PONoneAction", "POCancelAction", "POSaveAction", "MenuSavePartialAction"};
-  const char *always[] = {"NewOIDFile1", "Open1", "MIB1", "ShowLog1", "Exit1", "Add1", "Delete1", "Help2", "About1"};
+  const char *whenPartial[] = {"POAllAction", "PONoneAction", "POCancelAction", "POSaveAction",
+                               "MenuSavePartialAction"};
+  const char *always[] = {"NewOIDFile1", "Open1",   "MIB1",  "ShowLog1", "Exit1",
+                          "Add1",        "Delete1", "Help2", "About1"};
   ASSERT_TRUE(SettingsStore(path(QStringLiteral("settings.ini")))
                   .writeValue(kMonitorKey, QStringLiteral("installpath"), path(QStringLiteral("Volq"))));
   start();

@@ -12,7 +12,8 @@ TEST(SettingsStore, KeyPathsAndValueNamesIgnoreLetterCase) {
   {
     SettingsStore store(file);
     EXPECT_FALSE(store.keyExists(QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane")));
-    EXPECT_EQ(store.readValue(QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane"), QStringLiteral("mibpath")), std::nullopt);
+    EXPECT_EQ(store.readValue(QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane"), QStringLiteral("mibpath")),
+              std::nullopt);
     ASSERT_TRUE(store.writeValue(QStringLiteral("\\software\\quandrel\\Tolvane"), QStringLiteral("mibpath"),
                                  QStringLiteral("/mibs")));
     // A second spelling finds the same key and value instead of making another.

@@ -42,8 +42,12 @@ struct SplitCase {
 
 TEST(EntryName, SplitsAtTheFirstTwoBars) {
   const SplitCase cases[] = {
-      {"a|g|x", "a", "g", "x"},    {"a|g|x|y", "a", "g", "x|y"}, {"solo", "solo", "solo", "solo"},
-      {"one|two", "one", "two", "two"}, {"", "", "", ""},          {"|g|", "", "g", ""},
+      {"a|g|x", "a", "g", "x"},
+      {"a|g|x|y", "a", "g", "x|y"},
+      {"solo", "solo", "solo", "solo"},
+      {"one|two", "one", "two", "two"},
+      {"", "", "", ""},
+      {"|g|", "", "g", ""},
       {"a||x", "a", "", "x"},
   };
   for (const SplitCase &c : cases) {
