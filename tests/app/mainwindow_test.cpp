@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,6 +145,20 @@ protected:
     const QRect rect = tree()->visualRect(index);
     EXPECT_TRUE(rect.isValid());
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    idle();
+  }
+
+  // Clicks the check box of a node, where the tree's style draws it.
+  void clickCheckBox(const QModelIndex &index) {
+    tree()->scrollTo(index);
+    QStyleOptionViewItem option;
+    option.initFrom(tree()->viewport());
+    option.rect = tree()->visualRect(index);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = model()->caption(index);
+    option.showDecorationSelected = true;
+    const QRect box = tree()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree());
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, box.center());
     idle();
   }
 
@@ -671,9 +686,8 @@ TEST_F(MainWindowTest, PartialSelectionSavesExactlyTheTickedEntriesWithTheirLook
   tree()->expandAll();
   click(node({0, 0, 1}));
   QTest::keyClick(tree(), Qt::Key_Space);  // unticks y; its group stays ticked
-  click(node({1, 0, 1}));
-  QTest::keyClick(tree(), Qt::Key_Space);
-  idle();
+  clickCheckBox(node({1, 0, 1}));
+  EXPECT_TRUE(model()->isChecked(node({1, 0, 1})));
   EXPECT_TRUE(model()->isChecked(node({0, 0})));
   EXPECT_EQ(box->counterText(), QStringLiteral("2 / 5"));
 
