@@ -435,6 +435,19 @@ TEST_F(MainWindowTest, YesWithANewNameRebuildsAndKeepsTheAppliedEntryShown) {
   }
 }
 
+TEST_F(MainWindowTest, YesForANewEntryStoresNothingAndKeepsItsEdits) {
+  startWith({{"a|g|x"}});
+  trigger("Add1");
+  type(edit("NameEdit"), QStringLiteral("draft"));
+  dialogs.answers.push_back(QMessageBox::Yes);
+  click(node({0}));
+  EXPECT_EQ(names(), QStringList{"a|g|x"});
+  EXPECT_FALSE(tree()->selectedNode().isValid());
+  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::NewEntry);
+  EXPECT_TRUE(form().entrychanged());
+  EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("draft"));
+}
+
 TEST_F(MainWindowTest, EscapeCancelsEditsInTheMode) {
   startWith({{"a|g|x"}});
   click(node({0, 0, 0}));
@@ -544,6 +557,18 @@ TEST_F(MainWindowTest, SaveWithoutANameSavesAsAndAddsTheExtension) {
   EXPECT_EQ(namesIn(saved), QStringList{"a||x"});
   EXPECT_EQ(SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")),
             QDir::toNativeSeparators(dirPath()) + u'/');
+}
+
+TEST_F(MainWindowTest, AFailedSaveReportsAndKeepsTheChangedFlag) {
+  startWith({{"a|g|x"}, {"a|g|y"}});
+  click(node({0, 0, 0}));
+  trigger("Delete1");
+  dialogs.files.push_back(path(QStringLiteral("missing-folder/lib.vqlib")));
+  trigger("SaveAs1");
+  ASSERT_FALSE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Critical);
+  EXPECT_TRUE(form().listchanged());
+  EXPECT_EQ(form().statusText(), QStringLiteral("Saving..."));
 }
 
 TEST_F(MainWindowTest, SaveAsAppliesPendingEditsOfTheShownEntry) {
