@@ -2,11 +2,14 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 
+#include "asciitext.h"
 #include "libraryerror.h"
 #include "xmlparser.h"
+#include "xmlwriter.h"
 
 TOidFile::TOidFile() : FLookups(std::make_unique<TVekPropertyMap>()), FImportstat(std::make_unique<timportstat>()) {}
 
@@ -91,31 +94,62 @@ void TOidFile::progress(const QString &msg, const QString &submsg) {
   if (FOnProgress) FOnProgress(this, msg, submsg);
 }
 
-void TOidFile::buildDocument(TECXMLParser &doc) const {
-  TXMLItem *root = doc.Root();
-  root->setName(QStringLiteral("oidlist"));
-  root->GetNamedItem(QStringLiteral("system"))->GetNamedItem(QStringLiteral("version"))->setText(QStringLiteral("2"));
-  TXMLItem *list = root->GetNamedItem(QStringLiteral("list"));
-  const QString entryName = QStringLiteral("entry");
-  for (const Slot &slot : Data) {
-    if (!slot.item) continue;
-    TXMLItem *entry = list->New();
-    entry->setName(entryName);
-    slot.item->savetoxml(entry);
+void TOidFile::writeDocument(QIODevice &device) const {
+  // The document is written as it is made: one entry's elements at a time, so saving a large
+  // library never holds its whole tree. The bytes are those of the full document.
+  XmlWriter writer(device);
+  writer.startDocument();
+  writer.open(u"oidlist", {}, {}, true);
+
+  TXMLItem system;
+  system.setName(QStringLiteral("system"));
+  system.GetNamedItem(QStringLiteral("version"))->setText(QStringLiteral("2"));
+  writer.writeTree(&system);
+
+  const QString listName = QStringLiteral("list");
+  if (writer.open(listName, {}, {}, FLive > 0)) {
+    TXMLItem entry;
+    const QString entryName = QStringLiteral("entry");
+    for (const Slot &slot : Data) {
+      if (!slot.item) continue;
+      entry.Clear();
+      entry.setName(entryName);
+      slot.item->savetoxml(&entry);
+      writer.writeTree(&entry);
+    }
+    writer.close(listName);
   }
-  FLookups->SaveToXml(root->GetNamedItem(QStringLiteral("lookups")), nullptr, false);
+
+  TXMLItem lookups;
+  lookups.setName(QStringLiteral("lookups"));
+  FLookups->SaveToXml(&lookups, nullptr, false);
+  writer.writeTree(&lookups);
+
+  writer.close(u"oidlist");
+  writer.flush();
 }
 
 void TOidFile::savetofile(const QString &name, bool encrypted) {
-  TECXMLParser doc;
-  buildDocument(doc);
-  if (!encrypted) doc.SaveToFile(name);
+  if (encrypted) return;  // no enciphered form is written; the file stays untouched
+  QSaveFile file(name);
+  if (!file.open(QIODevice::WriteOnly))
+    throw LibraryError(QStringLiteral("Cannot create file \"%1\": %2").arg(name, file.errorString()));
+  try {
+    writeDocument(file);
+  } catch (const LibraryError &) {
+    file.cancelWriting();
+    throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, file.errorString()));
+  }
+  if (!file.commit())
+    throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, file.errorString()));
 }
 
 QByteArray TOidFile::savetobytes() const {
-  TECXMLParser doc;
-  buildDocument(doc);
-  return doc.SaveToBytes();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  writeDocument(buffer);
+  return bytes;
 }
 
 QString TOidFile::loadfromfile(const QString &name) {
@@ -138,20 +172,38 @@ QString TOidFile::loadFromDevice(QIODevice &device) {
   const QByteArray head = device.peek(5);
   if (head != QByteArrayView("<?xml") && head != QByteArrayView("\xEF\xBB\xBF<?")) return encryptedFileMessage();
 
+  // Entries are read as soon as their element is complete and their elements freed, so a
+  // large file is never held whole as a tree. They join the library only once the whole
+  // document has been read and its version accepted.
   TECXMLParser doc;
-  doc.LoadFromStream(device);
   TXMLItem *root = doc.Root();
+  const QString listName = QStringLiteral("list");
+  const TXMLItem *list = nullptr;  // the root's first child named "list", once it exists
+  std::vector<std::unique_ptr<TOidData>> read;
+  doc.setOnItemClosed([&](TXMLItem *item) {
+    const TXMLItem *parent = item->Parent();
+    if (!parent || parent->Parent() != root) return false;
+    if (!list) {
+      if (!asciitext::equalsNoCase(parent->Name(), listName)) return false;
+      list = root->SubItems(root->IndexOfName(listName));
+    }
+    if (parent != list) return false;
+    auto entry = std::make_unique<TOidData>();
+    entry->loadfromxml(item);
+    read.push_back(std::move(entry));
+    return true;
+  });
+  doc.LoadFromStream(device);
+  doc.setOnItemClosed(nullptr);
+
   root->setName(QStringLiteral("oidlist"));
   const QString version =
       root->GetNamedItem(QStringLiteral("system"))->GetNamedItem(QStringLiteral("version"))->Text();
   if (version != u"1" && version != u"2") return QString();
 
-  TXMLItem *list = root->GetNamedItem(QStringLiteral("list"));
-  for (int i = 0; i < list->SubItemCount(); ++i) {
-    auto entry = std::make_unique<TOidData>();
-    entry->loadfromxml(list->SubItems(i));
-    add(entry.release());
-  }
+  FNameIndex.reserve(FNameIndex.size() + qsizetype(read.size()));
+  Data.reserve(Data.size() + read.size());
+  for (auto &entry : read) add(entry.release());
   FLookups->LoadFromXml(root->GetNamedItem(QStringLiteral("lookups")));
   return QString();
 }
