@@ -22,7 +22,9 @@ namespace {
 // pieces can exceed it.
 constexpr qsizetype kReadPiece = 4 * 1024 * 1024;
 
-bool isBlankText(QStringView text) { return XmlWriter::isBlank(text); }
+bool isBlankText(QStringView text) {
+  return XmlWriter::isBlank(text);
+}
 
 struct TransparentHash {
   using is_transparent = void;
@@ -134,7 +136,8 @@ void XmlReader::countLines(const char *p, qsizetype n) {
     const char *stop = std::min(lf, cr);
     m_lineBytes += stop - p;
     if (m_lineBytes > TECXMLParser::kMaxLineBytes)
-      throw LibraryError(QStringLiteral("%1 on line %2").arg(QStringLiteral("Line too long")).arg(m_lineEnds + 1));
+      throw LibraryError(
+          QStringLiteral("%1 on line %2").arg(QStringLiteral("Line too long")).arg(m_lineEnds + 1));
     if (stop == end) return;
     ++m_lineEnds;
     m_lineBytes = 0;
@@ -171,7 +174,8 @@ qsizetype XmlReader::find(char c, qsizetype from) {
 
 qsizetype XmlReader::findSeq(std::string_view seq, qsizetype from) {
   for (;;) {
-    const qsizetype hit = QByteArrayView(m_buf).indexOf(QByteArrayView(seq.data(), qsizetype(seq.size())), from);
+    const qsizetype hit =
+        QByteArrayView(m_buf).indexOf(QByteArrayView(seq.data(), qsizetype(seq.size())), from);
     if (hit >= 0) return hit;
     from = std::max(from, m_buf.size() - qsizetype(seq.size()) + 1);
     if (!fill()) return -1;
@@ -247,7 +251,8 @@ QByteArrayView XmlReader::normalize(QByteArrayView token) {
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
       const QChar c = s.at(i);
-      if (i + 1 < s.size() && ((c == u'\r' && s.at(i + 1) == u'\n') || (c == u'\n' && s.at(i + 1) == u'\r'))) {
+      if (i + 1 < s.size() &&
+          ((c == u'\r' && s.at(i + 1) == u'\n') || (c == u'\n' && s.at(i + 1) == u'\r'))) {
         ++i;
         continue;
       }
@@ -327,7 +332,8 @@ QString XmlReader::internName(QByteArrayView bytes) {
   const unsigned slot =
       n == 0 ? 0u : (unsigned(n) * 31u + uchar(bytes.front()) * 7u + uchar(bytes.back())) % kNameCacheSlots;
   CachedName &cached = m_nameCache[slot];
-  if (cached.used && cached.bytes.size() == n && std::memcmp(cached.bytes.constData(), bytes.data(), size_t(n)) == 0)
+  if (cached.used && cached.bytes.size() == n &&
+      std::memcmp(cached.bytes.constData(), bytes.data(), size_t(n)) == 0)
     return cached.name;
   const std::string_view key(bytes.data(), size_t(n));
   auto it = m_names.find(key);
@@ -363,8 +369,11 @@ QByteArray XmlReader::unescape(QByteArrayView bytes) {
       const char *replacement;
       qsizetype replacementSize;
     };
-    static constexpr Ref refs[] = {{"&#x0d;", 6, "\r\n", 2}, {"&lt;", 4, "<", 1}, {"&gt;", 4, ">", 1},
-                                   {"&quot;", 6, "\"", 1},    {"&amp;", 5, "&", 1}};
+    static constexpr Ref refs[] = {{"&#x0d;", 6, "\r\n", 2},
+                                   {"&lt;", 4, "<", 1},
+                                   {"&gt;", 4, ">", 1},
+                                   {"&quot;", 6, "\"", 1},
+                                   {"&amp;", 5, "&", 1}};
     p = amp + 1;
     bool matched = false;
     for (const Ref &ref : refs) {
@@ -528,7 +537,8 @@ void XmlReader::setEncoding(const QString &name) {
   } else {
     m_iconv = iconv_open("UTF-8", latin.constData());
     if (m_iconv == iconv_t(-1))
-      throw LibraryError(QStringLiteral("Unknown character encoding \"%1\" named in the XML declaration").arg(name));
+      throw LibraryError(
+          QStringLiteral("Unknown character encoding \"%1\" named in the XML declaration").arg(name));
   }
   m_utf8 = false;
   m_doc.FImportEncoding = name;
