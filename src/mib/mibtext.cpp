@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace mibtext {
 
 namespace {
@@ -69,8 +71,10 @@ QString decode(const QByteArray &bytes) {
   } else if (view.startsWith("\xFE\xFF")) {
     raw = decodeWith(QStringConverter::Utf16BE, view.sliced(2), nullptr);
   } else {
-    bool valid = false;
-    raw = decodeWith(QStringConverter::Utf8, view, &valid);
+    // Most MIB files are plain ASCII, which reads the same in every one of these encodings.
+    const bool ascii = std::all_of(view.begin(), view.end(), [](char c) { return (c & 0x80) == 0; });
+    bool valid = true;
+    raw = ascii ? QString::fromLatin1(view) : decodeWith(QStringConverter::Utf8, view, &valid);
     if (!valid)
       raw = fromCp1252(view);
   }

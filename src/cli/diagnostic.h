@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdio>
+
+// Compiler-style error reports for MIB files:
+//   FILE:LINE:COL: error: MESSAGE
+//   the line of the error
+//   a caret under the column
+// LINE and COL are 1-based; COL counts UTF-16 code units of the text as loaded.
+namespace cli {
+
+// The report for `position` (1-based, as eparseexception gives it) in `text`, the file's text as
+// mibtext::decode loads it. With an empty `text` only the first line is given.
+QString formatdiagnostic(const QString &file, const QString &text, qsizetype position,
+                         const QString &message);
+
+// Writes formatdiagnostic(...) to `out` as UTF-8.
+void printdiagnostic(std::FILE *out, const QString &file, const QString &text, qsizetype position,
+                     const QString &message);
+
+}  // namespace cli

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "testsupport.h"
+
+namespace {
+
+QString dumptype(const tasntype &t) {
+  QString s = t.name() + u": " + t.typ();
+  if (!t.subtyp().isEmpty()) s += u" of " + t.subtyp();
+  if (!t.choice.isEmpty()) s += u" {" + t.choice.join(u", ") + u'}';
+  if (!t.lookup.isEmpty()) s += u" [" + t.lookup.join(u',') + u']';
+  if (t.isunsigned()) s += u" unsigned";
+  if (t.is64bit()) s += u" 64bit";
+  return s;
+}
+
+QString dumpvalue(const tmibentry &v) {
+  QString s = v.name() + u": " + v.typ();
+  for (const QString &p : v.params()) s += u" | " + p;
+  if (!v.augments().isEmpty()) s += u" | augments " + v.augments();
+  s += u" =";
+  for (const tarc &arc : v.value()) s += u' ' + arc.name + u':' + QString::number(arc.number);
+  if (v.isunsigned()) s += u" unsigned";
+  if (v.is64bit()) s += u" 64bit";
+  return s;
+}
+
+// Every stored type and value, one per line, types first.
+QString dump(const tmibfile &reader) {
+  QStringList lines;
+  for (int i = 0; i < reader.typecount(); ++i) lines.append(u"type " + dumptype(*reader.gettype(i)));
+  for (int i = 0; i < reader.valuecount(); ++i) lines.append(u"value " + dumpvalue(*reader.getvalue(i)));
+  return lines.join(u'\n');
+}
+
+QString parsed(const QString &body) {
+  tmibfile reader;
+  load(reader, module(body));
+  reader.parse();
+  return dump(reader);
+}
+
+struct ParseCase {
+  const char *name;
+  const char16_t *body;      // the definitions of a module
+  const char16_t *expected;  // dump() of the reader afterwards
+};
+
+void PrintTo(const ParseCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class ParserTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParserTest, StoresDefinitions) {
+  const ParseCase &c = GetParam();
+  EXPECT_EQ(parsed(QString::fromUtf16(c.body)), QString::fromUtf16(c.expected)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, ParserTest,
+    testing::Values(
+        ParseCase{"textual convention with a string syntax",
+                  u"DisplayString ::= TEXTUAL-CONVENTION\n DISPLAY-HINT \"255a\"\n STATUS current\n"
+                  u" DESCRIPTION \"SYNTAX here is a value\"\n SYNTAX OCTET STRING (SIZE (0..255))",
+                  u"type DisplayString: @string"},
+        ParseCase{"textual convention with named numbers",
+                  u"TruthValue ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION \"t\"\n"
+                  u" SYNTAX INTEGER { true(1), false(2) }",
+                  u"type TruthValue: @integer [true(1),false(2)]"},
+        ParseCase{"textual convention reads only @integer or @string",
+                  u"A ::= TEXTUAL-CONVENTION STATUS current SYNTAX Unsigned32 (0..10)\n"
+                  u"B ::= TEXTUAL-CONVENTION STATUS current SYNTAX BITS { a(0), b(1) }\n"
+                  u"C ::= TEXTUAL-CONVENTION STATUS current SYNTAX OBJECT IDENTIFIER\n"
+                  u"D ::= TEXTUAL-CONVENTION STATUS current SYNTAX DisplayString",
+                  u"type A: @integer\ntype B: @integer [a(0),b(1)]\ntype C: @integer\ntype D: @integer"},
+        ParseCase{"sequence members",
+                  u"IfEntry ::= SEQUENCE { ifIndex InterfaceIndex, ifDescr DisplayString,\n"
+                  u" ifMtu Integer32, ifSpeed Gauge32, ifTable SEQUENCE OF IfEntry }",
+                  u"type IfEntry: @sequence {ifIndex=InterfaceIndex, ifDescr=DisplayString, ifMtu=@integer, "
+                  u"ifSpeed=@gauge, ifTable=@sequence|IfEntry}"},
+        ParseCase{"member names lose their capital; a trailing comma is accepted",
+                  u"E ::= SEQUENCE { A INTEGER, }", u"type E: @sequence {a=@integer}"},
+        ParseCase{"enumerated member closes both braces",
+                  u"E ::= SEQUENCE { a INTEGER { x(1), y(2) } }\nF ::= INTEGER",
+                  u"type E: @sequence {a=@integer}\ntype F: @integer"},
+        ParseCase{"choice members may be reserved words",
+                  u"C ::= CHOICE { counter Counter, gauge Gauge, big Counter64 }",
+                  u"type C: @choice {counter=@counter, gauge=@gauge, big=@counter}"},
+        ParseCase{"built-in types and their flags",
+                  u"A ::= BOOLEAN\nB ::= BIT STRING\nC ::= NULL\nD ::= TimeTicks\nE ::= counter64\n"
+                  u"F ::= Gauge\nG ::= integer32 (0..5)\nH ::= IA5String\nI ::= Foo",
+                  u"type A: @bool\ntype B: @bstring\ntype C: @null\ntype D: @integer unsigned\n"
+                  u"type E: @counter unsigned 64bit\ntype F: @gauge unsigned\ntype G: @integer\ntype H: \n"
+                  u"type I: Foo"},
+        ParseCase{"base module types",
+                  u"IpAddress ::= [APPLICATION 0] IMPLICIT OCTET STRING (SIZE (4))\n"
+                  u"Counter32 ::= [APPLICATION 1] IMPLICIT INTEGER (0..4294967295)\n"
+                  u"ObjectName ::= OBJECT IDENTIFIER\nIfTable ::= SEQUENCE OF IfEntry",
+                  u"type IpAddress: @string\ntype Counter32: @integer\ntype ObjectName: @objectid\n"
+                  u"type IfTable: @sequence of IfEntry"},
+        ParseCase{"named numbers read their labels across items",
+                  u"Status ::= INTEGER { up(1), down(2), odd(-1), hex('0A'H) }",
+                  u"type Status: @integer [up(1),down(2),odd(-1),hex(10)]"},
+        ParseCase{
+            "macro definitions are passed over",
+            u"OBJECT-TYPE MACRO ::= BEGIN TYPE NOTATION ::= \"SYNTAX\" type(ObjectSyntax) END\nA ::= NULL",
+            u"type A: @null"},
+        ParseCase{"a type defined twice keeps both", u"A ::= NULL\nA ::= BOOLEAN",
+                  u"type A: @null\ntype A: @bool"}),
+    [](const testing::TestParamInfo<ParseCase> &info) { return "case" + std::to_string(info.index); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ParserTest,
+    testing::Values(
+        ParseCase{"object type",
+                  u"ifNumber OBJECT-TYPE\n SYNTAX Integer32\n MAX-ACCESS read-only\n STATUS current\n"
+                  u" DESCRIPTION\n \"The number of network interfaces.\"\n ::= { interfaces 1 }",
+                  u"value ifNumber: OBJECT-TYPE | SYNTAX=@integer | MAX-ACCESS=read-only | STATUS=current | "
+                  u"DESCRIPTION=The number of network interfaces. = interfaces:0 ???:1"},
+        ParseCase{"syntax with named numbers, 64-bit counter, table",
+                  u"a OBJECT-TYPE SYNTAX INTEGER { up(1), down(2), testing(3) } ::= { x 1 }\n"
+                  u"b OBJECT-TYPE SYNTAX Counter64 ::= { x 2 }\n"
+                  u"c OBJECT-TYPE SYNTAX SEQUENCE OF IfEntry ::= { x 3 }",
+                  u"value a: OBJECT-TYPE | SYNTAX=@integer | LOOKUPS=up(1),down(2),testing(3) = x:0 ???:1\n"
+                  u"value b: OBJECT-TYPE | SYNTAX=@counter = x:0 ???:2 unsigned 64bit\n"
+                  u"value c: OBJECT-TYPE | SYNTAX=@sequence|IfEntry = x:0 ???:3"},
+        ParseCase{"object identifier with named arcs",
+                  u"internet OBJECT IDENTIFIER ::= { iso org(3) dod(6) 1 }",
+                  u"value internet: @objectid = iso:0 org:3 dod:6 ???:1"},
+        ParseCase{"trap with a bare number",
+                  u"coldStart TRAP-TYPE ENTERPRISE snmp DESCRIPTION \"A cold start.\" ::= 0",
+                  u"value coldStart: TRAP-TYPE | ENTERPRISE=snmp | DESCRIPTION=A cold start. = ???:0"},
+        ParseCase{"brace clauses",
+                  u"a NOTIFICATION-TYPE OBJECTS { ifIndex, ifAdminStatus } ::= { x 1 }\n"
+                  u"b OBJECT-TYPE AUGMENTS { ifEntry } INDEX { IfIndex, IMPLIED foo } ::= { x 2 }\n"
+                  u"c OBJECT-TYPE AUGMENTS { IfEntry } ::= { x 3 }",
+                  u"value a: NOTIFICATION-TYPE | OBJECTS=ifIndex,ifAdminStatus = x:0 ???:1\n"
+                  u"value b: OBJECT-TYPE | INDEX=ifIndex,foo | augments ifEntry = x:0 ???:2\n"
+                  u"value c: OBJECT-TYPE = x:0 ???:3"},
+        ParseCase{
+            "default values, doubled braces included",
+            u"a OBJECT-TYPE DEFVAL { 'FF'H } ::= { x 1 }\nb OBJECT-TYPE DEFVAL { \"abc\" } ::= { x 2 }\n"
+            u"c OBJECT-TYPE DEFVAL { { a, b } } ::= { x 3 }",
+            u"value a: OBJECT-TYPE | DEFVAL=255 = x:0 ???:1\nvalue b: OBJECT-TYPE | DEFVAL= = x:0 ???:2\n"
+            u"value c: OBJECT-TYPE | DEFVAL=a,b = x:0 ???:3"},
+        ParseCase{"descriptions on one line",
+                  u"a OBJECT-TYPE DESCRIPTION \"  First line\n      second line\n\n   last  \" ::= { x 1 }",
+                  u"value a: OBJECT-TYPE | DESCRIPTION=First line second line  last = x:0 ???:1"},
+        ParseCase{"a keyword followed by a number keeps the keyword's text",
+                  u"a OBJECT-TYPE STATUS 5 ::= { x 1 }", u"value a: OBJECT-TYPE | STATUS=STATUS = x:0 ???:1"},
+        ParseCase{
+            "compliance statements are read and dropped",
+            u"c MODULE-COMPLIANCE STATUS current MODULE -- this module\n MANDATORY-GROUPS { g }\n"
+            u" OBJECT x SYNTAX INTEGER { a(1) } ::= { fooCompliances 1 }\nd OBJECT IDENTIFIER ::= { c 2 }",
+            u"value d: @objectid = c:0 ???:2"},
+        ParseCase{"capital parent name before a number", u"a OBJECT IDENTIFIER ::= { Enterprises 9 }",
+                  u"value a: @objectid = Enterprises:0 ???:9"},
+        ParseCase{"arc numbers keep their low 32 bits",
+                  u"a OBJECT IDENTIFIER ::= { x 4294967295 b(4294967296) }",
+                  u"value a: @objectid = x:0 ???:-1 b:0"},
+        ParseCase{"pushed-back word is read again as the next definition",
+                  u"A ::= Foo\nBar OBJECT-TYPE SYNTAX A ::= { x 1 }\nbaz ::= Bar",
+                  u"type A: Foo\ntype Baz: Bar\nvalue bar: OBJECT-TYPE | SYNTAX=A = x:0 ???:1"},
+        ParseCase{"the IDENTIFIER a textual convention leaves is passed over",
+                  u"T ::= TEXTUAL-CONVENTION STATUS current SYNTAX OBJECT IDENTIFIER\n"
+                  u"a OBJECT IDENTIFIER ::= { x 1 }",
+                  u"type T: @integer\nvalue a: @objectid = x:0 ???:1"}),
+    [](const testing::TestParamInfo<ParseCase> &info) { return "case" + std::to_string(info.index); });
+
+TEST(Module, NameAndHeaderForms) {
+  tmibfile reader;
+  load(reader, QStringLiteral("FOO-MIB DEFINITIONS IMPLICIT TAGS ::= BEGIN\nEND\n"));
+  reader.parse();
+  EXPECT_EQ(reader.mibname(), u"FOO-MIB");
+  load(reader, QStringLiteral("foo-mib DEFINITIONS ::= BEGIN END rubbish & after the end"));
+  reader.parse();
+  EXPECT_EQ(reader.mibname(), u"Foo-mib");
+}
+
+TEST(Module, ImportListsRecordSymbolModuleAndPosition) {
+  tmibfile reader;
+  const QString text = QStringLiteral(
+      "M DEFINITIONS ::= BEGIN\nIMPORTS a, b FROM M1 c FROM M2\n Counter32, Gauge32 FROM SNMPv2-SMI;\n"
+      "EXPORTS a, b;\nEND\n");
+  load(reader, text, QStringLiteral("/tmp/m.mib"));
+  reader.parse();
+  EXPECT_EQ(reader.imports(), QStringList({u"M1:a"_s, u"M1:b"_s, u"M2:c"_s, u"SNMPv2-SMI:Counter32"_s,
+                                           u"SNMPv2-SMI:Gauge32"_s}));
+  const QString &source = reader.source();  // positions count the CR LF line breaks
+  const QString behindM1 = QString::number(source.indexOf(u"M1") + 3);
+  const QString behindM2 = QString::number(source.indexOf(u"M2") + 3);
+  const QString behindSmi = QString::number(source.indexOf(u"SNMPv2-SMI") + 11);
+  EXPECT_EQ(reader.importpos(), QStringList({behindM1, behindM1, behindM2, behindSmi, behindSmi}));
+  EXPECT_EQ(reader.importfile(), QStringList(5, u"/tmp/m.mib"_s));
+}
+
+TEST(Module, SeparatorsAreNotLookedAt) {
+  tmibfile reader;
+  load(reader, module(u"IMPORTS a; b FROM M x y z FROM N;"_s));
+  reader.parse();
+  EXPECT_EQ(reader.imports(), QStringList({u"M:a"_s, u"M:b"_s, u"N:x"_s, u"N:z"_s}));
+  load(reader, module(u"IMPORTS ;"_s));
+  reader.parse();
+  EXPECT_EQ(reader.imports().size(), 4);
+}
+
+TEST(Module, TwoModulesAccumulateInOneReader) {
+  tmibfile reader;
+  load(reader, QStringLiteral("A-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM B-MIB;\nT ::= NULL\nv OBJECT "
+                              "IDENTIFIER ::= { x 1 }\nEND\n"));
+  reader.parse();
+  reader.setimporting(true);
+  load(reader, QStringLiteral("B-MIB DEFINITIONS ::= BEGIN\nIMPORTS y FROM C-MIB;\nU ::= NULL\nx OBJECT "
+                              "IDENTIFIER ::= { y 1 }\nEND\n"));
+  reader.parse();
+  EXPECT_EQ(reader.mibname(), u"B-MIB");
+  EXPECT_EQ(reader.typecount(), 2);
+  EXPECT_EQ(reader.imports(), QStringList({u"B-MIB:x"_s, u"C-MIB:y"_s}));
+  ASSERT_EQ(reader.valuecount(), 2);
+  EXPECT_FALSE(reader.getvalue(0)->imported());
+  EXPECT_TRUE(reader.getvalue(1)->imported());
+}
+
+TEST(Tables, LookupsReturnTheFirstMatch) {
+  tmibfile reader;
+  load(reader, module(u"DisplayString ::= OCTET STRING\ndisplaystring ::= INTEGER\n"
+                      u"IfEntry ::= SEQUENCE { ifIndex INTEGER }\n"
+                      u"ifIndex OBJECT IDENTIFIER ::= { x 1 }\nifIndex OBJECT IDENTIFIER ::= { x 2 }\n"
+                      u"IfIndex OBJECT-TYPE ::= { x 3 }"_s));
+  reader.parse();
+  EXPECT_EQ(reader.findtype(u"displaystring"_s), 0);
+  EXPECT_EQ(reader.findtype(u"DISPLAYSTRING"_s), 0);
+  EXPECT_EQ(reader.typelist().indexof(u"displayString"_s), 0);
+  EXPECT_EQ(reader.findtype(u"Nope"_s), -1);
+  EXPECT_EQ(reader.gettype(2)->findchoice(u"ifIndex"_s), 0);
+  EXPECT_EQ(reader.gettype(2)->findchoice(u"IfIndex"_s), -1);
+
+  // The capitalised object name was made small at its definition: all three are "ifIndex".
+  ASSERT_EQ(reader.valuecount(), 3);
+  EXPECT_EQ(reader.findvalue(u"ifIndex"_s), 0);
+  EXPECT_EQ(reader.searchvalue(u"ifIndex"_s), reader.getvalue(0));
+  EXPECT_EQ(reader.findvalue(u"ifindex"_s), -1);
+  EXPECT_EQ(reader.searchvalue(u"ifindex"_s), nullptr);
+  EXPECT_THROW(reader.getvalue(3), std::out_of_range);
+  EXPECT_THROW(reader.gettype(-1), std::out_of_range);
+}
+
+TEST(Tables, FindSyntaxFollowsTypeNames) {
+  tmibfile reader;
+  load(reader, module(u"DisplayString ::= TEXTUAL-CONVENTION STATUS current SYNTAX OCTET STRING\n"
+                      u"Alias ::= DisplayString\nEmpty ::= IA5String\nA ::= B\nB ::= A\n"
+                      u"IfEntry ::= SEQUENCE { i INTEGER }\n"
+                      u"a OBJECT-TYPE SYNTAX Alias ::= { x 1 }\n"
+                      u"b OBJECT-TYPE SYNTAX Counter32 ::= { x 2 }\n"
+                      u"c OBJECT-TYPE SYNTAX Unknown ::= { x 3 }\n"
+                      u"d OBJECT-TYPE STATUS current ::= { x 4 }\n"
+                      u"e OBJECT-TYPE SYNTAX Empty ::= { x 5 }\n"
+                      u"f OBJECT-TYPE SYNTAX SEQUENCE OF IfEntry ::= { x 6 }\n"
+                      u"g OBJECT-TYPE SYNTAX IfEntry ::= { x 7 }\n"
+                      u"h OBJECT-TYPE SYNTAX A ::= { x 8 }"_s));
+  reader.parse();
+  auto syntax = [&](const char16_t *name) {
+    return reader.findsyntax(reader.searchvalue(QString::fromUtf16(name)));
+  };
+  EXPECT_EQ(syntax(u"a"), u"@string");
+  EXPECT_EQ(syntax(u"b"), u"@counter");
+  EXPECT_EQ(syntax(u"c"), u"Unknown");
+  EXPECT_EQ(syntax(u"d"), u"");
+  EXPECT_EQ(syntax(u"e"), u"");
+  EXPECT_EQ(syntax(u"f"), u"@sequence|IfEntry");
+  EXPECT_EQ(syntax(u"g"), u"@sequence");
+  EXPECT_FALSE(syntax(u"h").startsWith(u'@'));  // a circle of names ends
+}
+
+TEST(Reader, StatusTextsOnlyWhenVerbose) {
+  QStringList texts;
+  const void *sender = nullptr;
+  tmibfile reader;
+  EXPECT_EQ(reader.verbose(), 1);
+  reader.setonstatus([&](const void *s, const QString &text) {
+    sender = s;
+    texts.append(text);
+  });
+  const QString text = module(u"T ::= NULL\nv OBJECT IDENTIFIER ::= { x 1 }"_s);
+  load(reader, text);
+  reader.parse();
+  EXPECT_TRUE(texts.isEmpty());
+  reader.setverbose(2);
+  load(reader, text);
+  reader.parse();
+  EXPECT_EQ(texts, QStringList({u"Type: T"_s, u"Value: v (@objectid)"_s}));
+  EXPECT_EQ(sender, &reader);
+}
+
+TEST(Reader, ClearEmptiesTablesAndLists) {
+  tmibfile reader;
+  load(reader, module(u"IMPORTS a FROM B;\nT ::= NULL\nv OBJECT IDENTIFIER ::= { x 1 }"_s));
+  reader.parse();
+  reader.clear();
+  EXPECT_EQ(reader.typecount(), 0);
+  EXPECT_EQ(reader.valuecount(), 0);
+  EXPECT_TRUE(reader.imports().isEmpty());
+  EXPECT_TRUE(reader.importpos().isEmpty());
+  EXPECT_TRUE(reader.importfile().isEmpty());
+  EXPECT_EQ(reader.findvalue(u"v"_s), -1);
+  EXPECT_EQ(reader.findtype(u"T"_s), -1);
+}
+
+TEST(Reader, FlattenText) {
+  EXPECT_EQ(tmibfile::flattentext(u"  one  "_s), u"one");
+  EXPECT_EQ(tmibfile::flattentext(u"a\r\n   b\rc\n\nd"_s), u"a b c  d");
+  EXPECT_EQ(tmibfile::flattentext(u""_s), u"");
+}
+
+TEST(Reader, LoadFromFileReportsUnreadableFiles) {
+  tmibfile reader;
+  try {
+    reader.loadfromfile(u"/nonexistent/FOO-MIB.txt"_s);
+    FAIL() << "no error";
+  } catch (const efileerror &e) {
+    EXPECT_TRUE(e.message().contains(u"/nonexistent/FOO-MIB.txt"));
+  }
+}
+
+}  // namespace

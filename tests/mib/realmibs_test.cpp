@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+#include "testsupport.h"
+
+namespace {
+
+// Every .mib, .my and .txt file of three real-world folders, one reader per file. None may fail
+// other than with a parse error; the number that parse is pinned at what the reader achieves.
+TEST(RealMibs, ParseWithoutCrashing) {
+  const QDir shared(QStringLiteral(TOLVANE_SHARED_DIR "/mibs"));
+  if (!shared.exists()) GTEST_SKIP() << "no shared MIB folder at " << TOLVANE_SHARED_DIR;
+  QElapsedTimer timer;
+  timer.start();
+  int parsed = 0;
+  int failed = 0;
+  for (const char16_t *folder : {u"rfc", u"net-snmp", u"cisco"}) {
+    const QDir dir(shared.filePath(QString::fromUtf16(folder)));
+    const QStringList files = dir.entryList({u"*.mib"_s, u"*.my"_s, u"*.txt"_s}, QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+      tmibfile reader;
+      try {
+        reader.loadfromfile(dir.filePath(file));
+        reader.parse();
+        ++parsed;
+      } catch (const eparseexception &) {
+        ++failed;
+      }
+    }
+  }
+  std::printf("real MIB files: %d parsed, %d failed with a parse error (%lld ms)\n", parsed, failed,
+              static_cast<long long>(timer.elapsed()));
+  EXPECT_GE(parsed, 1471);
+  EXPECT_LE(failed, 8);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <ostream>
+#include <string>
+
+#include "mibfile.h"
+#include "mibtext.h"
+
+// Shared helpers of the reader tests.
+
+using namespace Qt::Literals::StringLiterals;
+
+inline std::ostream &operator<<(std::ostream &os, const QString &s) {
+  return os << s.toStdString();
+}
+
+// A whole module around `body`.
+inline QString module(const QString &body) {
+  return QStringLiteral("TEST-MIB DEFINITIONS ::= BEGIN\n") + body + QStringLiteral("\nEND\n");
+}
+
+// Loads `text` (decoded and joined with CR LF like a file) into `reader`.
+inline void load(tmibfile &reader, const QString &text, const QString &name = QStringLiteral("test.mib")) {
+  reader.loadfrombytes(text.toUtf8(), name);
+}
+
+// A parse error as "LINE:COL: message", or "ok" when the text parses.
+inline std::string parseresult(const QString &text) {
+  tmibfile reader;
+  try {
+    load(reader, text);
+    reader.parse();
+  } catch (const eparseexception &e) {
+    const mibtext::Location loc = mibtext::locate(reader.source(), e.position());
+    return std::to_string(loc.line) + ":" + std::to_string(loc.column) + ": " + e.message().toStdString();
+  }
+  return "ok";
+}
