@@ -21,7 +21,8 @@
 
 #include "importerror.h"
 #include "mibimport.h"
-#include "readerandlibrary.h"
+#include "mibfile.h"
+#include "oidfile.h"
 
 namespace {
 

@@ -19,7 +19,8 @@
 #include "libraryerror.h"
 #include "mibimport.h"
 #include "mibtext.h"
-#include "readerandlibrary.h"
+#include "mibfile.h"
+#include "oidfile.h"
 
 namespace cli {
 

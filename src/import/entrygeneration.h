@@ -4,7 +4,8 @@
 
 #include "entrytext.h"
 #include "moduleset.h"
-#include "readerandlibrary.h"
+#include "mibfile.h"
+#include "oidfile.h"
 
 // State of one import that entry generation reads.
 struct ImportState {

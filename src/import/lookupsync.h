@@ -5,7 +5,8 @@
 
 #include <optional>
 
-#include "readerandlibrary.h"
+#include "mibfile.h"
+#include "oidfile.h"
 
 // Sharing lookup tables between the entries of an import: an enumeration becomes a table of the
 // library, or points to an equal table already there.

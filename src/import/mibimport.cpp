@@ -4,7 +4,8 @@
 
 #include "entrygeneration.h"
 #include "entrytext.h"
-#include "readerandlibrary.h"
+#include "mibfile.h"
+#include "oidfile.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "filesource.h"
-#include "readerandlibrary.h"
+#include "mibfile.h"
+#include "oidfile.h"
 
 // Parsed modules and the tables of one import.
 //

@@ -14,10 +14,6 @@
 #include "parseerrors.h"
 #include "parseexception.h"
 
-// Receives the reader's status texts. `sender` is the object that reports (the reader); the
-// library's own status event adapts to this with a lambda.
-using tonstatus = std::function<void(const void *sender, const QString &status)>;
-
 // The MIB reader. One reader serves a whole import: load a module (loadfromfile), parse it
 // (parse), load the next, parse it, and so on. Types, values and import records accumulate over
 // all modules until clear(); the module name is that of the last module parsed.
@@ -27,6 +23,11 @@ using tonstatus = std::function<void(const void *sender, const QString &status)>
 // whatever the parse had reached; it is meant to be discarded.
 class tmibfile {
 public:
+  // Receives the reader's status texts. `sender` is the object that reports (the reader); the
+  // library's own status event adapts to this with a lambda. Kept inside the class so that the
+  // library's event type of the same name can sit beside it.
+  using tonstatus = std::function<void(const void *sender, const QString &status)>;
+
   tmibfile();
   ~tmibfile();
   tmibfile(const tmibfile &) = delete;

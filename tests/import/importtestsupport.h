@@ -9,7 +9,8 @@
 #include "lookupsync.h"
 #include "mibimport.h"
 #include "qtprinters.h"
-#include "readerandlibrary.h"
+#include "mibfile.h"
+#include "oidfile.h"
 
 // An import over an in-memory folder tree: the program folder /prog with the project's
 // stdmib/ modules, a user folder /u/ for the test's own modules.
