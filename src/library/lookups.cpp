@@ -10,6 +10,10 @@ constexpr qsizetype kMaxLookupName = 150;
 
 void TOidFile::optimizeLookups() {
   TVekPropertyMap &map = *FLookups;
+  // The entries by lookup name, kept in step with every rename of the pass.
+  QHash<QString, std::vector<TOidData *>> users;
+  for (const Slot &slot : Data)
+    if (slot.item && !slot.item->lookupname.isEmpty()) users[slot.item->lookupname].push_back(slot.item.get());
   try {
     const int n = map.Count();
     // Renaming inserts one key and removes one, so positions are walked downwards and taken
@@ -17,9 +21,9 @@ void TOidFile::optimizeLookups() {
     for (int p = n - 1; p >= 0; --p) {
       const QString key = map.getnames(p);
       TVekProperty *prop = map.getproperties(p);
-      const QString users = prop->LookupList().Strings(0);
-      if (users.isEmpty()) continue;
-      const QString body = users.chopped(1);
+      const QString usage = prop->LookupList().Strings(0);
+      if (usage.isEmpty()) continue;
+      const QString body = usage.chopped(1);
       if (key.contains(asciitext::toLower(body))) continue;
 
       const qsizetype dot = key.indexOf(u'.', 4);
@@ -32,8 +36,13 @@ void TOidFile::optimizeLookups() {
       // delete it.
       if (newKey == key) continue;
 
-      for (Slot &slot : Data)
-        if (slot.item && slot.item->lookupname == key) slot.item->lookupname = newKey;
+      if (auto it = users.find(key); it != users.end()) {
+        std::vector<TOidData *> moved = std::move(it.value());
+        users.erase(it);
+        for (TOidData *entry : moved) entry->lookupname = newKey;
+        auto &target = users[newKey];
+        target.insert(target.end(), moved.begin(), moved.end());
+      }
       map.getitem(newKey)->Assign(*prop);
       map.Delete(key);
     }

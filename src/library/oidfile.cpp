@@ -2,11 +2,13 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 
 #include "libraryerror.h"
 #include "xmlparser.h"
+#include "xmlwriter.h"
 
 TOidFile::TOidFile() : FLookups(std::make_unique<TVekPropertyMap>()), FImportstat(std::make_unique<timportstat>()) {}
 
@@ -91,31 +93,62 @@ void TOidFile::progress(const QString &msg, const QString &submsg) {
   if (FOnProgress) FOnProgress(this, msg, submsg);
 }
 
-void TOidFile::buildDocument(TECXMLParser &doc) const {
-  TXMLItem *root = doc.Root();
-  root->setName(QStringLiteral("oidlist"));
-  root->GetNamedItem(QStringLiteral("system"))->GetNamedItem(QStringLiteral("version"))->setText(QStringLiteral("2"));
-  TXMLItem *list = root->GetNamedItem(QStringLiteral("list"));
-  const QString entryName = QStringLiteral("entry");
-  for (const Slot &slot : Data) {
-    if (!slot.item) continue;
-    TXMLItem *entry = list->New();
-    entry->setName(entryName);
-    slot.item->savetoxml(entry);
+void TOidFile::writeDocument(QIODevice &device) const {
+  // The document is written as it is made: one entry's elements at a time, so saving a large
+  // library never holds its whole tree. The bytes are those of the full document.
+  XmlWriter writer(device);
+  writer.startDocument();
+  writer.open(u"oidlist", {}, {}, true);
+
+  TXMLItem system;
+  system.setName(QStringLiteral("system"));
+  system.GetNamedItem(QStringLiteral("version"))->setText(QStringLiteral("2"));
+  writer.writeTree(&system);
+
+  const QString listName = QStringLiteral("list");
+  if (writer.open(listName, {}, {}, FLive > 0)) {
+    TXMLItem entry;
+    const QString entryName = QStringLiteral("entry");
+    for (const Slot &slot : Data) {
+      if (!slot.item) continue;
+      entry.Clear();
+      entry.setName(entryName);
+      slot.item->savetoxml(&entry);
+      writer.writeTree(&entry);
+    }
+    writer.close(listName);
   }
-  FLookups->SaveToXml(root->GetNamedItem(QStringLiteral("lookups")), nullptr, false);
+
+  TXMLItem lookups;
+  lookups.setName(QStringLiteral("lookups"));
+  FLookups->SaveToXml(&lookups, nullptr, false);
+  writer.writeTree(&lookups);
+
+  writer.close(u"oidlist");
+  writer.flush();
 }
 
 void TOidFile::savetofile(const QString &name, bool encrypted) {
-  TECXMLParser doc;
-  buildDocument(doc);
-  if (!encrypted) doc.SaveToFile(name);
+  if (encrypted) return;  // no enciphered form is written; the file stays untouched
+  QSaveFile file(name);
+  if (!file.open(QIODevice::WriteOnly))
+    throw LibraryError(QStringLiteral("Cannot create file \"%1\": %2").arg(name, file.errorString()));
+  try {
+    writeDocument(file);
+  } catch (const LibraryError &) {
+    file.cancelWriting();
+    throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, file.errorString()));
+  }
+  if (!file.commit())
+    throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, file.errorString()));
 }
 
 QByteArray TOidFile::savetobytes() const {
-  TECXMLParser doc;
-  buildDocument(doc);
-  return doc.SaveToBytes();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  writeDocument(buffer);
+  return bytes;
 }
 
 QString TOidFile::loadfromfile(const QString &name) {

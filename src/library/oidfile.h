@@ -88,7 +88,7 @@ public:
   bool existsLookup(const QString &name) const;
 
 private:
-  void buildDocument(class TECXMLParser &doc) const;
+  void writeDocument(QIODevice &device) const;
   QString loadFromDevice(QIODevice &device);
   void rebuildNameIndex();
   void squeeze() const;

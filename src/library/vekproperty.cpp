@@ -40,8 +40,10 @@ void TVekInternalList::touchOwner() {
 }
 
 void TVekInternalList::SetSize(int RowCnt, int ColCnt) {
+  const bool shrinks = RowCnt < FRowCount || ColCnt < FColCount;
   FRowCount = std::max(RowCnt, 0);
   FColCount = std::max(ColCnt, 0);
+  if (!shrinks) return;
   for (auto it = FData.begin(); it != FData.end();) {
     const int row = int(it->first >> 32);
     const int col = int(it->first & 0xffffffffu);

@@ -122,7 +122,6 @@ private:
   TVekInternalList FLookup;
   TVekPropertyFlags FFlagSet = 0;
   bool FUnused = true;
-  bool FDebugEnabled = false;
   TVekPropertyMap *FOwner = nullptr;
 };
 
@@ -166,8 +165,6 @@ private:
   QString keyOf(const TVekProperty *prop) const;
 
   std::vector<Entry> fdata;
-  int FInternalFlag = 0;
-  bool FDebugEnabled = false;
   bool fLockingEnabled = true;
   mutable QRecursiveMutex fLock;
 };

@@ -52,4 +52,5 @@ private:
   TXMLItem *FParent;
   TECXMLParser *FParser;
   bool FCrLfInAsString = true;
+  bool FReadTextNonBlank = false;  // kept by the reader, so appending text never rescans it
 };

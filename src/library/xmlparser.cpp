@@ -1,7 +1,6 @@
 #include "xmlparser.h"
 
 #include <QBuffer>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -15,55 +14,15 @@
 #include <unordered_map>
 
 #include "libraryerror.h"
+#include "xmlwriter.h"
 
 namespace {
 
-constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-// The writer converts and writes out what it has gathered once it passes this many characters.
-constexpr qsizetype kWriteFlushChars = 102'400;
 // Bytes taken from the input per read; below the line limit, so only lines spanning several
 // pieces can exceed it.
 constexpr qsizetype kReadPiece = 4 * 1024 * 1024;
 
-bool isBlankText(QStringView text) {
-  for (QChar c : text)
-    if (c.unicode() > 0x20) return false;
-  return true;
-}
-
-void appendEscaped(QString &out, QStringView text) {
-  qsizetype plainFrom = 0;
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = text[i].unicode();
-    const char16_t *rep = nullptr;
-    qsizetype skip = 1;
-    switch (c) {
-      case u'&': rep = u"&amp;"; break;
-      case u'<': rep = u"&lt;"; break;
-      case u'>': rep = u"&gt;"; break;
-      case u'"': rep = u"&quot;"; break;
-      case u'\r':
-        if (i + 1 < n && text[i + 1] == u'\n') {
-          rep = u"&#x0d;";
-          skip = 2;
-        }
-        break;
-      default: break;
-    }
-    if (!rep) continue;
-    out.append(text.mid(plainFrom, i - plainFrom));
-    out.append(QStringView(rep));
-    i += skip - 1;
-    plainFrom = i + 1;
-  }
-  out.append(text.mid(plainFrom));
-}
-
-void writeBytes(QIODevice &out, const QByteArray &bytes) {
-  if (out.write(bytes) != bytes.size())
-    throw LibraryError(QStringLiteral("Could not write the XML document: %1").arg(out.errorString()));
-}
+bool isBlankText(QStringView text) { return XmlWriter::isBlank(text); }
 
 struct TransparentHash {
   using is_transparent = void;
@@ -134,8 +93,10 @@ private:
 bool XmlReader::fill() {
   if (m_eof) return false;
   const qsizetype old = m_buf.size();
-  m_buf.resize(old + kReadPiece);
-  const qint64 got = m_in.read(m_buf.data() + old, kReadPiece);
+  qint64 want = kReadPiece;
+  if (!m_in.isSequential()) want = std::min<qint64>(want, std::max<qint64>(m_in.size() - m_in.pos(), 1));
+  m_buf.resize(old + qsizetype(want));
+  const qint64 got = m_in.read(m_buf.data() + old, want);
   if (got < 0) {
     m_buf.resize(old);
     throw LibraryError(QStringLiteral("Could not read the XML document: %1").arg(m_in.errorString()));
@@ -391,10 +352,12 @@ void XmlReader::textToken(QByteArrayView raw) {
   if (m_rootClosed) junk();
   QByteArrayView bytes = normalize(raw);
   QString text = bytes.contains('&') ? QString::fromUtf8(unescape(bytes)) : QString::fromUtf8(bytes);
-  if (!isBlankText(m_current->FText))
+  if (m_current->FReadTextNonBlank) {
     m_current->FText += QStringLiteral("\r\n") + text;
-  else
+  } else {
+    m_current->FReadTextNonBlank = !isBlankText(text);
     m_current->FText = std::move(text);
+  }
 }
 
 void XmlReader::tagToken(QByteArrayView raw) {
@@ -530,70 +493,10 @@ TECXMLParser::TECXMLParser() : FRoot(std::make_unique<TXMLItem>(this, nullptr)) 
 TECXMLParser::~TECXMLParser() = default;
 
 void TECXMLParser::SaveToStream(QIODevice &stream, const QString &fileName) {
-  writeBytes(stream, QByteArray("\xEF\xBB\xBF", 3));
-  QString out;
-  out.reserve(kWriteFlushChars + 4096);
-  out += QLatin1StringView(kDeclaration);
-  if (!FStyleSheet.isEmpty() && QFileInfo(fileName).suffix().toUpper() != u"XSL")
-    out += QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"") + FStyleSheet + QStringLiteral("\"?>\r\n");
-
-  struct Frame {
-    const TXMLItem *item;
-    size_t next;
-  };
-  std::vector<Frame> stack;
-  auto open = [&](const TXMLItem *item) {
-    if (out.size() > kWriteFlushChars) {
-      writeBytes(stream, out.toUtf8());
-      out.resize(0);
-    }
-    const qsizetype indent = qsizetype(2 + 2 * stack.size());
-    out.append(QString(indent, u' '));
-    out.append(u'<');
-    out.append(item->FName);
-    for (const QString &param : item->FParams) {
-      const qsizetype eq = param.indexOf(u'=');
-      out.append(u' ');
-      if (eq < 0) {
-        out.append(param);
-        out.append(QStringLiteral("=\"\""));
-        continue;
-      }
-      out.append(QStringView(param).first(eq + 1));
-      out.append(u'"');
-      appendEscaped(out, QStringView(param).mid(eq + 1));
-      out.append(u'"');
-    }
-    const bool blank = isBlankText(item->FText);
-    if (blank && item->FSubItems.empty()) {
-      out.append(QStringLiteral("/>\r\n"));
-      return;
-    }
-    out.append(QStringLiteral(">\r\n"));
-    if (!blank) {
-      out.append(QString(indent + 2, u' '));
-      appendEscaped(out, item->FText);
-      out.append(QStringLiteral("\r\n"));
-    }
-    stack.push_back({item, 0});
-  };
-
-  open(FRoot.get());
-  while (!stack.empty()) {
-    Frame &top = stack.back();
-    if (top.next < top.item->FSubItems.size()) {
-      const TXMLItem *child = top.item->FSubItems[top.next++];
-      open(child);
-      continue;
-    }
-    const TXMLItem *done = top.item;
-    stack.pop_back();
-    out.append(QString(qsizetype(2 + 2 * stack.size()), u' '));
-    out.append(QStringLiteral("</"));
-    out.append(done->FName);
-    out.append(QStringLiteral(">\r\n"));
-  }
-  writeBytes(stream, out.toUtf8());
+  XmlWriter writer(stream);
+  writer.startDocument(FStyleSheet, fileName);
+  writer.writeTree(FRoot.get());
+  writer.flush();
 }
 
 QByteArray TECXMLParser::SaveToBytes() {

@@ -170,6 +170,14 @@ TEST(TVekPropertyMap, HostileCellPositionsFailTheRead) {
               u"TVekInternalList.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"_qs)
         << cell;
   }
+  // A long table loads in linear time.
+  {
+    QByteArray xml = "<lookups><long>";
+    for (int row = 0; row < 300'000; ++row) xml += "<cell row=\"" + QByteArray::number(row) + "\">v</cell>";
+    TVekPropertyMap longMap;
+    load(longMap, xml + "</long></lookups>");
+    EXPECT_EQ(longMap.getitem(u"long"_qs)->RowCount(), 300'000);
+  }
   // Large but allowed positions cost nothing for the cells left empty.
   TVekPropertyMap map;
   load(map, "<lookups><t><cell row=\"999999\" col=\"999\">x</cell></t></lookups>");

@@ -4,6 +4,7 @@
 #include "libraryerror.h"
 #include "oidfile.h"
 #include "testutil.h"
+#include "xmlparser.h"
 
 namespace {
 
@@ -243,4 +244,31 @@ TEST(Vqlib, LookupTableErrorsKeepEntriesAndTablesReadSoFar) {
   ASSERT_EQ(lib.Lookups().Count(), 2);
   EXPECT_EQ(lib.Lookups().getnames(1), u"b");
   EXPECT_EQ(lib.Lookups().getproperties(1)->Strings(1), u"x");
+}
+
+TEST(Vqlib, SavedBytesEqualTheWholeDocumentWritten) {
+  // Saving streams entry by entry; the bytes must be those of the document built in one piece.
+  TOidFile lib;
+  for (int i = 0; i < 3; ++i) {
+    auto *e = new TOidData;
+    e->name = QStringLiteral("M|g|e%1").arg(i);
+    e->description = i == 1 ? QString() : u"d & <x>\r\n\u00e9"_qs;
+    e->lookupname = i == 2 ? u"t"_qs : QString();
+    lib.add(e);
+  }
+  lib.Lookups().getitem(u"t"_qs)->setStrings(0, u"v"_qs);
+  lib.Lookups().getitem(u"unused"_qs);
+
+  TECXMLParser doc;
+  TXMLItem *root = doc.Root();
+  root->setName(u"oidlist"_qs);
+  root->GetNamedItem(u"system"_qs)->GetNamedItem(u"version"_qs)->setText(u"2"_qs);
+  TXMLItem *list = root->GetNamedItem(u"list"_qs);
+  for (int i = 0; i < lib.count(); ++i) {
+    TXMLItem *entry = list->New();
+    entry->setName(u"entry"_qs);
+    lib.GetOidData(i)->savetoxml(entry);
+  }
+  lib.Lookups().SaveToXml(root->GetNamedItem(u"lookups"_qs));
+  EXPECT_EQ(lib.savetobytes(), doc.SaveToBytes());
 }

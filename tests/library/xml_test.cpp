@@ -95,6 +95,7 @@ TEST(XmlReader, WhiteSpaceAndReferences) {
       {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><r>\xC3\xA9\xF0\x9F\x98\x80</r>",
        u"\u00e9\U0001F600"_qs},
       {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9</r>", u"\u00e9"_qs},
+      {"<?xml version=\"1.0\" encoding=\"koi8-ru\"?><r>\xC1</r>", u"\u0430"_qs},  // through iconv
       {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>\x80  x\r\n  y</r>", u"\u20ac x y"_qs},
   };
   for (const Case &c : cases) EXPECT_EQ(rootText(c.input), c.text) << c.input;
@@ -180,6 +181,15 @@ TEST(XmlReader, HostileInputsFailCleanly) {
     EXPECT_EQ(parseError(doc, tag + "/>"), QString());
     ASSERT_EQ(doc.Root()->SubItemCount(), 1);
     EXPECT_EQ(doc.Root()->SubItems(0)->Params().size(), 200'000);
+  }
+
+  // Text that starts with a long blank run and is then appended to many times.
+  {
+    QByteArray text = "<a>" + QByteArray("&#x0d;").repeated(200'000) + "y";
+    text += QByteArray("<b/>x").repeated(200'000) + "</a>";
+    TECXMLParser doc;
+    EXPECT_EQ(parseError(doc, text), QString());
+    EXPECT_EQ(doc.Root()->Text().size(), 400'001 + 3 * 200'000);
   }
 
   // Random bytes and every prefix of a real document: an error or a tree, never a crash.

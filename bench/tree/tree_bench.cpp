@@ -1,0 +1,144 @@
+// Times RebuildTree on generated libraries of 5,000 and 50,000 entries (offscreen) and reports
+// the process's memory: resident before the first rebuild (library loaded) and at its peak.
+//   build/bin/bench_tree [ENTRIES...]
+//   build/bin/bench_tree --write FILE.vqlib ENTRIES   writes such a library to try the editor on
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "librarytreemodel.h"
+#include "librarytreeview.h"
+#include "mainwindow.h"
+#include "oidfile.h"
+#include "settingsstore.h"
+#include "userdialogs.h"
+#include "vekproperty.h"
+
+namespace {
+
+class SilentDialogs final : public UserDialogs {
+public:
+  QMessageBox::StandardButton message(QWidget *, QMessageBox::Icon, const QString &,
+                                      QMessageBox::StandardButtons) override {
+    return QMessageBox::Cancel;
+  }
+  QString openFileName(QWidget *, const FileDialogRequest &) override { return {}; }
+  QString saveFileName(QWidget *, const FileDialogRequest &) override { return {}; }
+  void runModal(QDialog &) override {}
+  void openDocument(const QString &) override {}
+};
+
+// Agents of 20 groups, groups of 25 entries: a shape like an import of many modules.
+void fill(TOidFile &library, int entries) {
+  library.clear();
+  for (int i = 0; i < entries; ++i) {
+    auto *entry = new TOidData;
+    entry->name =
+        QStringLiteral("VENDOR-MIB-%1|group %2|counter %3 in octets").arg(i / 500).arg(i / 25).arg(i);
+    entry->oid = QStringLiteral("1.3.6.1.4.1.9.%1.%2").arg(i / 25).arg(i % 25);
+    entry->indicator = QStringLiteral("Counter %1").arg(i);
+    entry->units = QStringLiteral("bytes");
+    entry->typ = i % 3 == 0 ? vmDiff : vmAbsolute;
+    entry->kind = i % 2 == 0 ? mkTable : mkDirect;
+    entry->description =
+        QStringLiteral("The number of octets counted by counter %1.\r\nSecond line of the description.")
+            .arg(i);
+    if (i % 10 == 0) {
+      entry->lookupname = QStringLiteral("oid.vendor-mib.state%1").arg(i % 50);
+      TVekProperty *table = library.Lookups().getitem(entry->lookupname);
+      if (table->RowCount() == 0) {
+        const char *labels[] = {"up", "down", "testing", "unknown"};
+        for (int row = 0; row < 4; ++row) {
+          if (row > 0) table->AddRow();
+          table->setStrings(row, QString::number(row + 1));
+          table->setDescriptions(row, QString::fromLatin1(labels[row]));
+        }
+      }
+    }
+    library.add(entry);
+  }
+}
+
+double residentMegabytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  }
+  return 0;
+}
+
+long peakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc == 4 && qstrcmp(argv[1], "--write") == 0) {
+    TOidFile library;
+    fill(library, QString::fromLocal8Bit(argv[3]).toInt());
+    library.savetofile(QString::fromLocal8Bit(argv[2]));
+    return 0;
+  }
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(QString::fromLocal8Bit(argv[i]).toInt());
+  if (sizes.empty()) sizes = {5000, 50000};
+
+  QTemporaryDir folder;
+  SettingsStore settings(folder.filePath(QStringLiteral("settings.ini")));
+  SilentDialogs dialogs;
+  TForm1 window(ProgramFolder(folder.path()), settings, dialogs, QString());
+  window.resize(1200, 800);
+  window.show();
+  QApplication::processEvents();
+
+  std::printf("%10s %12s %12s %16s %14s\n", "entries", "best ms", "median ms", "RSS before MB",
+              "peak RSS MB");
+  for (int size : sizes) {
+    fill(window.oidlist(), size);
+    const double before = residentMegabytes();
+    std::vector<double> times;
+    for (int run = 0; run < 7; ++run) {
+      QElapsedTimer timer;
+      timer.start();
+      window.RebuildTree();
+      QApplication::processEvents();  // includes the first paint of the new tree
+      times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%10d %12.1f %12.1f %16.1f %14.1f   (%s)\n", size, times.front(), times[times.size() / 2],
+                before, static_cast<double>(peakKilobytes()) / 1024.0, qPrintable(window.statusText()));
+  }
+
+  // Delete OID on an agent node that holds a tenth of the largest library.
+  const int largest = sizes.back();
+  fill(window.oidlist(), largest);
+  for (int i = 0; i < largest; ++i) {
+    TOidData *entry = window.oidlist().GetOidData(i);
+    if (i % 10 == 0) entry->name = QStringLiteral("BIG-MIB|") + entry->name.section(u'|', 1);
+  }
+  window.RebuildTree();
+  QApplication::processEvents();
+  const QModelIndex agent = window.treeview()->libraryModel()->index(0, 0);
+  window.treeview()->setCurrentIndex(agent);
+  QElapsedTimer timer;
+  timer.start();
+  window.Delete1Click();
+  std::printf("Delete OID on an agent of %d entries in %d: %.1f ms (%s)\n", largest / 10, largest,
+              static_cast<double>(timer.nsecsElapsed()) / 1e6, qPrintable(window.statusText()));
+
+  return 0;
+}

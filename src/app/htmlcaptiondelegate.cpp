@@ -1,0 +1,61 @@
+#include "htmlcaptiondelegate.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QPainter>
+#include <QTextDocument>
+
+namespace {
+
+void prepareDocument(QTextDocument &document, const QStyleOptionViewItem &option, const QString &html) {
+  document.setDocumentMargin(0);
+  document.setDefaultFont(option.font);
+  document.setHtml(html);
+}
+
+}  // namespace
+
+HtmlCaptionDelegate::HtmlCaptionDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+bool HtmlCaptionDelegate::hasMarkup(const QString &caption) {
+  return caption.contains(u'<') || caption.contains(u'&');
+}
+
+void HtmlCaptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const {
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  if (!hasMarkup(opt.text)) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  const QString html = opt.text;
+  opt.text.clear();
+  const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+  // Background, focus, selection and check box as usual; the caption is drawn as HTML below.
+  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+  QTextDocument document;
+  prepareDocument(document, opt, html);
+  const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+  QAbstractTextDocumentLayout::PaintContext context;
+  const bool selected = opt.state & QStyle::State_Selected;
+  context.palette.setColor(QPalette::Text,
+                           opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+  painter->save();
+  const qreal top = textRect.top() + (textRect.height() - document.size().height()) / 2.0;
+  painter->translate(textRect.left() + 2, top);
+  painter->setClipRect(QRectF(0, textRect.top() - top, textRect.width() - 2, textRect.height()));
+  document.documentLayout()->draw(painter, context);
+  painter->restore();
+}
+
+QSize HtmlCaptionDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  const QString caption = index.data(Qt::DisplayRole).toString();
+  if (!hasMarkup(caption)) return size;
+  QTextDocument document;
+  prepareDocument(document, option, caption);
+  size.setWidth(qMax(size.width(), static_cast<int>(document.idealWidth()) + 24));
+  return size;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The receiver of progress reports that the import's progress window implements. The tree
+// rebuild hands it a report while it runs and an empty message when it is done.
+class ImportProgress {
+public:
+  virtual ~ImportProgress() = default;
+  // A message names the work and its item; an empty message hides the window.
+  virtual void HandleImportProgress(const QString &msg, const QString &submsg) = 0;
+
+protected:
+  ImportProgress() = default;
+  Q_DISABLE_COPY_MOVE(ImportProgress)
+};

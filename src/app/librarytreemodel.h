@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QString>
+
+#include <vector>
+
+class TOidData;
+
+// The three-level tree of a library's entries (agent, group, entry) as a flat list of plain
+// nodes behind a Qt item model, so that a tree of 50,000 entries builds in milliseconds.
+// Nodes come in library order, grouped by runs: an agent or group that comes back after another
+// one gets a node of its own. Entry nodes refer to their entry without owning it; the owner
+// rebuilds the tree whenever the library discards entries. Captions are the name parts as they
+// stand (simple HTML, drawn by HtmlCaptionDelegate).
+// While partial selection is on, nodes carry check boxes; a check box the user clicks is
+// reported through checkBoxClicked, changes made through the methods below are not.
+class LibraryTreeModel final : public QAbstractItemModel {
+  Q_OBJECT
+
+public:
+  enum class NodeKind : quint8 { Agent, Group, Entry };
+
+  explicit LibraryTreeModel(QObject *parent = nullptr);
+  Q_DISABLE_COPY_MOVE(LibraryTreeModel)
+
+  // Rebuilding: beginRebuild removes every node; addEntry appends one entry in library order,
+  // adding agent and group nodes where the run changes; endRebuild publishes the new tree.
+  void beginRebuild(qsizetype expectedEntries = 0);
+  void addEntry(const QString &name, TOidData *entry);
+  void endRebuild();
+
+  int nodeCount() const { return static_cast<int>(m_nodes.size()); }
+  int entryNodeCount() const { return m_entryNodes; }
+  int groupNodeCount() const { return m_groupNodes; }
+
+  NodeKind kind(const QModelIndex &index) const;
+  QString caption(const QModelIndex &index) const;
+  // The entry of an entry node; nullptr for other nodes and invalid indexes.
+  TOidData *entry(const QModelIndex &index) const;
+  // The first node, in tree order, whose entry is the given one.
+  QModelIndex indexOfEntry(const TOidData *entry) const;
+  // Every entry node's entry, in tree order, that is checked.
+  std::vector<TOidData *> checkedEntries() const;
+
+  // Check boxes for partial selection.
+  void setAllChecks(bool checked);  // gives every node a check box in that state
+  void removeCheckBoxes();
+  void setSubtreeCheck(const QModelIndex &index, bool checked);  // descendants only
+  bool isChecked(const QModelIndex &index) const;
+  bool hasCheckBox(const QModelIndex &index) const;
+  // Nodes without children (the entry nodes), and how many of them are checked.
+  int leafCount() const;
+  int checkedLeafCount() const;
+
+  QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+  QModelIndex parent(const QModelIndex &child) const override;
+  int rowCount(const QModelIndex &parent = {}) const override;
+  int columnCount(const QModelIndex &parent = {}) const override;
+  QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+Q_SIGNALS:
+  void checkBoxClicked(const QModelIndex &index, bool checked);
+
+private:
+  enum class Check : quint8 { None, Unchecked, Checked };
+  struct Node {
+    QString caption;
+    TOidData *entry = nullptr;
+    int parent = -1;
+    int row = 0;
+    NodeKind kind = NodeKind::Agent;
+    Check check = Check::None;
+    std::vector<int> children;
+  };
+
+  int appendNode(NodeKind kind, const QString &caption, int parent, TOidData *entry);
+  int nodeId(const QModelIndex &index) const;
+  QModelIndex indexOfNode(int id) const;
+  void emitChanged(int firstNode);  // dataChanged for the node and everything below it
+
+  std::vector<Node> m_nodes;  // in tree order (pre-order), since runs only append
+  std::vector<int> m_topLevel;
+  int m_entryNodes = 0;
+  int m_groupNodes = 0;
+  // Run state while rebuilding.
+  int m_agentNode = -1;
+  int m_groupNode = -1;
+  QString m_lastAgent;
+  QString m_lastGroup;
+};

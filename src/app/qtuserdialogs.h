@@ -1,0 +1,17 @@
+#pragma once
+
+#include "userdialogs.h"
+
+// The real dialogs: QMessageBox, QFileDialog and QDesktopServices.
+class QtUserDialogs final : public UserDialogs {
+public:
+  QtUserDialogs() = default;
+  Q_DISABLE_COPY_MOVE(QtUserDialogs)
+
+  QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                                      QMessageBox::StandardButtons buttons) override;
+  QString openFileName(QWidget *parent, const FileDialogRequest &request) override;
+  QString saveFileName(QWidget *parent, const FileDialogRequest &request) override;
+  void runModal(QDialog &dialog) override;
+  void openDocument(const QString &path) override;
+};

@@ -1,0 +1,760 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "aboutbox.h"
+#include "entryeditor.h"
+#include "librarytreemodel.h"
+#include "librarytreeview.h"
+#include "mainwindow.h"
+#include "oidfile.h"
+#include "partialselectionbox.h"
+#include "scripteddialogs.h"
+#include "settingsstore.h"
+#include "testapplication.h"
+#include "vekproperty.h"
+
+namespace {
+
+const auto *const kApp = ::testing::AddGlobalTestEnvironment(new TestApplication);
+
+const QString kOwnKey = QStringLiteral("\\software\\quandrel\\Tolvane");
+const QString kMonitorKey = QStringLiteral("\\software\\quandrel\\Volq Network Monitor\\Setup");
+const QString kUnsavedBeforeProceeding = QStringLiteral(
+    "Your latest changes have not been saved yet.\n\rDo you want to save them before proceeding?");
+const QString kUnsavedBeforeExiting = QStringLiteral(
+    "Your latest changes have not been saved yet.\n\rDo you want to save them before exiting?");
+const QString kDataWasEdited = QStringLiteral("Data was edited.\r\nApply the changes?");
+
+// A library entry for fixtures: name, and optionally a lookup table.
+struct Entry {
+  QString name;
+  QString lookupname = {};
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    m_settings = std::make_unique<SettingsStore>(path(QStringLiteral("settings.ini")));
+  }
+
+  void TearDown() override {
+    if (m_form) {
+      m_form->setListchanged(false);
+      m_form.reset();
+    }
+    EXPECT_TRUE(dialogs.answers.empty()) << "unused answers";
+    EXPECT_TRUE(dialogs.files.empty()) << "unused file choices";
+  }
+
+  QString path(const QString &name) const { return m_dir.filePath(name); }
+  QString programFolder() const { return m_dir.path() + u'/'; }
+  QString dirPath() const { return m_dir.path(); }
+
+  void start(const QString &commandLineFile = {}) {
+    m_form = std::make_unique<TForm1>(ProgramFolder(m_dir.path()), *m_settings, dialogs, commandLineFile);
+    m_form->resize(1100, 700);
+    m_form->show();
+    idle();
+  }
+
+  // Restarts the program on the same settings, as a user closing and starting it again.
+  void restart() {
+    m_form.reset();
+    m_settings = std::make_unique<SettingsStore>(path(QStringLiteral("settings.ini")));
+    start();
+  }
+
+  static void idle() { QCoreApplication::processEvents(); }
+
+  // Writes a library file with the given entries; every lookup name gets a table of two rows.
+  QString writeLibrary(const QString &name, const std::vector<Entry> &entries) {
+    QDir().mkpath(QFileInfo(path(name)).absolutePath());
+    TOidFile library;
+    for (const Entry &e : entries) {
+      auto *entry = new TOidData;
+      entry->name = e.name;
+      entry->oid = QStringLiteral("1.3.6.1.2.1.") + QString::number(library.count() + 1);
+      entry->lookupname = e.lookupname;
+      library.add(entry);
+      if (!e.lookupname.isEmpty()) {
+        TVekProperty *table = library.Lookups().getitem(e.lookupname);
+        table->DataList().setStrings(0, QStringLiteral("1"));
+        table->DataList().setDescriptions(0, QStringLiteral("up"));
+        table->DataList().AddRow();
+        table->DataList().setStrings(1, QStringLiteral("2"));
+        table->DataList().setDescriptions(1, QStringLiteral("down"));
+      }
+    }
+    const QString file = path(name);
+    library.savetofile(file);
+    return file;
+  }
+
+  void startWith(const std::vector<Entry> &entries) {
+    start(writeLibrary(QStringLiteral("lib.vqlib"), entries));
+  }
+
+  TForm1 &form() { return *m_form; }
+  LibraryTreeView *tree() { return m_form->treeview(); }
+  LibraryTreeModel *model() { return m_form->treeview()->libraryModel(); }
+  QAction *action(const char *name) {
+    auto *a = m_form->findChild<QAction *>(QString::fromLatin1(name));
+    EXPECT_NE(a, nullptr) << name;
+    return a;
+  }
+  template <typename T>
+  T *widget(const char *name) {
+    auto *w = m_form->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QLineEdit *edit(const char *name) { return widget<QLineEdit>(name); }
+
+  void trigger(const char *name) {
+    QAction *a = action(name);
+    ASSERT_TRUE(a->isEnabled()) << name << " is disabled";
+    a->trigger();
+    idle();
+  }
+
+  // The node at a path of rows from the top, e.g. {0, 1, 2}.
+  QModelIndex node(std::initializer_list<int> rows) {
+    QModelIndex index;
+    for (int row : rows) index = model()->index(row, 0, index);
+    return index;
+  }
+
+  void click(const QModelIndex &index) {
+    tree()->scrollTo(index);
+    const QRect rect = tree()->visualRect(index);
+    EXPECT_TRUE(rect.isValid());
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    idle();
+  }
+
+  void type(QLineEdit *field, const QString &text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    idle();
+  }
+
+  QStringList names() {
+    QStringList result;
+    for (int i = 0; i < m_form->oidlist().count(); ++i) result << m_form->oidlist().GetOidData(i)->name;
+    return result;
+  }
+
+  static QStringList namesIn(const QString &file) {
+    TOidFile library;
+    EXPECT_EQ(library.loadfromfile(file), QString());
+    QStringList result;
+    for (int i = 0; i < library.count(); ++i) result << library.GetOidData(i)->name;
+    return result;
+  }
+
+  QString dumpTree(const QModelIndex &parent = {}) {
+    QStringList parts;
+    for (int row = 0; row < model()->rowCount(parent); ++row) {
+      const QModelIndex index = model()->index(row, 0, parent);
+      QString text = model()->caption(index);
+      if (model()->rowCount(index) > 0) text += u'(' + dumpTree(index) + u')';
+      parts << text;
+    }
+    return parts.join(u' ');
+  }
+
+  ScriptedDialogs dialogs;
+
+private:
+  QTemporaryDir m_dir;
+  std::unique_ptr<SettingsStore> m_settings;
+  std::unique_ptr<TForm1> m_form;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+TEST_F(MainWindowTest, StartsEmptyWithoutArguments) {
+  start();
+  EXPECT_EQ(form().windowTitle(), QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later - "));
+  EXPECT_EQ(model()->rowCount(), 0);
+  EXPECT_FALSE(tree()->selectedNode().isValid());
+  EXPECT_EQ(form().statusText(), QStringLiteral("0 OIDs in 0 Groups"));
+  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Empty);
+  EXPECT_FALSE(edit("AgentEdit")->isEnabled());
+  EXPECT_EQ(widget<QLineEdit>("ScaleEdit")->text(), QStringLiteral("1"));
+  // No monitor installed: the command is not there at all; no own key: dialogs start beside the program.
+  EXPECT_FALSE(action("SaveToVOLQ1")->isVisible());
+  EXPECT_EQ(form().mibpath(), QDir::toNativeSeparators(programFolder()));
+  EXPECT_EQ(form().oidpath(), QDir::toNativeSeparators(programFolder()));
+}
+
+TEST_F(MainWindowTest, StartsWithTheLibraryNamedOnTheCommandLine) {
+  const QString file =
+      writeLibrary(QStringLiteral("lib.vqlib"), {{"a|g|x"}, {"b|g|y"}, {"a|g|z"}, {"a|h|w"}});
+  // The caption shows the path exactly as it was passed.
+  const QString asPassed = QDir(path(QString())).path() + QStringLiteral("/./lib.vqlib");
+  start(asPassed);
+  EXPECT_EQ(form().windowTitle(), form().captionstring() + asPassed);
+  EXPECT_EQ(form().filename(), asPassed);
+  EXPECT_FALSE(form().listchanged());
+  EXPECT_EQ(dumpTree(), QStringLiteral("a(g(x)) b(g(y)) a(g(z) h(w))"));
+  EXPECT_EQ(form().statusText(), QStringLiteral("4 OIDs in 4 Groups"));
+  // The first agent is selected and expanded one level, the panel stays empty.
+  EXPECT_EQ(tree()->selectedNode(), node({0}));
+  EXPECT_TRUE(tree()->isExpanded(node({0})));
+  EXPECT_FALSE(tree()->isExpanded(node({0, 0})));
+  EXPECT_FALSE(tree()->isExpanded(node({2})));
+  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Empty);
+
+  // The command-line open leaves the dialogs' folder alone.
+  dialogs.files.push_back(QString());
+  trigger("Open1");
+  ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+  EXPECT_EQ(dialogs.fileRequests[0].folder, QDir::toNativeSeparators(programFolder()));
+  EXPECT_EQ(form().filename(), asPassed);
+  (void)file;
+}
+
+TEST_F(MainWindowTest, ReadsStoredFoldersWhateverTheirKeysLetterCase) {
+  ASSERT_TRUE(SettingsStore(path(QStringLiteral("settings.ini")))
+                  .writeValue(QStringLiteral("\\SOFTWARE\\QUANDREL\\TOLVANE"), QStringLiteral("MIBPATH"),
+                              QStringLiteral("/srv/mibs")));
+  ASSERT_TRUE(SettingsStore(path(QStringLiteral("settings.ini")))
+                  .writeValue(kMonitorKey, QStringLiteral("other"), QStringLiteral("1")));
+  restart();
+  EXPECT_EQ(form().mibpath(), QStringLiteral("/srv/mibs/"));
+  // The key holds no "oidpath": the library dialogs start in the folder named by one separator.
+  EXPECT_EQ(form().oidpath(), QStringLiteral("/"));
+  // The monitor's key without "installpath" still shows the command, aimed at the root folder.
+  EXPECT_EQ(form().volqpath(), QStringLiteral("/"));
+  EXPECT_TRUE(action("SaveToVOLQ1")->isVisible());
+}
+
+TEST_F(MainWindowTest, OpenRemembersItsFolderAcrossARestart) {
+  const QString file = writeLibrary(QStringLiteral("sub/lib.vqlib"), {{"a|g|x"}});
+  start();
+  dialogs.files.push_back(file);
+  trigger("Open1");
+  EXPECT_EQ(form().filename(), file);
+  const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath()) + u'/';
+  EXPECT_EQ(form().oidpath(), folder);
+
+  restart();
+  EXPECT_EQ(form().oidpath(), folder);
+  dialogs.files.push_back(QString());
+  trigger("Open1");
+  EXPECT_EQ(dialogs.fileRequests.back().folder, folder);
+}
+
+TEST_F(MainWindowTest, HelpOpensOurPageAndAboutShowsTheVersion) {
+  start();
+  trigger("Help2");
+  ASSERT_EQ(dialogs.openedDocuments.size(), 1u);
+  EXPECT_EQ(dialogs.openedDocuments[0], programFolder() + QStringLiteral("doc/QuandrelTolvane.htm"));
+  EXPECT_TRUE(QFile::exists(QStringLiteral(TOLVANE_SOURCE_DIR "/doc/QuandrelTolvane.htm")));
+
+  QString shown;
+  QString title;
+  dialogs.onModal = [&](QDialog &dialog) {
+    title = dialog.windowTitle();
+    shown = static_cast<AboutBox &>(dialog).labelText();
+  };
+  trigger("About1");
+  EXPECT_EQ(dialogs.modalRuns, 1);
+  EXPECT_EQ(title, QStringLiteral("About Tolvane for Volq Network Monitor"));
+  EXPECT_TRUE(shown.contains(form().aboutstring()));
+  EXPECT_FALSE(shown.contains(QStringLiteral("*version*"), Qt::CaseInsensitive));
+
+  AboutBox box;
+  box.setLabelText(QStringLiteral("<b>*Version*</b> and *VERSION*"));
+  box.setVersion(QStringLiteral("T 1"));
+  EXPECT_EQ(box.labelText(), QStringLiteral("<b>T 1</b> and T 1"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tree and editor panel
+
+TEST_F(MainWindowTest, ClickingAnEntryShowsItAndApplyStoresIt) {
+  startWith({{"IF-MIB|if|in octets", "oid.if"}, {"IF-MIB|if|out octets"}});
+  click(node({0, 0, 0}));
+  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Entry);
+  EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("IF-MIB"));
+  EXPECT_EQ(edit("GroupEdit")->text(), QStringLiteral("if"));
+  EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("in octets"));
+  EXPECT_EQ(edit("OidEdit")->text(), QStringLiteral("1.3.6.1.2.1.1"));
+  EXPECT_EQ(widget<QPlainTextEdit>("LookupMemo")->toPlainText(), QStringLiteral("up(1)\ndown(2)"));
+  EXPECT_FALSE(action("ChangesApplyAction")->isEnabled());
+
+  type(edit("IndicatorEdit"), QStringLiteral("Traffic"));
+  widget<QPlainTextEdit>("DescriptionMemo")->setPlainText(QStringLiteral("line one\nline two"));
+  idle();
+  EXPECT_TRUE(form().entrychanged());
+  EXPECT_TRUE(widget<QPushButton>("ApplyButton")->isEnabled());
+  QTest::mouseClick(widget<QPushButton>("ApplyButton"), Qt::LeftButton);
+  idle();
+  TOidData *entry = form().oidlist().GetOidData(0);
+  EXPECT_EQ(entry->indicator, QStringLiteral("Traffic"));
+  EXPECT_EQ(entry->description, QStringLiteral("line one\r\nline two"));
+  EXPECT_EQ(entry->lookupname, QStringLiteral("oid.if"));
+  EXPECT_TRUE(form().listchanged());
+  EXPECT_FALSE(form().entrychanged());
+  EXPECT_FALSE(widget<QPushButton>("ApplyButton")->isEnabled());
+  EXPECT_EQ(tree()->selectedNode(), node({0, 0, 0}));
+  EXPECT_TRUE(tree()->hasFocus());
+}
+
+TEST_F(MainWindowTest, ApplyingANewNameRebuildsAndSelectsTheEntry) {
+  startWith({{"a|g|x"}, {"a|g|y"}});
+  click(node({0, 0, 1}));
+  type(edit("GroupEdit"), QStringLiteral("h"));
+  trigger("ChangesApplyAction");
+  EXPECT_EQ(names(), (QStringList{"a|g|x", "a|h|y"}));
+  EXPECT_EQ(dumpTree(), QStringLiteral("a(g(x) h(y))"));
+  EXPECT_EQ(tree()->selectedNode(), node({0, 1, 0}));
+  EXPECT_EQ(form().current(), form().oidlist().GetOidData(1));
+  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Entry);
+}
+
+TEST_F(MainWindowTest, NameWithoutBarsIsStoredAsThreeParts) {
+  startWith({{"solo"}});
+  EXPECT_EQ(dumpTree(), QStringLiteral("solo(solo(solo))"));
+  click(node({0, 0, 0}));
+  type(edit("OidEdit"), QStringLiteral("1.2"));
+  trigger("ChangesApplyAction");
+  EXPECT_EQ(names(), QStringList{"solo|solo|solo"});
+}
+
+TEST_F(MainWindowTest, TrapEntriesKeepTheirValueModeAndUnknownLookupsShowNothing) {
+  const QString file = path(QStringLiteral("trap.vqlib"));
+  {
+    TOidFile library;
+    auto *entry = new TOidData;
+    entry->name = QStringLiteral("a|g|trap");
+    entry->typ = vmTrap;
+    entry->lookupname = QStringLiteral("oid.missing");
+    library.add(entry);
+    library.savetofile(file);
+  }
+  start(file);
+  click(node({0, 0, 0}));
+  EXPECT_EQ(widget<QComboBox>("TypeCombo")->currentIndex(), -1);
+  EXPECT_TRUE(widget<QPlainTextEdit>("LookupMemo")->toPlainText().isEmpty());
+  type(edit("IndicatorEdit"), QStringLiteral("i"));
+  trigger("ChangesApplyAction");
+  EXPECT_EQ(form().oidlist().GetOidData(0)->typ, vmTrap);
+}
+
+struct QuestionCase {
+  QMessageBox::StandardButton answer;
+  bool selectionMoves;
+  bool stored;
+  bool stillPending;
+};
+
+TEST_F(MainWindowTest, UnappliedEditsAreAskedAboutBeforeTheSelectionMoves) {
+  const QuestionCase cases[] = {
+      {QMessageBox::Yes, false, true, false},
+      {QMessageBox::No, true, false, false},
+      {QMessageBox::Cancel, false, false, true},
+  };
+  for (const QuestionCase &c : cases) {
+    SCOPED_TRACE(c.answer);
+    startWith({{"a|g|x"}, {"a|g|y"}});
+    click(node({0, 0, 0}));
+    type(edit("IndicatorEdit"), QStringLiteral("edited"));
+    dialogs.answers.push_back(c.answer);
+    click(node({0, 0, 1}));
+    ASSERT_EQ(dialogs.lastMessage(), kDataWasEdited);
+    EXPECT_EQ(dialogs.messages.size(), 1u) << "one click asks once";
+    EXPECT_EQ(tree()->selectedNode(), c.selectionMoves ? node({0, 0, 1}) : node({0, 0, 0}));
+    EXPECT_EQ(form().oidlist().GetOidData(0)->indicator, c.stored ? QStringLiteral("edited") : QString());
+    EXPECT_EQ(form().entrychanged(), c.stillPending);
+    EXPECT_EQ(form().listchanged(), c.stored);
+    EXPECT_EQ(edit("IndicatorEdit")->text(),
+              c.stillPending || c.stored ? QStringLiteral("edited") : QString());
+    dialogs.messages.clear();
+    TearDown();
+  }
+}
+
+TEST_F(MainWindowTest, YesWithANewNameRebuildsAndKeepsTheAppliedEntryShown) {
+  // By key and by click: the tree is rebuilt inside the selection change it refuses.
+  for (const bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "key" : "click");
+    startWith({{"a|g|x"}, {"b|g|y"}});
+    tree()->expandAll();
+    click(node({1, 0, 0}));
+    type(edit("AgentEdit"), QStringLiteral("c"));
+    dialogs.answers.push_back(QMessageBox::Yes);
+    if (byKey) {
+      QTest::keyClick(tree(), Qt::Key_Up);
+      idle();
+    } else {
+      click(node({0, 0, 0}));
+    }
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(names(), (QStringList{"a|g|x", "c|g|y"}));
+    EXPECT_EQ(tree()->selectedNode(), node({0}));
+    EXPECT_EQ(form().current(), form().oidlist().GetOidData(1));
+    EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("c"));
+    EXPECT_FALSE(form().entrychanged());
+    EXPECT_TRUE(form().listchanged());
+    dialogs.messages.clear();
+  }
+}
+
+TEST_F(MainWindowTest, EscapeCancelsEditsInTheMode) {
+  startWith({{"a|g|x"}});
+  click(node({0, 0, 0}));
+  type(edit("NameEdit"), QStringLiteral("renamed"));
+  QTest::keyClick(edit("NameEdit"), Qt::Key_Escape);
+  idle();
+  EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("x"));
+  EXPECT_FALSE(form().entrychanged());
+  EXPECT_EQ(names(), QStringList{"a|g|x"});
+}
+
+TEST_F(MainWindowTest, AddOidPrefillsFromTheSelectedNode) {
+  // Nothing selected: nothing typed yet, so nothing to apply.
+  start();
+  trigger("Add1");
+  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::NewEntry);
+  EXPECT_FALSE(action("ChangesApplyAction")->isEnabled());
+  type(edit("NameEdit"), QStringLiteral("n"));
+  EXPECT_TRUE(action("ChangesApplyAction")->isEnabled());
+
+  startWith({{"a|g|x"}});
+  trigger("Add1");  // the agent node is selected
+  EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("a"));
+  EXPECT_EQ(edit("GroupEdit")->text(), QString());
+  EXPECT_TRUE(edit("AgentEdit")->hasFocus());
+  EXPECT_TRUE(action("ChangesApplyAction")->isEnabled());
+
+  dialogs.answers.push_back(QMessageBox::No);  // moving away from the new entry asks
+  type(edit("AgentEdit"), QStringLiteral("z"));
+  click(node({0, 0}));
+  trigger("Add1");
+  EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("a"));
+  EXPECT_EQ(edit("GroupEdit")->text(), QStringLiteral("g"));
+  EXPECT_TRUE(action("ChangesApplyAction")->isEnabled());
+  type(edit("NameEdit"), QStringLiteral("new"));
+  trigger("ChangesApplyAction");
+  EXPECT_EQ(names(), (QStringList{"a|g|x", "a|g|new"}));
+  EXPECT_EQ(tree()->selectedNode(), node({0, 0, 1}));
+  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Entry);
+}
+
+struct DeleteCase {
+  std::initializer_list<int> node;
+  QStringList left;
+};
+
+TEST_F(MainWindowTest, DeleteOidRemovesTheEntryGroupOrAgentOfTheNode) {
+  const std::vector<Entry> library = {{"a|g|x"}, {"a|g|xy"},  {"a|gx|1"}, {"b|b|b"},
+                                      {"solo"},  {"one|two"}, {"a|g|z"}};
+  const DeleteCase cases[] = {
+      {{0, 0, 0}, {"a|g|xy", "a|gx|1", "b|b|b", "solo", "one|two", "a|g|z"}},
+      {{0, 0}, {"a|gx|1", "b|b|b", "solo", "one|two"}},
+      {{0}, {"b|b|b", "solo", "one|two"}},
+      {{2, 0, 0}, {"a|g|x", "a|g|xy", "a|gx|1", "b|b|b", "solo", "one|two", "a|g|z"}},
+      {{2}, {"a|g|x", "a|g|xy", "a|gx|1", "b|b|b", "solo", "one|two", "a|g|z"}},
+      {{3, 0, 0}, {"a|g|x", "a|g|xy", "a|gx|1", "b|b|b", "solo", "one|two", "a|g|z"}},
+      {{3}, {"a|g|x", "a|g|xy", "a|gx|1", "b|b|b", "solo", "a|g|z"}},
+  };
+  for (const DeleteCase &c : cases) {
+    startWith(library);
+    tree()->expandAll();
+    click(node(c.node));
+    trigger("Delete1");
+    EXPECT_EQ(names(), c.left) << dumpTree().toStdString();
+    EXPECT_TRUE(form().listchanged());
+    EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Empty);
+    TearDown();
+  }
+}
+
+TEST_F(MainWindowTest, CtrlXDeletesInTheTreeButCutsInTextFields) {
+  startWith({{"a|g|x"}, {"a|g|y"}});
+  click(node({0, 0, 0}));
+  QLineEdit *name = edit("NameEdit");
+  name->setFocus();
+  name->selectAll();
+  QTest::keyClick(name, Qt::Key_X, Qt::ControlModifier);
+  idle();
+  EXPECT_EQ(name->text(), QString());
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("x"));
+  EXPECT_EQ(names(), (QStringList{"a|g|x", "a|g|y"}));
+
+  trigger("ChangesCancelAction");  // gives the tree the focus again
+  ASSERT_TRUE(tree()->hasFocus());
+  QTest::keyClick(tree(), Qt::Key_X, Qt::ControlModifier);
+  idle();
+  EXPECT_EQ(names(), QStringList{"a|g|y"});
+  EXPECT_EQ(action("Delete1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+}
+
+// ---------------------------------------------------------------------------------------------
+// File commands
+
+TEST_F(MainWindowTest, SaveWithoutANameSavesAsAndAddsTheExtension) {
+  start();
+  trigger("Add1");
+  type(edit("AgentEdit"), QStringLiteral("a"));
+  type(edit("NameEdit"), QStringLiteral("x"));
+  trigger("ChangesApplyAction");
+  ASSERT_TRUE(form().listchanged());
+  dialogs.files.push_back(path(QStringLiteral("typed")));
+  trigger("Save1");
+  const QString saved = path(QStringLiteral("typed.vqlib"));
+  EXPECT_EQ(form().filename(), saved);
+  EXPECT_EQ(form().windowTitle(), form().captionstring() + saved);
+  EXPECT_FALSE(form().listchanged());
+  EXPECT_EQ(namesIn(saved), QStringList{"a||x"});
+  EXPECT_EQ(SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")),
+            QDir::toNativeSeparators(dirPath()) + u'/');
+}
+
+TEST_F(MainWindowTest, SaveAsAppliesPendingEditsOfTheShownEntry) {
+  startWith({{"a|g|x"}});
+  click(node({0, 0, 0}));
+  type(edit("NameEdit"), QStringLiteral("y"));
+  dialogs.files.push_back(path(QStringLiteral("copy.vqlib")));
+  trigger("SaveAs1");
+  EXPECT_EQ(namesIn(path(QStringLiteral("copy.vqlib"))), QStringList{"a|g|y"});
+  EXPECT_FALSE(form().entrychanged());
+}
+
+TEST_F(MainWindowTest, NoThenCancelledOpenKeepsTheLibraryButForgetsTheChange) {
+  startWith({{"a|g|x"}});
+  trigger("Delete1");  // the agent node is selected
+  ASSERT_TRUE(form().listchanged());
+  dialogs.answers.push_back(QMessageBox::No);
+  dialogs.files.push_back(QString());
+  trigger("Open1");
+  EXPECT_EQ(dialogs.messages.at(0).text, kUnsavedBeforeProceeding);
+  EXPECT_EQ(form().oidlist().count(), 0);
+  EXPECT_FALSE(form().listchanged());
+  EXPECT_TRUE(form().close()) << "nothing left to ask";
+}
+
+TEST_F(MainWindowTest, ClosingAsksAndACancelledSaveKeepsTheWindowOpen) {
+  start();
+  trigger("Add1");
+  type(edit("AgentEdit"), QStringLiteral("a"));
+  trigger("ChangesApplyAction");
+  dialogs.answers.push_back(QMessageBox::Yes);
+  dialogs.files.push_back(QString());
+  EXPECT_FALSE(form().close());
+  EXPECT_EQ(dialogs.messages.at(0).text, kUnsavedBeforeExiting);
+  EXPECT_TRUE(form().isVisible());
+
+  dialogs.answers.push_back(QMessageBox::Cancel);
+  trigger("Exit1");
+  EXPECT_TRUE(form().isVisible());
+  dialogs.answers.push_back(QMessageBox::No);
+  trigger("Exit1");
+  EXPECT_FALSE(form().isVisible());
+}
+
+TEST_F(MainWindowTest, NewAsksAndEmptiesTheDocument) {
+  startWith({{"a|g|x"}});
+  click(node({0, 0, 0}));
+  trigger("Delete1");
+  dialogs.answers.push_back(QMessageBox::Cancel);
+  trigger("NewOIDFile1");
+  EXPECT_FALSE(form().filename().isEmpty());
+  dialogs.answers.push_back(QMessageBox::No);
+  trigger("NewOIDFile1");
+  EXPECT_TRUE(form().filename().isEmpty());
+  EXPECT_EQ(form().windowTitle(), form().captionstring());
+  EXPECT_EQ(form().statusText(), QStringLiteral("0 OIDs in 0 Groups"));
+}
+
+TEST_F(MainWindowTest, RefusedOrBrokenFilesLeaveANewDocument) {
+  QFile refused(path(QStringLiteral("refused.vqlib")));
+  ASSERT_TRUE(refused.open(QIODevice::WriteOnly));
+  refused.write("  <?xml version=\"1.0\"?><oidlist/>");
+  refused.close();
+  QFile broken(path(QStringLiteral("broken.vqlib")));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("<?xml version=\"1.0\"?>\r\n<oidlist><list><entry><name>a|g|x</name></entry>");
+  broken.close();
+
+  const QString good = writeLibrary(QStringLiteral("good.vqlib"), {{"a|g|x"}});
+  start(good);
+  click(node({0, 0, 0}));
+  dialogs.files.push_back(refused.fileName());
+  trigger("Open1");
+  EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("Can not open encrypted oid file."));
+  EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Information);
+  EXPECT_TRUE(form().filename().isEmpty());
+  EXPECT_EQ(form().oidlist().count(), 0);
+  EXPECT_EQ(model()->rowCount(), 0);
+  EXPECT_EQ(form().current(), nullptr);
+  EXPECT_EQ(form().windowTitle(), form().captionstring());
+
+  start(good);
+  dialogs.files.push_back(broken.fileName());
+  trigger("Open1");
+  EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Critical);
+  EXPECT_FALSE(dialogs.lastMessage().isEmpty());
+  EXPECT_TRUE(form().filename().isEmpty()) << "a later Save must not overwrite the old file";
+  EXPECT_EQ(model()->rowCount(), 0);
+  EXPECT_EQ(form().oidlist().count(), 0);
+}
+
+TEST_F(MainWindowTest, OpenPutsThePanelIntoEmptyMode) {
+  const QString other = writeLibrary(QStringLiteral("other.vqlib"), {{"a|g|x"}});
+  startWith({{"a|g|x"}});
+  click(node({0, 0, 0}));
+  type(edit("IndicatorEdit"), QStringLiteral("pending"));
+  dialogs.files.push_back(other);
+  trigger("Open1");
+  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Empty);
+  EXPECT_EQ(form().current(), nullptr);
+  EXPECT_FALSE(form().entrychanged());
+  EXPECT_EQ(form().filename(), other);
+}
+
+TEST_F(MainWindowTest, SaveForTheMonitorWritesACopyIntoItsLibraryFolder) {
+  const QString monitor = path(QStringLiteral("Volq"));
+  ASSERT_TRUE(SettingsStore(path(QStringLiteral("settings.ini")))
+                  .writeValue(kMonitorKey, QStringLiteral("installpath"), monitor));
+  startWith({{"a|g|x"}, {"a|g|y"}});
+  ASSERT_TRUE(action("SaveToVOLQ1")->isVisible());
+  click(node({0, 0, 0}));
+  trigger("Delete1");
+  const QString caption = form().windowTitle();
+  trigger("SaveToVOLQ1");
+  trigger("SaveToVOLQ1");  // a second run replaces the copy without a question
+  const QString copy = monitor + QStringLiteral("/volqlibs/lib.vqlib");
+  EXPECT_TRUE(QFile::exists(copy));
+  EXPECT_EQ(namesIn(copy), QStringList{"a|g|y"});
+  EXPECT_EQ(form().windowTitle(), caption);
+  EXPECT_TRUE(form().listchanged());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Partial selection and command enabling
+
+TEST_F(MainWindowTest, PartialSelectionSavesExactlyTheTickedEntriesWithTheirLookups) {
+  startWith({{"a|g|x", "oid.x"}, {"a|g|y", "oid.y"}, {"a|h|z", "oid.z"}, {"b|g|w"}, {"b|g|x", "oid.x"}});
+  trigger("POPrepareAction");
+  PartialSelectionBox *box = form().partialBox();
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_FALSE(form().editorPanel()->isEnabled());
+  EXPECT_EQ(box->counterText(), QStringLiteral("0 / 5"));
+
+  // Space toggles the selected node's check box, as a click on the box does.
+  click(node({0, 0}));
+  QTest::keyClick(tree(), Qt::Key_Space);
+  idle();
+  EXPECT_EQ(box->counterText(), QStringLiteral("2 / 5"));
+  tree()->expandAll();
+  click(node({0, 0, 1}));
+  QTest::keyClick(tree(), Qt::Key_Space);  // unticks y; its group stays ticked
+  click(node({1, 0, 1}));
+  QTest::keyClick(tree(), Qt::Key_Space);
+  idle();
+  EXPECT_TRUE(model()->isChecked(node({0, 0})));
+  EXPECT_EQ(box->counterText(), QStringLiteral("2 / 5"));
+
+  dialogs.files.push_back(path(QStringLiteral("part")));
+  QTest::mouseClick(box->saveButton(), Qt::LeftButton);
+  idle();
+  ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+  EXPECT_EQ(dialogs.fileRequests[0].fileName, QStringLiteral("Partial lib.vqlib"));
+  TOidFile saved;
+  ASSERT_EQ(saved.loadfromfile(path(QStringLiteral("part.vqlib"))), QString());
+  ASSERT_EQ(saved.count(), 2);
+  EXPECT_EQ(saved.GetOidData(0)->name, QStringLiteral("a|g|x"));
+  EXPECT_EQ(saved.GetOidData(1)->name, QStringLiteral("b|g|x"));
+  EXPECT_EQ(saved.Lookups().Count(), 1);
+  EXPECT_EQ(saved.Lookups().getnames(0), QStringLiteral("oid.x"));
+  EXPECT_FALSE(form().partialActive());
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_TRUE(form().editorPanel()->isEnabled());
+  EXPECT_EQ(form().partialFilepath(), QDir::toNativeSeparators(dirPath()) + u'/');
+}
+
+TEST_F(MainWindowTest, PartialSelectionAllNoneCancelAndDuplicates) {
+  startWith({{"a|g|x"}, {"b|g|x"}});
+  // Rename b|g|x to a|g|x without a rebuild of the library order: two entries of one name.
+  form().oidlist().GetOidData(1)->name = QStringLiteral("a|g|x");
+  form().oidlist().GetOidData(1)->oid = QStringLiteral("9.9");
+  form().RebuildTree();
+  trigger("POPrepareAction");
+  trigger("POAllAction");
+  EXPECT_EQ(form().partialBox()->counterText(), QStringLiteral("2 / 2"));
+  dialogs.files.push_back(path(QStringLiteral("dup.vqlib")));
+  trigger("POSaveAction");
+  TOidFile saved;
+  ASSERT_EQ(saved.loadfromfile(path(QStringLiteral("dup.vqlib"))), QString());
+  ASSERT_EQ(saved.count(), 1);
+  EXPECT_EQ(saved.GetOidData(0)->oid, QStringLiteral("9.9")) << "the one lower in the tree";
+
+  trigger("POPrepareAction");
+  trigger("PONoneAction");
+  EXPECT_EQ(form().partialBox()->counterText(), QStringLiteral("0 / 2"));
+  dialogs.files.push_back(path(QStringLiteral("none.vqlib")));
+  trigger("MenuSavePartialAction");
+  EXPECT_EQ(namesIn(path(QStringLiteral("none.vqlib"))), QStringList());
+
+  trigger("POPrepareAction");
+  trigger("POCancelAction");
+  EXPECT_FALSE(form().partialActive());
+  EXPECT_FALSE(model()->hasCheckBox(node({0})));
+}
+
+TEST_F(MainWindowTest, CommandsAreEnabledByTreeAndPartialState) {
+  const char *whenNodes[] = {"POPrepareAction",    "Save1",       "SaveAs1", "FindAction", "FindNextAction",
+                             "FindPreviousAction", "Findreplace1"};
+  const char *whenPartial[] = {"POAllAction", "PONoneAction", "POCancelAction", "POSaveAction",
+                               "MenuSavePartialAction"};
+  const char *always[] = {"NewOIDFile1", "Open1",   "MIB1",  "ShowLog1", "Exit1",
+                          "Add1",        "Delete1", "Help2", "About1"};
+  ASSERT_TRUE(SettingsStore(path(QStringLiteral("settings.ini")))
+                  .writeValue(kMonitorKey, QStringLiteral("installpath"), path(QStringLiteral("Volq"))));
+  start();
+  for (const char *name : whenNodes) EXPECT_FALSE(action(name)->isEnabled()) << name;
+  for (const char *name : whenPartial) EXPECT_FALSE(action(name)->isEnabled()) << name;
+  for (const char *name : always) EXPECT_TRUE(action(name)->isEnabled()) << name;
+  EXPECT_FALSE(action("SaveToVOLQ1")->isEnabled());
+
+  startWith({{"a|g|x"}});
+  for (const char *name : whenNodes) EXPECT_TRUE(action(name)->isEnabled()) << name;
+  EXPECT_TRUE(action("SaveToVOLQ1")->isEnabled());
+  trigger("POPrepareAction");
+  for (const char *name : whenPartial) EXPECT_TRUE(action(name)->isEnabled()) << name;
+  EXPECT_FALSE(action("SaveToVOLQ1")->isEnabled());
+  EXPECT_FALSE(form().editorPanel()->isEnabled());
+  for (const char *name : always) EXPECT_TRUE(action(name)->isEnabled()) << name;
+
+  // Menu shortcuts as users know them.
+  EXPECT_EQ(action("FindAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  EXPECT_EQ(action("FindNextAction")->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(action("FindPreviousAction")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  QStringList menus;
+  for (QAction *menu : form().menuBar()->actions()) menus << menu->text();
+  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Help"}));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "userdialogs.h"
+
+// Answers the window's message boxes and file dialogs from a script and records what was asked.
+// A question or dialog without a scripted answer fails the test and is cancelled.
+class ScriptedDialogs final : public UserDialogs {
+public:
+  struct Message {
+    QMessageBox::Icon icon;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+  };
+
+  ScriptedDialogs() = default;
+  Q_DISABLE_COPY_MOVE(ScriptedDialogs)
+
+  std::deque<QMessageBox::StandardButton> answers;  // for boxes with a choice
+  std::deque<QString> files;                        // chosen paths; an empty text cancels
+  std::vector<Message> messages;
+  std::vector<FileDialogRequest> fileRequests;
+  std::vector<QString> openedDocuments;
+  std::function<void(QDialog &)> onModal;
+  int modalRuns = 0;
+
+  QMessageBox::StandardButton message(QWidget *, QMessageBox::Icon icon, const QString &text,
+                                      QMessageBox::StandardButtons buttons) override {
+    messages.push_back({icon, text, buttons});
+    if (buttons == QMessageBox::Ok) return QMessageBox::Ok;
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << text.toStdString();
+      return QMessageBox::Cancel;
+    }
+    const QMessageBox::StandardButton answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+
+  QString openFileName(QWidget *, const FileDialogRequest &request) override { return nextFile(request); }
+  QString saveFileName(QWidget *, const FileDialogRequest &request) override { return nextFile(request); }
+
+  void runModal(QDialog &dialog) override {
+    ++modalRuns;
+    if (onModal) onModal(dialog);
+  }
+
+  void openDocument(const QString &path) override { openedDocuments.push_back(path); }
+
+  QString lastMessage() const { return messages.empty() ? QString() : messages.back().text; }
+
+private:
+  QString nextFile(const FileDialogRequest &request) {
+    fileRequests.push_back(request);
+    if (files.empty()) {
+      ADD_FAILURE() << "unexpected file dialog: " << request.caption.toStdString();
+      return {};
+    }
+    const QString path = files.front();
+    files.pop_front();
+    return path;
+  }
+};

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "settingsstore.h"
+
+namespace {
+
+TEST(SettingsStore, KeyPathsAndValueNamesIgnoreLetterCase) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("settings.ini"));
+  {
+    SettingsStore store(file);
+    EXPECT_FALSE(store.keyExists(QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane")));
+    EXPECT_EQ(store.readValue(QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane"), QStringLiteral("mibpath")),
+              std::nullopt);
+    ASSERT_TRUE(store.writeValue(QStringLiteral("\\software\\quandrel\\Tolvane"), QStringLiteral("mibpath"),
+                                 QStringLiteral("/mibs")));
+    // A second spelling finds the same key and value instead of making another.
+    ASSERT_TRUE(store.writeValue(QStringLiteral("\\Software\\QUANDREL\\tolvane"), QStringLiteral("MibPath"),
+                                 QStringLiteral("/mibs2")));
+  }
+  SettingsStore reopened(file);
+  EXPECT_TRUE(reopened.keyExists(QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane")));
+  EXPECT_EQ(reopened.readValue(QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane"), QStringLiteral("mibpath")),
+            QStringLiteral("/mibs2"));
+  // A key that exists without the value reads as an empty text, not as a missing key.
+  EXPECT_EQ(reopened.readValue(QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane"), QStringLiteral("oidpath")),
+            QString());
+  EXPECT_TRUE(reopened.keyExists(QStringLiteral("\\SOFTWARE\\Quandrel")));
+  EXPECT_FALSE(reopened.keyExists(QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane\\mibpath")));
+}
+
+TEST(SettingsStore, EnvironmentNamesTheSettingsFile) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("other.ini"));
+  {
+    SettingsStore store(file);
+    ASSERT_TRUE(store.writeValue(QStringLiteral("\\a\\b"), QStringLiteral("v"), QStringLiteral("x")));
+  }
+  qputenv("TOLVANE_SETTINGS", file.toLocal8Bit());
+  const std::unique_ptr<SettingsStore> store = SettingsStore::openDefault();
+  qunsetenv("TOLVANE_SETTINGS");
+  EXPECT_EQ(store->location(), file);
+  EXPECT_EQ(store->readValue(QStringLiteral("\\A\\B"), QStringLiteral("V")), QStringLiteral("x"));
+}
+
+}  // namespace
