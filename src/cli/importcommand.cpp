@@ -1,12 +1,176 @@
-#include "commands.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+#include "commands.h"
+#include "diagnostic.h"
+#include "importerror.h"
+#include "libraryerror.h"
+#include "mibimport.h"
+#include "mibtext.h"
+#include "readerandlibrary.h"
+
 namespace cli {
 
-int runImport(const QStringList &) {
-  std::fputs("tolvane-cli import: not available in this build yet\n", stderr);
-  return 2;
+namespace {
+
+constexpr char kImportUsage[] =
+    "usage: tolvane-cli import [--user-dir DIR] [--std-dir DIR] [--program-dir DIR] [-o OUT.vqlib] [--verbose] "
+    "FILE...\n";
+
+void printline(std::FILE *out, const QString &text) { std::fputs((text + u'\n').toUtf8().constData(), out); }
+
+QString folderWithSeparator(const QString &folder) {
+  return folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder : folder + u'/';
+}
+
+// A one-line progress display on a terminal, redrawn at most ten times a second.
+class ProgressLine {
+public:
+  explicit ProgressLine(bool enabled) : m_enabled(enabled) { m_timer.start(); }
+  ~ProgressLine() { clear(); }
+
+  void show(const QString &text) {
+    if (!m_enabled || (m_shown && m_timer.elapsed() < 100))
+      return;
+    m_timer.restart();
+    QString line = text.left(78);
+    line = line.leftJustified(std::max(m_width, line.size()));
+    m_width = line.size();
+    std::fputs(QByteArray("\r" + line.toUtf8()).constData(), stderr);
+    std::fflush(stderr);
+    m_shown = true;
+  }
+  bool enabled() const { return m_enabled; }
+  void clear() {
+    if (!m_enabled || !m_shown)
+      return;
+    std::fputs(QByteArray("\r" + QByteArray(m_width, ' ') + "\r").constData(), stderr);
+    std::fflush(stderr);
+    m_shown = false;
+    m_width = 0;
+  }
+
+private:
+  bool m_enabled;
+  bool m_shown = false;
+  qsizetype m_width = 0;
+  QElapsedTimer m_timer;
+};
+
+}  // namespace
+
+// Imports the files in order into one library, as the editor's import command does, printing
+// each file's report; a parse error ends that file and the run goes on with the next.
+int runImport(const QStringList &args) {
+  QString userDir, stdDir, programDir, output;
+  bool verbose = false;
+  QStringList files;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString &arg = args[i];
+    auto value = [&](QString &into) {
+      if (i + 1 >= args.size())
+        return false;
+      into = args[++i];
+      return true;
+    };
+    bool ok = true;
+    if (arg == u"--user-dir")
+      ok = value(userDir);
+    else if (arg == u"--std-dir")
+      ok = value(stdDir);
+    else if (arg == u"--program-dir")
+      ok = value(programDir);
+    else if (arg == u"-o" || arg == u"--output")
+      ok = value(output);
+    else if (arg == u"--verbose" || arg == u"-v")
+      verbose = true;
+    else if (arg.startsWith(u'-') && arg.size() > 1) {
+      std::fprintf(stderr, "tolvane-cli import: unknown option \"%s\"\n%s", qUtf8Printable(arg), kImportUsage);
+      return 2;
+    } else
+      files.append(arg);
+    if (!ok) {
+      std::fprintf(stderr, "tolvane-cli import: option \"%s\" needs a value\n%s", qUtf8Printable(arg), kImportUsage);
+      return 2;
+    }
+  }
+  if (files.isEmpty()) {
+    std::fputs(kImportUsage, stderr);
+    return 2;
+  }
+
+  if (programDir.isEmpty())
+    programDir = QCoreApplication::applicationDirPath();
+  ImportSession session{ProgramFolder(programDir)};
+  const QString stdFolder = folderWithSeparator(stdDir.isEmpty() ? session.program().stdmibDir() : stdDir);
+
+  TOidFile library;
+  ProgressLine progress(!verbose && isatty(fileno(stderr)));
+  QString current;
+  library.setverbose(verbose ? 2 : 0);
+  if (verbose)
+    library.setonstatus([](TOidFile *, const QString &s) { printline(stdout, s); });
+  if (progress.enabled())
+    library.setonprogress([&](TOidFile *, const QString &msg, const QString &submsg) {
+      progress.show(current + u": " + msg + (submsg.isEmpty() ? QString() : u' ' + submsg));
+    });
+
+  int exitCode = 0;
+  for (const QString &file : std::as_const(files)) {
+    current = QFileInfo(file).fileName();
+    const QString userFolder =
+        folderWithSeparator(userDir.isEmpty() ? QFileInfo(file).absolutePath() : userDir);
+    try {
+      const bool ok = importfrommib(library, file, userFolder, stdFolder, session);
+      progress.clear();
+      QStringList report;
+      library.importstat().report(report);
+      for (const QString &line : std::as_const(report))
+        printline(stdout, line);
+      if (!ok)
+        exitCode = std::max(exitCode, 1);
+    } catch (const eparseexception &e) {
+      progress.clear();
+      QString text, error;
+      if (!mibtext::readFile(e.filename(), text, error))
+        text.clear();
+      std::fflush(stdout);
+      printdiagnostic(stderr, e.filename(), text, e.position(), e.message());
+      exitCode = std::max(exitCode, 1);
+    } catch (const efileerror &e) {
+      progress.clear();
+      std::fflush(stdout);
+      printline(stderr, u"tolvane-cli import: " + e.message());
+      return 2;
+    } catch (const ImportError &e) {
+      progress.clear();
+      std::fflush(stdout);
+      printline(stderr, u"tolvane-cli import: " + file + u": " + e.message());
+      return 1;
+    }
+  }
+
+  if (!output.isEmpty()) {
+    try {
+      library.savetofile(output);
+    } catch (const LibraryError &e) {
+      printline(stderr, u"tolvane-cli import: " + e.message());
+      return 2;
+    }
+  }
+  return exitCode;
 }
 
 }  // namespace cli

@@ -1,0 +1,242 @@
+#include "entrytext.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isSmall(QChar c) { return c.unicode() >= u'a' && c.unicode() <= u'z'; }
+bool isCapital(QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }
+
+QString lowerAscii(QString text) {
+  for (QChar &c : text)
+    if (isCapital(c))
+      c = QChar(char16_t(c.unicode() + 32));
+  return text;
+}
+
+int compareFolded(const QString &a, const QString &b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    char16_t x = a[i].unicode(), y = b[i].unicode();
+    if (x >= u'A' && x <= u'Z')
+      x = char16_t(x + 32);
+    if (y >= u'A' && y <= u'Z')
+      y = char16_t(y + 32);
+    if (x != y)
+      return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool isDelimiter(char16_t c) {
+  return c <= 34 || (c >= 40 && c <= 47) || (c >= 58 && c <= 63) || (c >= 91 && c <= 94) ||
+         (c >= 123 && c <= 125);
+}
+
+struct UnitRow {
+  const char16_t *fragment;
+  UnitKind type;  // Bytes means "Bytes, or Custom when the suffix is set"
+  const char16_t *units;
+  bool addSuffix;
+  const char16_t *scale;
+  bool multiply;
+};
+
+constexpr UnitRow kUnitRows[] = {
+    {u"MBytes", UnitKind::Bytes, u"bytes", true, u"1048576", true},
+    {u"Megabytes", UnitKind::Bytes, u"bytes", true, u"1048576", true},
+    {u"KBytes", UnitKind::Bytes, u"bytes", true, u"1024", true},
+    {u"Kilobytes", UnitKind::Bytes, u"bytes", true, u"1024", true},
+    {u"Bytes", UnitKind::Bytes, u"bytes", true, u"1", false},
+    {u"Length", UnitKind::Custom, u"length", true, u"1", false},
+    {u"SecPer", UnitKind::Custom, u"seconds", false, u"1", false},
+    {u"Percent", UnitKind::Percent, u"%", true, u"1", false},
+    {u"KBPerSec", UnitKind::Custom, u"kbytes/sec", false, u"1", false},
+};
+
+}  // namespace
+
+ReplacementList ReplacementList::fromText(const QString &text) {
+  ReplacementList list;
+  const QStringList lines = text.split(QStringLiteral("\r\n"));
+  for (const QString &line : lines) {
+    const qsizetype eq = line.indexOf(u'=');
+    // A line without "=" does nothing; nor does one with an empty key, which would match
+    // every double blank.
+    if (eq <= 0)
+      continue;
+    list.m_pairs.append({line.left(eq), line.mid(eq + 1)});
+  }
+  return list;
+}
+
+QString ReplacementList::valueOf(const QString &key) const {
+  for (const auto &pair : m_pairs)
+    if (compareFolded(pair.first, key) == 0)
+      return pair.second;
+  return QString();
+}
+
+QStringList collectacronyms(const QString &description) {
+  QStringList words;
+  auto add = [&](qsizetype begin, qsizetype end) {
+    int capitals = 0;
+    for (qsizetype i = begin; i < end && capitals < 2; ++i)
+      capitals += isCapital(description[i]);
+    if (capitals < 2)
+      return;
+    const QString word = description.mid(begin, end - begin);
+    auto at = std::lower_bound(words.begin(), words.end(), word,
+                               [](const QString &a, const QString &b) { return compareFolded(a, b) < 0; });
+    if (at == words.end() || compareFolded(*at, word) != 0)
+      words.insert(at, word);
+  };
+  qsizetype start = -1;
+  for (qsizetype i = 0; i < description.size(); ++i) {
+    if (isDelimiter(description[i].unicode())) {
+      if (start >= 0)
+        add(start, i);
+      start = -1;
+    } else if (start < 0) {
+      start = i;
+    }
+  }
+  if (start >= 0)
+    add(start, description.size());
+  return words;
+}
+
+QString nicename(const QString &input, bool splitAcronyms, const QStringList &acronyms,
+                 const ReplacementList &replacements) {
+  QString text = input;
+  if (splitAcronyms) {
+    qsizetype from = 0;  // search position, 0-based; never reset between words
+    qsizetype index = 0;
+    while (index < acronyms.size()) {
+      const QString &word = acronyms[index];
+      qsizetype length = word.size();
+      qsizetype at = text.indexOf(word, from, Qt::CaseSensitive);
+      if (at < 0 && word.endsWith(u's')) {
+        length = word.size() - 1;
+        at = text.indexOf(QStringView(word).left(length), from, Qt::CaseSensitive);
+      }
+      if (at < 0) {
+        ++index;
+        continue;
+      }
+      text.insert(at + length, u' ');
+      text.insert(at, u' ');
+      from = at + word.size() + 1;
+    }
+  }
+  // Word breaks, from the end so that insertions leave the positions still to visit alone.
+  for (qsizetype k = text.size() - 3; k >= 0; --k)
+    if (isSmall(text[k]) && isCapital(text[k + 1]) && isSmall(text[k + 2]))
+      text.insert(k + 1, u' ');
+  if (text.size() > 4 && text[1] == u' ' && isSmall(text[0]))
+    text.remove(1, 1);
+  for (const auto &pair : replacements.pairs()) {
+    const QString padded = u' ' + text;
+    const qsizetype at = padded.indexOf(u' ' + pair.first + u' ', 0, Qt::CaseInsensitive);
+    if (at >= 0)
+      text.replace(at, pair.first.size(), replacements.valueOf(pair.first));
+  }
+  return lowerAscii(text);
+}
+
+UnitInfo unitsForName(const QString &objectName) {
+  UnitInfo info;
+  const UnitRow *row = nullptr;
+  qsizetype at = -1;
+  for (const UnitRow &candidate : kUnitRows) {
+    at = objectName.indexOf(QString::fromUtf16(candidate.fragment), 0, Qt::CaseSensitive);
+    if (at >= 0) {
+      row = &candidate;
+      break;
+    }
+  }
+  info.indicator = objectName;
+  if (row)
+    info.indicator.remove(at, QString::fromUtf16(row->fragment).size());
+  const QString suffix = info.indicator.contains(QStringLiteral("PerSec"), Qt::CaseSensitive)
+                             ? QStringLiteral("/second")
+                             : QString();
+  if (!row) {
+    info.unittype = UnitKind::Custom;
+    info.units = u'#' + suffix;
+    return info;
+  }
+  info.unittype = row->type == UnitKind::Bytes && !suffix.isEmpty() ? UnitKind::Custom : row->type;
+  info.units = QString::fromUtf16(row->units) + (row->addSuffix ? suffix : QString());
+  info.scale = QString::fromUtf16(row->scale);
+  info.scalemultiply = row->multiply;
+  return info;
+}
+
+QString truncateDescription(const QString &description) {
+  if (description.size() <= 4096)
+    return description;
+  return description.left(3800) +
+         QStringLiteral(" ###### This description is too long, entry was truncated. Please refer to the MIB "
+                        "file for more information!");
+}
+
+QStringList splitCommaText(const QString &text) {
+  QStringList items;
+  const qsizetype n = text.size();
+  auto blank = [&](qsizetype i) { return i < n && text[i].unicode() >= 1 && text[i].unicode() <= 32; };
+  auto end = [&](qsizetype i) { return i >= n || text[i].unicode() == 0; };
+  qsizetype i = 0;
+  while (blank(i))
+    ++i;
+  while (!end(i)) {
+    QString item;
+    if (text[i] == u'"') {
+      ++i;
+      while (!end(i)) {
+        if (text[i] == u'"') {
+          if (i + 1 < n && text[i + 1] == u'"') {
+            item += u'"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item += text[i++];
+      }
+    } else {
+      const qsizetype begin = i;
+      while (!end(i) && text[i].unicode() > 32 && text[i] != u',')
+        ++i;
+      item = text.mid(begin, i - begin);
+    }
+    items.append(item);
+    while (blank(i))
+      ++i;
+    if (!end(i) && text[i] == u',') {
+      if (end(i + 1))
+        items.append(QString());
+      do
+        ++i;
+      while (blank(i));
+    }
+  }
+  return items;
+}
+
+QString joinCommaText(const QStringList &items) {
+  QString out;
+  for (qsizetype k = 0; k < items.size(); ++k) {
+    const QString &item = items[k];
+    if (k)
+      out += u',';
+    const bool quote =
+        std::any_of(item.begin(), item.end(), [](QChar c) { return c.unicode() <= 32 || c == u',' || c == u'"'; });
+    if (quote)
+      out += u'"' + QString(item).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+    else
+      out += item;
+  }
+  return out;
+}

@@ -1,0 +1,178 @@
+#include "filesource.h"
+
+#include <QFile>
+
+#include <filesystem>
+#include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "mibtext.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path toPath(const QString &path) {
+#ifdef _WIN32
+  return fs::path(path.toStdWString());
+#else
+  return fs::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString fromPath(const fs::path &path) {
+#ifdef _WIN32
+  return QString::fromStdWString(path.wstring());
+#else
+  return QFile::decodeName(QByteArray::fromStdString(path.string()));
+#endif
+}
+
+QString folderOf(const QString &path) {
+  const qsizetype slash = path.lastIndexOf(u'/');
+  return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString withSlash(const QString &folder) {
+  return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+}  // namespace
+
+QStringList DiskFileSource::listFiles(const QString &folder) {
+  QStringList names;
+  std::error_code ec;
+  fs::directory_iterator it(toPath(folder.isEmpty() ? QStringLiteral(".") : folder), ec);
+  if (ec)
+    return names;
+  for (const fs::directory_entry &entry : it) {
+    const QString name = fromPath(entry.path().filename());
+    if (name.isEmpty() || name.startsWith(u'.'))
+      continue;
+    std::error_code typeError;
+    if (entry.is_regular_file(typeError))
+      names.append(name);
+  }
+  return names;
+}
+
+FileStamp DiskFileSource::stamp(const QString &path) {
+  FileStamp s;
+#ifndef _WIN32
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+    s.exists = true;
+    s.size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+    s.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  }
+  return s;
+#else
+  std::error_code ec;
+  const fs::path p = toPath(path);
+  const fs::file_status status = fs::status(p, ec);
+  if (ec || !fs::exists(status))
+    return s;
+  const auto time = fs::last_write_time(p, ec);
+  if (ec)
+    return s;
+  s.exists = true;
+  s.mtime = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+  if (fs::is_regular_file(status)) {
+    const auto size = fs::file_size(p, ec);
+    s.size = ec ? 0 : qint64(size);
+  }
+  return s;
+#endif
+}
+
+QList<FileStamp> DiskFileSource::stamps(const QString &folder, const QStringList &names) {
+#ifdef _WIN32
+  return FileSource::stamps(folder, names);
+#else
+  // One fstatat per file, relative to the open folder: no path walk per file.
+  QList<FileStamp> out;
+  out.reserve(names.size());
+  EncodedNames &cache = m_encoded[folder];
+  if (cache.names != names) {  // equal lists that share their data compare without a scan
+    cache.names = names;
+    cache.encoded.clear();
+    cache.encoded.reserve(names.size());
+    for (const QString &name : names)
+      cache.encoded.append(QFile::encodeName(name));
+  }
+  const int dir = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const QByteArray &name : std::as_const(cache.encoded)) {
+    FileStamp s;
+    struct stat st {};
+    if (dir >= 0 && ::fstatat(dir, name.constData(), &st, 0) == 0) {
+      s.exists = true;
+      s.size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+      s.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+    out.append(s);
+  }
+  if (dir >= 0)
+    ::close(dir);
+  return out;
+#endif
+}
+
+bool DiskFileSource::readText(const QString &path, QString &text, QString &error) {
+  return mibtext::readFile(path, text, error);
+}
+
+void MemoryFileSource::setFile(const QString &path, const QString &text) {
+  const qint64 now = ++m_clock;
+  File &file = m_files[path];
+  file.text = text;
+  file.mtime = now;
+  m_folderTimes[folderOf(path)] = now;
+}
+
+void MemoryFileSource::removeFile(const QString &path) {
+  if (m_files.remove(path))
+    m_folderTimes[folderOf(path)] = ++m_clock;
+}
+
+QStringList MemoryFileSource::listFiles(const QString &folder) {
+  const QString prefix = withSlash(folder);
+  QStringList names;
+  for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
+    if (!it.key().startsWith(prefix))
+      continue;
+    const QString name = it.key().mid(prefix.size());
+    if (!name.contains(u'/') && !name.startsWith(u'.'))
+      names.append(name);
+  }
+  return names;
+}
+
+FileStamp MemoryFileSource::stamp(const QString &path) {
+  FileStamp s;
+  if (auto it = m_files.constFind(path); it != m_files.cend()) {
+    s.exists = true;
+    s.size = it->text.size();
+    s.mtime = it->mtime;
+  } else if (auto folder = m_folderTimes.constFind(withSlash(path)); folder != m_folderTimes.cend()) {
+    s.exists = true;
+    s.mtime = *folder;
+  }
+  return s;
+}
+
+bool MemoryFileSource::readText(const QString &path, QString &text, QString &error) {
+  ++m_reads;
+  auto it = m_files.constFind(path);
+  if (it == m_files.cend()) {
+    error = QStringLiteral("Cannot open \"%1\": No such file").arg(path);
+    return false;
+  }
+  text = mibtext::decode(it->text.toUtf8());
+  return true;
+}

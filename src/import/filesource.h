@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+
+// File access of the import, behind an interface so that tests can run the module search and
+// the header scan over an in-memory folder tree.
+
+// Size and modification time of a file or folder; `exists` is false when there is none.
+struct FileStamp {
+  bool exists = false;
+  qint64 size = 0;
+  qint64 mtime = 0;  // nanoseconds since the epoch, or any other monotonic unit of the source
+  friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+class FileSource {
+public:
+  virtual ~FileSource() = default;
+
+  // Names (without folder) of the regular files of `folder`, symbolic links followed, hidden
+  // files (a leading ".") left out, in any order. A missing folder lists nothing.
+  virtual QStringList listFiles(const QString &folder) = 0;
+  // Stamp of a file or folder; `exists` false when there is nothing at `path`.
+  virtual FileStamp stamp(const QString &path) = 0;
+  // Stamps of the files `names` of `folder`, in the same order.
+  virtual QList<FileStamp> stamps(const QString &folder, const QStringList &names) {
+    QList<FileStamp> out;
+    out.reserve(names.size());
+    for (const QString &name : names)
+      out.append(stamp(folder + name));
+    return out;
+  }
+  // Reads and decodes a MIB text file exactly as the reader loads it (mibtext::decode).
+  // Returns false with a message naming the file when it cannot be read.
+  virtual bool readText(const QString &path, QString &text, QString &error) = 0;
+};
+
+// The real file system.
+class DiskFileSource final : public FileSource {
+public:
+  QStringList listFiles(const QString &folder) override;
+  FileStamp stamp(const QString &path) override;
+  QList<FileStamp> stamps(const QString &folder, const QStringList &names) override;
+  bool readText(const QString &path, QString &text, QString &error) override;
+
+private:
+  // File names in the file system's encoding, per folder, for the list of names last asked
+  // about: the module search asks about the same list import after import.
+  struct EncodedNames {
+    QStringList names;
+    QList<QByteArray> encoded;
+  };
+  QHash<QString, EncodedNames> m_encoded;
+};
+
+// Files held in memory, keyed by full path with "/" as separator. Setting a file bumps its
+// modification time, so caches notice the change.
+class MemoryFileSource final : public FileSource {
+public:
+  void setFile(const QString &path, const QString &text);
+  void removeFile(const QString &path);
+  // How many times readText was called; lets tests see what a cache saved.
+  int readCount() const { return m_reads; }
+
+  QStringList listFiles(const QString &folder) override;
+  FileStamp stamp(const QString &path) override;
+  bool readText(const QString &path, QString &text, QString &error) override;
+
+private:
+  struct File {
+    QString text;
+    qint64 mtime = 0;
+  };
+  QHash<QString, File> m_files;
+  QHash<QString, qint64> m_folderTimes;
+  qint64 m_clock = 0;
+  int m_reads = 0;
+};

@@ -1,0 +1,149 @@
+#include "mibimport.h"
+
+#include <QSet>
+
+#include "entrygeneration.h"
+#include "entrytext.h"
+#include "readerandlibrary.h"
+
+namespace {
+
+QString withSeparator(const QString &folder) {
+  if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
+    return folder;
+  return folder + u'/';
+}
+
+QString folderOf(const QString &path) {
+  const qsizetype sep = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+  return sep < 0 ? QString() : path.left(sep + 1);
+}
+
+QString readOrThrow(FileSource &files, const QString &path) {
+  QString text, error;
+  if (!files.readText(path, text, error))
+    throw efileerror(error);
+  return text;
+}
+
+// The module in `path`, parsed or taken from the session's cache. Its status texts reach the
+// library as a fresh parse would send them.
+std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, TOidFile &library, const QString &path) {
+  FileSource &files = session.files();
+  const FileStamp stamp = files.stamp(path);
+  const bool wantTexts = library.verbose() >= 2;
+  if (stamp.exists) {
+    if (auto cached = session.parsedModules().find(path, stamp, wantTexts)) {
+      if (wantTexts)
+        for (const QString &text : cached->statusTexts)
+          library.status(text);
+      return cached;
+    }
+  }
+  const QString text = readOrThrow(files, path);
+  auto module = std::make_shared<ParsedModule>();
+  module->path = path;
+  module->stamp = stamp;
+  module->cost = text.size() * qint64(sizeof(QChar));
+  module->hasStatusTexts = wantTexts;
+  module->reader = std::make_unique<tmibfile>();
+  tmibfile &reader = *module->reader;
+  reader.setverbose(library.verbose());
+  QStringList *texts = &module->statusTexts;
+  reader.setonstatus([&library, texts, wantTexts](const void *, const QString &s) {
+    if (wantTexts)
+      texts->append(s);
+    library.status(s);
+  });
+  reader.loadfromtext(text, path);
+  reader.parse();
+  reader.setonstatus(nullptr);
+  reader.loadfromtext(QString(), path);  // the tables stay; the text is not needed again
+  if (stamp.exists)
+    session.parsedModules().insert(module);
+  return module;
+}
+
+}  // namespace
+
+ImportSession::ImportSession(ProgramFolder program)
+    : m_program(std::move(program)),
+      m_ownFiles(std::make_unique<DiskFileSource>()),
+      m_files(m_ownFiles.get()),
+      m_modules(*m_files) {}
+
+ImportSession::ImportSession(ProgramFolder program, FileSource &files)
+    : m_program(std::move(program)), m_files(&files), m_modules(files) {}
+
+bool importfrommib(TOidFile &library, const QString &name, const QString &usermibpath, const QString &stdmibpath,
+                   ImportSession &session) {
+  library.status(QStringLiteral("Load: ") + name);
+  FileSource &files = session.files();
+  ModuleFileCache &modules = session.modules();
+  modules.beginImport();
+
+  bool result = true;
+  try {
+    ImportState state;
+    const QString replaceList = session.program().replaceList();
+    if (files.stamp(replaceList).exists)
+      state.replacements = ReplacementList::fromText(readOrThrow(files, replaceList));
+
+    library.importstat().clear();
+
+    // The standard module's values count as the file's own: its polled objects become entries.
+    ImportModel model;
+    model.append(parseModule(session, library, session.program().standardModule()), false);
+
+    library.importstat().filename = name;
+    const auto chosen = parseModule(session, library, name);
+    model.append(chosen, false);
+    QSet<QString> loaded{chosen->reader->mibname().toLower()};
+    state.mainModule = chosen->reader->mibname();
+    library.status(QStringLiteral("MIB: ") + state.mainModule);
+
+    // From here on every module is imported: its values never become entries.
+    const QString firstFolder = withSeparator(usermibpath);
+    const QString secondFolder = withSeparator(stdmibpath.isEmpty() ? folderOf(name) : stdmibpath);
+    const SearchProgress searchProgress = [&library](const QString &msg, const QString &submsg) {
+      library.progress(msg, submsg);
+    };
+    bool loadedSomething = true;
+    while (loadedSomething) {
+      loadedSomething = false;
+      // Import lines in parse order; modules loaded during a pass are walked in the same pass.
+      for (size_t m = 0; m < model.modules().size(); ++m) {
+        const std::shared_ptr<const ParsedModule> importer = model.modules()[m];
+        const tmibfile &reader = *importer->reader;
+        for (int i = 0; i < reader.fimports.size(); ++i) {
+          const QString &line = reader.fimports.at(i);
+          const qsizetype colon = line.indexOf(u':');
+          const QString module = colon < 0 ? line : line.left(colon);
+          if (loaded.contains(module.toLower()))
+            continue;
+          library.progress(module, QString());
+          QString found = findModuleInFolder(modules, module, firstFolder, name, searchProgress);
+          if (found.isEmpty())
+            found = findModuleInFolder(modules, module, secondFolder, name, searchProgress);
+          if (found.isEmpty())
+            throw eparseexception(parseerrortext(tparseerror::MissingImportModule, module), reader.fimportfile.at(i),
+                                  reader.fimportpos.at(i).toInt());
+          library.status(QStringLiteral("Load: ") + found);
+          library.importstat().addimported(module, true);
+          const auto parsed = parseModule(session, library, found);
+          library.status(QStringLiteral("MIB: ") + parsed->reader->mibname());
+          loaded.insert(module.toLower());
+          model.append(parsed, true);
+          loadedSomething = true;
+        }
+      }
+    }
+
+    result = generateEntries(library, model, state);
+  } catch (...) {
+    library.optimizeLookups();
+    throw;
+  }
+  library.optimizeLookups();
+  return result;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "filesource.h"
+#include "moduleset.h"
+#include "modulesearch.h"
+#include "programfolder.h"
+
+class TOidFile;
+
+// What an importing caller keeps across imports: the program's folder (for stdmib/ and
+// replacelist.txt), the file access, the module header cache of the searched folders and the
+// modules already parsed (each kept while its file is unchanged).
+// The editor keeps one for its library, a command-line run one for its run; there is no global.
+class ImportSession {
+public:
+  // Reads files from disk.
+  explicit ImportSession(ProgramFolder program);
+  // Reads files through `files`, which must outlive the session (tests pass an in-memory one).
+  ImportSession(ProgramFolder program, FileSource &files);
+
+  const ProgramFolder &program() const { return m_program; }
+  FileSource &files() { return *m_files; }
+  ModuleFileCache &modules() { return m_modules; }
+  ParsedModuleCache &parsedModules() { return m_parsed; }
+
+private:
+  ProgramFolder m_program;
+  std::unique_ptr<FileSource> m_ownFiles;
+  FileSource *m_files;
+  ModuleFileCache m_modules;
+  ParsedModuleCache m_parsed;
+};
+
+// Imports the MIB file `name` into `library`: parses the standard module of the program folder,
+// then the file, then every module it needs (searched in `usermibpath`, then in `stdmibpath`, or
+// in the folder of `name` when that is empty; both end in a path separator or are completed
+// with one), and adds an entry for every polled object of the file and of the standard module.
+// Returns false when an object's OID does not reach iso or an AUGMENTS base row is missing.
+// Raises eparseexception for a syntax error or a missing module, efileerror for a file that
+// cannot be read, ImportError for a table whose row cannot be placed. Entries are added only
+// after all modules parsed; the lookup tables are tidied (optimizeLookups) whatever happens.
+bool importfrommib(TOidFile &library, const QString &name, const QString &usermibpath, const QString &stdmibpath,
+                   ImportSession &session);

@@ -1,0 +1,256 @@
+#include "modulesearch.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include "parseexception.h"
+
+namespace {
+
+char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+QString foldedName(const QString &name) {
+  QString out = name;
+  for (QChar &c : out)
+    c = QChar(foldAscii(c.unicode()));
+  return out;
+}
+
+QString upperAscii(const QString &text) {
+  QString out = text;
+  for (QChar &c : out)
+    if (c.unicode() >= u'a' && c.unicode() <= u'z')
+      c = QChar(char16_t(c.unicode() - 32));
+  return out;
+}
+
+bool isTrimmed(QChar c) { return c.unicode() <= 32; }
+
+QString trimControls(QStringView text) {
+  qsizetype begin = 0, end = text.size();
+  while (begin < end && isTrimmed(text[begin]))
+    ++begin;
+  while (end > begin && isTrimmed(text[end - 1]))
+    --end;
+  return text.mid(begin, end - begin).toString();
+}
+
+bool globMatch(QStringView name, QStringView pattern) {
+  // Iterative wildcard match with one backtrack point: linear for the masks used here.
+  qsizetype n = 0, p = 0, star = -1, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == u'*') {
+      star = p++;
+      mark = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == u'?' || foldAscii(pattern[p].unicode()) == foldAscii(name[n].unicode()))) {
+      ++p;
+      ++n;
+    } else if (star >= 0) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*')
+    ++p;
+  return p == pattern.size();
+}
+
+qsizetype lastSeparator(const QString &path) {
+  return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+}
+
+}  // namespace
+
+QString stripcomments(const QString &text) {
+  static const QRegularExpression lineComment(
+      QStringLiteral("--.*$"), QRegularExpression::MultilineOption | QRegularExpression::InvertedGreedinessOption |
+                                   QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression blockComment(
+      QStringLiteral("/\\*[^*^/]*\\*/"),
+      QRegularExpression::MultilineOption | QRegularExpression::InvertedGreedinessOption |
+          QRegularExpression::CaseInsensitiveOption);
+  QString out = text;
+  out.remove(lineComment);
+  const QRegularExpressionMatch block = blockComment.match(out);
+  if (block.hasMatch())
+    out.remove(block.capturedStart(), block.capturedLength());
+  return out;
+}
+
+QString declaredModuleName(const QString &text) {
+  const QString stripped = stripcomments(text);
+  static const QString keyword = QStringLiteral("DEFINITIONS");
+  const qsizetype at = stripped.indexOf(keyword, 0, Qt::CaseInsensitive);
+  if (at < 0)
+    return QString();
+  const QString before = trimControls(QStringView(stripped).left(at));
+  const qsizetype afterStart = std::min(stripped.size(), at + keyword.size() + 1);
+  const QString after = trimControls(QStringView(stripped).mid(afterStart));
+  if (!after.startsWith(QStringLiteral("::=")))
+    return QString();
+  qsizetype cut = -1;
+  for (qsizetype i = before.size() - 1; i >= 0; --i) {
+    const char16_t c = before[i].unicode();
+    if (c == u' ' || c == u'\n' || c == u'\r' || c == u'\b') {
+      cut = i;
+      break;
+    }
+  }
+  return upperAscii(before.mid(cut + 1));
+}
+
+bool fileNameLess(const QString &a, const QString &b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t x = foldAscii(a[i].unicode()), y = foldAscii(b[i].unicode());
+    if (x != y)
+      return x < y;
+  }
+  if (a.size() != b.size())
+    return a.size() < b.size();
+  return QStringView(a).compare(QStringView(b), Qt::CaseSensitive) < 0;
+}
+
+bool matchesMask(const QString &name, const QString &pattern) { return globMatch(name, pattern); }
+
+ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) {
+  Folder &f = m_folders[folder];
+  if (f.listedIn == m_generation)
+    return f;
+  f.listedIn = m_generation;
+  const FileStamp stamp = m_files->stamp(folder.isEmpty() ? QStringLiteral(".") : folder);
+  if (f.listed && stamp == f.stamp)
+    return f;
+  f.stamp = stamp;
+  f.listed = true;
+  f.validatedIn = 0;
+  QStringList names = stamp.exists ? m_files->listFiles(folder) : QStringList();
+  std::sort(names.begin(), names.end(), fileNameLess);
+  QHash<QString, File> known;
+  for (File &file : f.files)
+    known.insert(file.name, std::move(file));
+  f.files.clear();
+  f.files.reserve(names.size());
+  f.names = names;
+  f.byFoldedName.clear();
+  for (const QString &name : std::as_const(names)) {
+    File file = known.take(name);
+    file.name = name;
+    file.folded = foldedName(name);
+    f.byFoldedName.insert(file.folded, int(f.files.size()));  // replaced below by the first in order
+    f.files.push_back(std::move(file));
+  }
+  for (int i = int(f.files.size()) - 1; i >= 0; --i)
+    f.byFoldedName.insert(f.files[i].folded, i);
+  return f;
+}
+
+ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder,
+                                                   const std::function<void(const QString &)> &onRead) {
+  Folder &f = refreshListing(folder);
+  if (f.validatedIn == m_generation)
+    return f;
+  const bool relisted = f.validatedIn == 0;
+  f.validatedIn = m_generation;
+  const QList<FileStamp> stamps = m_files->stamps(folder, f.names);
+  bool changed = relisted;
+  for (size_t i = 0; i < f.files.size(); ++i) {
+    File &file = f.files[i];
+    const FileStamp &stamp = stamps.at(qsizetype(i));
+    if (file.known && stamp == file.stamp)
+      continue;
+    changed = true;
+    if (onRead)
+      onRead(file.name);
+    QString text, error;
+    file.known = true;
+    file.stamp = stamp;
+    if (m_files->readText(folder + file.name, text, error)) {
+      file.module = declaredModuleName(text);
+      file.error.clear();
+    } else {
+      file.module.clear();
+      file.error = error;
+    }
+  }
+  if (changed) {
+    f.byModule.clear();
+    f.unreadable.clear();
+    for (int i = 0; i < int(f.files.size()); ++i) {
+      if (!f.files[i].error.isEmpty())
+        f.unreadable.append(i);
+      else if (!f.files[i].module.isEmpty())
+        f.byModule[f.files[i].module].append(i);
+    }
+  }
+  return f;
+}
+
+QStringList ModuleFileCache::listing(const QString &folder) { return refreshListing(folder).names; }
+
+QString ModuleFileCache::findName(const QString &folder, const QString &name) {
+  Folder &f = refreshListing(folder);
+  const int index = f.byFoldedName.value(foldedName(name), -1);
+  return index < 0 ? QString() : f.files[index].name;
+}
+
+QString ModuleFileCache::scan(const QString &folder, const QString &pattern, const QString &module,
+                              const QString &ownName, const std::function<void(const QString &)> &onRead) {
+  Folder &f = validate(folder, onRead);
+  const QString ownFolded = foldedName(ownName);
+  auto candidate = [&](int i) { return f.files[i].folded != ownFolded && matchesMask(f.files[i].name, pattern); };
+  int match = -1;
+  for (int i : f.byModule.value(module))
+    if (candidate(i)) {
+      match = i;
+      break;
+    }
+  for (int i : std::as_const(f.unreadable)) {
+    if (match >= 0 && i > match)
+      break;
+    if (candidate(i))
+      throw efileerror(f.files[i].error);
+  }
+  return match < 0 ? QString() : f.files[match].name;
+}
+
+QString findmibfile(ModuleFileCache &cache, const QString &module, const QString &mask,
+                    const QString &chosenFile, const SearchProgress &progress) {
+  const qsizetype sep = lastSeparator(mask);
+  const QString folder = mask.left(sep + 1);
+  const QString wanted = upperAscii(module);
+  const QString found = cache.scan(folder, mask.mid(sep + 1), wanted, chosenFile.mid(lastSeparator(chosenFile) + 1),
+                                   [&](const QString &name) {
+                                     if (progress)
+                                       progress(wanted, name);
+                                   });
+  return found.isEmpty() ? QString() : folder + found;
+}
+
+QString findModuleInFolder(ModuleFileCache &cache, const QString &module, const QString &folder,
+                           const QString &chosenFile, const SearchProgress &progress) {
+  static const char16_t *const kFixed[] = {u".mib", u".my", u".txt", u"SMI.mib", u"SMI.my", u"-V1SMI.my"};
+  for (const char16_t *suffix : kFixed) {
+    const QString found = cache.findName(folder, module + QString::fromUtf16(suffix));
+    if (!found.isEmpty())
+      return folder + found;
+  }
+  qsizetype mibAt = module.indexOf(QStringLiteral("-MIB"));
+  if (mibAt < 0)
+    mibAt = module.indexOf(QStringLiteral("-mib"));
+  if (mibAt >= 0) {
+    const QString found = cache.findName(folder, QString(module).remove(mibAt, 4) + QStringLiteral(".mib"));
+    if (!found.isEmpty())
+      return folder + found;
+  }
+  for (const char *ext : {"*.mib", "*.my", "*.txt"}) {
+    const QString found = findmibfile(cache, module, folder + QLatin1String(ext), chosenFile, progress);
+    if (!found.isEmpty())
+      return found;
+  }
+  return QString();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "filesource.h"
+
+// Finding the file that defines an imported module: fixed file names first, then a scan of the
+// module headers of a folder's files.
+
+// Receives (message, sub-message) while a search runs.
+using SearchProgress = std::function<void(const QString &msg, const QString &submsg)>;
+
+// The text without "--" comments and without its first C-style block comment; used only to
+// read module headers.
+QString stripcomments(const QString &text);
+
+// The module name a file's header declares, in capitals, or an empty text when the first
+// "DEFINITIONS" of the comment-stripped text is not followed by "::=".
+QString declaredModuleName(const QString &text);
+
+// Orders file names as folders list them here: ASCII letters folded to small ones, then by
+// UTF-16 code units, so a folder gives the same order on every platform.
+bool fileNameLess(const QString &a, const QString &b);
+
+// Whether `name` matches the wildcard `pattern` ("*" and "?"), ignoring ASCII letter case.
+bool matchesMask(const QString &name, const QString &pattern);
+
+// What the module search knows about folders, kept across imports by the object that owns the
+// library (the editor, a command-line run). A folder is listed again only when its own stamp
+// changed; each file's declared module is read again only when its size or modification time
+// changed. Within one import (between two beginImport calls) each folder is checked once.
+class ModuleFileCache {
+public:
+  explicit ModuleFileCache(FileSource &files) : m_files(&files) {}
+
+  FileSource &files() const { return *m_files; }
+
+  // Starts a new import: stamps are checked again on next use.
+  void beginImport() { ++m_generation; }
+
+  // The files of `folder` (a path ending in a separator, or empty for the current folder) in
+  // name order.
+  QStringList listing(const QString &folder);
+  // The actual name of the file of `folder` whose name equals `name` without regard to ASCII
+  // letter case (the first in name order), or an empty text.
+  QString findName(const QString &folder, const QString &name);
+  // The name of the first file of `folder` in name order that matches `pattern`, is not named
+  // `ownName` (compared without regard to case) and whose header declares `module` (in
+  // capitals); empty when there is none. Files whose stamp changed are read first, each
+  // announced through `onRead` (file name). Throws efileerror when a file that a scan in name
+  // order would have read before finding the module cannot be read.
+  QString scan(const QString &folder, const QString &pattern, const QString &module, const QString &ownName,
+               const std::function<void(const QString &)> &onRead);
+
+private:
+  struct File {
+    QString name;
+    QString folded;
+    FileStamp stamp;
+    bool known = false;
+    QString module;  // declared module in capitals, or empty
+    QString error;   // why the file could not be read, or empty
+  };
+  struct Folder {
+    FileStamp stamp;
+    bool listed = false;
+    quint64 listedIn = 0;
+    quint64 validatedIn = 0;
+    std::vector<File> files;  // in name order
+    QStringList names;        // the same names, shared with the file source between imports
+    QHash<QString, int> byFoldedName;
+    QHash<QString, QList<int>> byModule;
+    QList<int> unreadable;
+  };
+  Folder &refreshListing(const QString &folder);
+  Folder &validate(const QString &folder, const std::function<void(const QString &)> &onRead);
+
+  FileSource *m_files;
+  quint64 m_generation = 1;
+  QHash<QString, Folder> m_folders;
+};
+
+// Header scan: the full path of the first file (in name order) matching `mask` (a folder
+// followed by a wildcard pattern such as "*.mib") whose header declares `module`, or an empty
+// text. The chosen file (by file name, ignoring case) is never taken. Reports progress with the
+// module name in capitals and the candidate's name for every file it has to read.
+QString findmibfile(ModuleFileCache &cache, const QString &module, const QString &mask,
+                    const QString &chosenFile, const SearchProgress &progress);
+
+// The file of `module` in `folder` (ending in a separator): the fixed names M.mib, M.my, M.txt,
+// MSMI.mib, MSMI.my, M-V1SMI.my, M without its first "-MIB" (or "-mib") plus ".mib", then the
+// header scans of *.mib, *.my and *.txt. File names compare without regard to case. Empty when
+// none is found.
+QString findModuleInFolder(ModuleFileCache &cache, const QString &module, const QString &folder,
+                           const QString &chosenFile, const SearchProgress &progress);

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "entrytext.h"
+#include "qtprinters.h"
+
+namespace {
+
+QString q(const char *s) { return QString::fromUtf8(s); }
+
+TEST(Nicename, BreaksWordsSplitsAcronymsAndReplaces) {
+  const ReplacementList demo = ReplacementList::fromText(q("demo=Acme\r\nno equals sign\r\nDEMO=Other"));
+  const ReplacementList none;
+  const ReplacementList single = ReplacementList::fromText(q("demo=Acme"));
+  struct Case {
+    const char *text;
+    bool split;
+    QStringList acronyms;
+    const ReplacementList *replacements;
+    const char *expected;
+  } cases[] = {
+      {"ifInOctets", true, {}, &none, "if in octets"},
+      {"demoTCPConns", true, {q("TCP")}, &none, "demo tcp conns"},
+      {"demoTCPConns", true, {}, &none, "demotcpconns"},            // runs of capitals stay together
+      {"demoTCPConns", false, {q("TCP")}, &none, "demotcpconns"},   // acronyms only when asked
+      {"aBcd", true, {}, &none, "abcd"},                           // a single leading letter stays attached
+      {"aBc", true, {}, &none, "a bc"},                            // ... only in texts longer than 4
+      {"demoSystem", false, {}, &demo, "acme system"},
+      {"cpuDemo", false, {}, &demo, "cpu demo"},
+      {"theDemoAndDemoEnd", false, {}, &single, "the acme and demo end"},  // first occurrence only                   // a key at the very end is never replaced
+      {"theDemoAndDemoEnd", false, {}, &demo, "the acme and acme end"},  // once per line; the first line's value
+      {"atmVCLCount", true, {q("VCLs")}, &none, "atm vcl count"},      // a plural acronym found without its "s"
+      // The search position is not reset between words: "IP" before the hit of "ATM" stays glued.
+      {"xIPyATMz", true, {q("ATM"), q("IP")}, &none, "xipy atm z"},
+      {"fooIPbarIPbaz", true, {q("IP")}, &none, "foo ip bar ip baz"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(nicename(q(c.text), c.split, c.acronyms, *c.replacements), q(c.expected)) << c.text;
+}
+
+TEST(Acronyms, AreWordsWithTwoCapitalsSortedWithoutDuplicates) {
+  EXPECT_EQ(collectacronyms(q("The CPU, cpu and Cpu; TCP/IP over ATM-LAN (IPv6) \"SNMPv2\" x")),
+            (QStringList{q("ATM"), q("CPU"), q("IP"), q("IPv6"), q("LAN"), q("SNMPv2"), q("TCP")}));
+  EXPECT_EQ(collectacronyms(q("Tcp tcp TCP tCP")), QStringList{q("TCP")});
+  EXPECT_TRUE(collectacronyms(QString()).isEmpty());
+}
+
+TEST(Units, FirstFragmentOfTheTableWins) {
+  struct Case {
+    const char *name;
+    UnitKind type;
+    const char *units;
+    const char *scale;
+    bool multiply;
+    const char *indicator;
+  } cases[] = {
+      {"memFreeKBytes", UnitKind::Bytes, "bytes", "1024", true, "memFree"},
+      {"ifMBytesIn", UnitKind::Bytes, "bytes", "1048576", true, "ifIn"},
+      {"diskMegabytes", UnitKind::Bytes, "bytes", "1048576", true, "disk"},
+      {"diskKilobytes", UnitKind::Bytes, "bytes", "1024", true, "disk"},
+      {"rxBytesPerSec", UnitKind::Custom, "bytes/second", "1", false, "rxPerSec"},
+      {"pktLength", UnitKind::Custom, "length", "1", false, "pkt"},
+      {"cpuPercentPerSec", UnitKind::Percent, "%/second", "1", false, "cpuPerSec"},
+      {"cpuLoadPerSecPercent", UnitKind::Custom, "seconds", "1", false, "cpuLoadPercent"},
+      {"linkKBPerSec", UnitKind::Custom, "kbytes/sec", "1", false, "link"},
+      {"ifInOctets", UnitKind::Custom, "#", "1", false, "ifInOctets"},
+      {"callsPerSec", UnitKind::Custom, "#/second", "1", false, "callsPerSec"},
+      {"ifBytes", UnitKind::Bytes, "bytes", "1", false, "if"},
+  };
+  for (const Case &c : cases) {
+    const UnitInfo info = unitsForName(q(c.name));
+    EXPECT_EQ(info.unittype, c.type) << c.name;
+    EXPECT_EQ(info.units, q(c.units)) << c.name;
+    EXPECT_EQ(info.scale, q(c.scale)) << c.name;
+    EXPECT_EQ(info.scalemultiply, c.multiply) << c.name;
+    EXPECT_EQ(info.indicator, q(c.indicator)) << c.name;
+  }
+}
+
+TEST(Description, IsCutAbove4096Characters) {
+  const QString exact(4096, u'x');
+  EXPECT_EQ(truncateDescription(exact), exact);
+  const QString longer(4097, u'x');
+  const QString cut = truncateDescription(longer);
+  EXPECT_TRUE(cut.startsWith(QString(3800, u'x') + q(" ###### This description is too long")));
+  EXPECT_EQ(cut.indexOf(u'#'), 3801);
+}
+
+TEST(CommaText, SplitsAndJoinsLikeTheStoredLists) {
+  EXPECT_EQ(splitCommaText(q("up(1),down(2)")), (QStringList{q("up(1)"), q("down(2)")}));
+  EXPECT_EQ(splitCommaText(q(" a b,\"c, \"\"d\"\"\" ,e,")),
+            (QStringList{q("a"), q("b"), q("c, \"d\""), q("e"), QString()}));
+  EXPECT_TRUE(splitCommaText(q("  ")).isEmpty());
+  EXPECT_EQ(joinCommaText({q("demoIfEntry"), q("???"), q("a b")}), q("demoIfEntry,???,\"a b\""));
+  EXPECT_EQ(arcText(4294967295u), q("-1"));
+  EXPECT_EQ(arcText(2147483647u), q("2147483647"));
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+#include "importtestsupport.h"
+
+#include "importerror.h"
+#include "mibtext.h"
+
+namespace {
+
+QString q(const char *s) { return QString::fromUtf8(s); }
+
+class Import : public ImportFixture {};
+
+TEST_F(Import, WorkedExampleEntriesMatchFieldByField) {
+  put("/u/DEMO-MIB.mib", readSource(q(TOLVANE_SOURCE_DIR "/tests/import/fixtures/DEMO-MIB.mib")));
+  ASSERT_TRUE(import("/u/DEMO-MIB.mib"));
+
+  const TOidData *cpu = entryNamed(q("DEMO-MIB|demo system|demo cpu load percent"));
+  ASSERT_NE(cpu, nullptr) << names().join(u'\n').toStdString();
+  EXPECT_EQ(cpu->oid, q("1.3.6.1.4.1.99999.1.3.0"));
+  EXPECT_EQ(cpu->kind, mkDirect);
+  EXPECT_EQ(cpu->typ, vmAbsolute);
+  EXPECT_EQ(cpu->indicator, q("demo cpu load"));
+  EXPECT_EQ(cpu->units, q("%"));
+  EXPECT_EQ(cpu->unittype, sutPercent);
+  EXPECT_EQ(cpu->scale, q("1"));
+  EXPECT_FALSE(cpu->scalemultiply);
+  EXPECT_EQ(cpu->max, 100);
+  EXPECT_EQ(cpu->description, q("The load of the CPU over the last minute."));
+  EXPECT_TRUE(cpu->lookupname.isEmpty());
+
+  const TOidData *rx = entryNamed(
+      q("DEMO-MIB|demo if: #[1.3.6.1.4.1.99999.1.5.1.1]|demo if rxkbytes: #[1.3.6.1.4.1.99999.1.5.1.2]"));
+  ASSERT_NE(rx, nullptr) << names().join(u'\n').toStdString();
+  EXPECT_EQ(rx->oid, q("1.3.6.1.4.1.99999.1.5.1.3"));
+  EXPECT_EQ(rx->kind, mkTable);
+  EXPECT_EQ(rx->typ, vmDiff);
+  EXPECT_EQ(rx->indicator, q("demo if rx"));
+  EXPECT_EQ(rx->units, q("bytes"));
+  EXPECT_EQ(rx->unittype, sutBytes);
+  EXPECT_EQ(rx->scale, q("1024"));
+  EXPECT_TRUE(rx->scalemultiply);
+  EXPECT_EQ(rx->max, 0);
+  EXPECT_TRUE(rx->isunsigned);
+  EXPECT_FALSE(rx->is64bit);
+
+  const TOidData *name = entryWithOid("1.3.6.1.4.1.99999.1.5.1.4");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->typ, vmString);
+
+  // Report: no module but the two found through the search; every object resolved.
+  EXPECT_EQ(library.importstat().importedlist, (QStringList{q("SNMPv2-SMI=1"), q("SNMPv2-TC=1")}));
+  EXPECT_EQ(library.importstat().validoidlist.size(), 2 * 6);
+  EXPECT_EQ(library.importstat().usedoidlist.size(), 6);
+}
+
+constexpr char kMarks[] = R"(
+marks MODULE-IDENTITY
+    LAST-UPDATED "202601010000Z" ORGANIZATION "x" CONTACT-INFO "x" DESCRIPTION "x"
+    ::= { enterprises 4242 }
+
+marksDirect OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current
+    DESCRIPTION "A scalar right under the module identity." ::= { marks 1 }
+
+-- Two-part index.
+ifxTable OBJECT-TYPE SYNTAX SEQUENCE OF IfxEntry MAX-ACCESS not-accessible STATUS current
+    DESCRIPTION "t" ::= { marks 2 }
+ifxEntry OBJECT-TYPE SYNTAX IfxEntry MAX-ACCESS not-accessible STATUS current
+    DESCRIPTION "r" INDEX { ifxSlot, ifxPort } ::= { ifxTable 1 }
+IfxEntry ::= SEQUENCE { ifxSlot Integer32, ifxPort Integer32, ifxOctets Counter32 }
+ifxSlot OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "s" ::= { ifxEntry 1 }
+ifxPort OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "p" ::= { ifxEntry 2 }
+ifxOctets OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION "o" ::= { ifxEntry 7 }
+
+-- A scalar after a column with a two-part index gets no index text.
+marksAfter OBJECT-TYPE SYNTAX Gauge32 MAX-ACCESS read-only STATUS current DESCRIPTION "a" ::= { marks 3 }
+
+-- Augmenting the table above: the group mark is the base row's index column.
+augTable OBJECT-TYPE SYNTAX SEQUENCE OF AugEntry MAX-ACCESS not-accessible STATUS current
+    DESCRIPTION "t" ::= { marks 4 }
+augEntry OBJECT-TYPE SYNTAX AugEntry MAX-ACCESS not-accessible STATUS current
+    DESCRIPTION "r" AUGMENTS { ifxEntry } ::= { augTable 1 }
+AugEntry ::= SEQUENCE { augErrors Counter32 }
+augErrors OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION "e" ::= { augEntry 1 }
+
+-- Indexed by a column of another table: that table's first string column stands for it.
+nameTable OBJECT-TYPE SYNTAX SEQUENCE OF NameEntry MAX-ACCESS not-accessible STATUS current
+    DESCRIPTION "t" ::= { marks 5 }
+nameEntry OBJECT-TYPE SYNTAX NameEntry MAX-ACCESS not-accessible STATUS current
+    DESCRIPTION "r" INDEX { nameId } ::= { nameTable 1 }
+NameEntry ::= SEQUENCE { nameId Integer32, nameKind UnknownKind, nameText DisplayString }
+nameId OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "i" ::= { nameEntry 1 }
+nameText OBJECT-TYPE SYNTAX DisplayString MAX-ACCESS read-only STATUS current DESCRIPTION "n" ::= { nameEntry 3 }
+
+useTable OBJECT-TYPE SYNTAX SEQUENCE OF UseEntry MAX-ACCESS not-accessible STATUS current
+    DESCRIPTION "t" ::= { marks 6 }
+useEntry OBJECT-TYPE SYNTAX UseEntry MAX-ACCESS not-accessible STATUS current
+    DESCRIPTION "r" INDEX { nameId, useSeq } ::= { useTable 1 }
+UseEntry ::= SEQUENCE { useSeq Integer32, useCount Counter32 }
+useSeq OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "q" ::= { useEntry 1 }
+useCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION "c" ::= { useEntry 2 }
+
+-- AUGMENTS of a row that does not exist, and no INDEX of its own: no entry, result false.
+lostTable OBJECT-TYPE SYNTAX SEQUENCE OF LostEntry MAX-ACCESS not-accessible STATUS current
+    DESCRIPTION "t" ::= { marks 7 }
+lostEntry OBJECT-TYPE SYNTAX LostEntry MAX-ACCESS not-accessible STATUS current
+    DESCRIPTION "r" AUGMENTS { noSuchEntry } ::= { lostTable 1 }
+LostEntry ::= SEQUENCE { lostValue Integer32 }
+lostValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "v" ::= { lostEntry 1 }
+
+-- Not polled: an OID-valued object and a row.
+marksPointer OBJECT-TYPE SYNTAX OBJECT IDENTIFIER MAX-ACCESS read-only STATUS current
+    DESCRIPTION "p" ::= { marks 8 }
+)";
+
+TEST_F(Import, IndexMarksOfEveryKind) {
+  put("/u/MARKS-MIB.mib", module("MARKS-MIB", kMarks));
+  QStringList status;
+  library.setonstatus([&](TOidFile *, const QString &s) { status.append(s); });
+  EXPECT_FALSE(import("/u/MARKS-MIB.mib"));  // the missing AUGMENTS base
+  const QString root = q("1.3.6.1.4.1.4242");
+  const QStringList expected{
+      q("MARKS-MIB|marks|marks direct"),
+      q("MARKS-MIB|ifx: #[1.3.6.1.4.1.4242.2.1.1]|ifx slot: #[1.3.6.1.4.1.4242.2.1.2]"),
+      q("MARKS-MIB|ifx: #[1.3.6.1.4.1.4242.2.1.1]|ifx port: #[1.3.6.1.4.1.4242.2.1.2]"),
+      // Column numbers are SEQUENCE positions, not the declared sub-identifiers.
+      q("MARKS-MIB|ifx: #[1.3.6.1.4.1.4242.2.1.1]|ifx octets: #[1.3.6.1.4.1.4242.2.1.2]"),
+      q("MARKS-MIB|marks|marks after"),
+      // The base row's first index column; the extra marks from the object's own OID.
+      q("MARKS-MIB|aug: #[1.3.6.1.4.1.4242.2.1.1]|aug errors: #[1.3.6.1.4.1.4242.4.1.2]"),
+      q("MARKS-MIB|name: #[1.3.6.1.4.1.4242.5.1.1]|name id"),
+      q("MARKS-MIB|name: #[1.3.6.1.4.1.4242.5.1.1]|name text"),
+      // Borrowed index: nameText is the first string column of the index's own row.
+      q("MARKS-MIB|use: #[1.3.6.1.4.1.4242.5.1.3]|use seq: #[1.3.6.1.4.1.4242.6.1.1]"),
+      q("MARKS-MIB|use: #[1.3.6.1.4.1.4242.5.1.3]|use count: #[1.3.6.1.4.1.4242.6.1.1]"),
+  };
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(entryNamed(expected[3])->oid, root + q(".2.1.7"));
+  EXPECT_TRUE(status.contains(q("base table noSuchEntrynot found")));
+  // The unknown column type of the borrowed index's row, once per column processed.
+  EXPECT_EQ(library.importstat().notfoundoidlist,
+            (QStringList{q("UnknownKind=UnknownKind"), q("UnknownKind=UnknownKind")}));
+}
+
+TEST_F(Import, AcronymsComeFromTheObjectsOwnDescription) {
+  put("/u/ACR-MIB.mib", module("ACR-MIB", R"(
+acr OBJECT IDENTIFIER ::= { enterprises 77 }
+acrTCPConns OBJECT-TYPE SYNTAX Gauge32 MAX-ACCESS read-only STATUS current
+    DESCRIPTION "Open TCP connections." ::= { acr 1 }
+acrUDPConns OBJECT-TYPE SYNTAX Gauge32 MAX-ACCESS read-only STATUS current
+    DESCRIPTION "Open connections." ::= { acr 2 }
+)"));
+  ASSERT_TRUE(import("/u/ACR-MIB.mib"));
+  EXPECT_EQ(names(), (QStringList{q("ACR-MIB|acr|acr tcp conns"), q("ACR-MIB|acr|acrudpconns")}));
+}
+
+constexpr char kLookups[] = R"(
+look OBJECT IDENTIFIER ::= { enterprises 88 }
+lookGroup OBJECT IDENTIFIER ::= { look 1 }
+lookA OBJECT-TYPE SYNTAX INTEGER { up(1), down(2) } MAX-ACCESS read-only STATUS current DESCRIPTION "a" ::= { lookGroup 1 }
+lookB OBJECT-TYPE SYNTAX INTEGER { up(1), down(2) } MAX-ACCESS read-only STATUS current DESCRIPTION "b" ::= { lookGroup 2 }
+lookC OBJECT-TYPE SYNTAX INTEGER { Up(1), DOWN(2) } MAX-ACCESS read-only STATUS current DESCRIPTION "c" ::= { lookGroup 3 }
+lookD OBJECT-TYPE SYNTAX INTEGER { down(2), up(1) } MAX-ACCESS read-only STATUS current DESCRIPTION "d" ::= { lookGroup 4 }
+lookE OBJECT-TYPE SYNTAX INTEGER { on(1), off(2) } MAX-ACCESS read-only STATUS current DESCRIPTION "e" ::= { lookGroup 5 }
+lookF OBJECT-TYPE SYNTAX TruthValue MAX-ACCESS read-only STATUS current DESCRIPTION "f" ::= { lookGroup 6 }
+lookG OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "g" ::= { lookGroup 7 }
+lookWithAVeryLongNameThatKeepsGoingAndGoingUntilTheLookupKeyRunsPastItsLimitOne OBJECT-TYPE
+    SYNTAX INTEGER { x(7) } MAX-ACCESS read-only STATUS current DESCRIPTION "l" ::= { lookGroup 8 }
+lookWithAVeryLongNameThatKeepsGoingAndGoingUntilTheLookupKeyRunsPastItsLimitTwo OBJECT-TYPE
+    SYNTAX INTEGER { x(7) } MAX-ACCESS read-only STATUS current DESCRIPTION "l" ::= { lookGroup 9 }
+)";
+
+TEST_F(Import, LookupTablesAreSharedAndRenamed) {
+  put("/u/LOOK-MIB.mib", module("LOOK-MIB", kLookups, "\n    TruthValue FROM SNMPv2-TC"));
+  // A table of the monitor's own with the on/off content: shared, never renamed.
+  TVekProperty *volq = library.getLookup(q("volq.onoff"));
+  volq->AddRow();
+  volq->setStrings(0, q("1"));
+  volq->setDescriptions(0, q("ON"));
+  volq->AddRow();
+  volq->setStrings(1, q("2"));
+  volq->setDescriptions(1, q("off"));
+  ASSERT_TRUE(import("/u/LOOK-MIB.mib"));
+
+  auto lookupOf = [&](const char *object) {
+    for (int i = 0; i < library.count(); ++i)
+      if (library.GetOidData(i)->name.endsWith(u'|' + QString::fromLatin1(object)) ||
+          library.GetOidData(i)->name.endsWith(u' ' + QString::fromLatin1(object)))
+        return library.GetOidData(i)->lookupname;
+    ADD_FAILURE() << object;
+    return QString();
+  };
+  const QString shared = q("oid.look-mib.multiple.looka-lookb-lookc");
+  EXPECT_EQ(lookupOf("looka"), shared);
+  EXPECT_EQ(lookupOf("lookb"), shared);
+  EXPECT_EQ(lookupOf("lookc"), shared);  // labels differing in case match
+  EXPECT_TRUE(library.existsLookup(shared));
+  EXPECT_FALSE(library.existsLookup(q("oid.look-mib.lookgroup.looka")));
+  EXPECT_EQ(library.Lookups().getitem(shared)->LookupList().Strings(0), q("lookb-lookc-"));
+  EXPECT_EQ(lookupOf("lookd"), q("oid.look-mib.lookgroup.lookd"));  // other order: its own table
+  EXPECT_EQ(lookupOf("looke"), q("volq.onoff"));
+  EXPECT_TRUE(library.Lookups().getitem(q("volq.onoff"))->LookupList().Strings(0).isEmpty());
+  EXPECT_EQ(lookupOf("lookf"), q("oid.look-mib.lookgroup.lookf"));  // named numbers of the type
+  EXPECT_EQ(library.Lookups().getitem(q("oid.look-mib.lookgroup.lookf"))->Descriptions(1), q("false"));
+  EXPECT_TRUE(lookupOf("lookg").isEmpty());
+
+  QString cut;
+  for (int i = 0; i < library.Lookups().Count(); ++i)
+    if (library.Lookups().getnames(i).endsWith(q("...")))
+      cut = library.Lookups().getnames(i);
+  EXPECT_EQ(cut.size(), 150);
+  EXPECT_TRUE(cut.startsWith(q("oid.look-mib.multiple.lookwithaverylongname")));
+  EXPECT_EQ(lookupOf("limit one"), cut);
+  EXPECT_EQ(lookupOf("limit two"), cut);
+
+  // A second import finds its objects already named in the keys: nothing changes name.
+  const int tables = library.Lookups().Count();
+  ASSERT_TRUE(import("/u/LOOK-MIB.mib"));
+  EXPECT_EQ(lookupOf("looka"), shared);
+  EXPECT_EQ(lookupOf("lookc"), shared);
+  EXPECT_EQ(library.Lookups().Count(), tables);
+}
+
+TEST_F(Import, LookupIndexAgreesWithAScanInKeyOrder) {
+  // Equal content under several keys: the smallest key wins, whichever was stored first.
+  auto table = [&](const char *key, std::initializer_list<const char *> labels) {
+    TVekProperty *p = library.getLookup(q(key));
+    int i = 0;
+    for (const char *label : labels) {
+      p->AddRow();
+      p->setStrings(i, QString::number(i + 1));
+      p->setDescriptions(i++, q(label));
+    }
+  };
+  table("oid.m.zeta", {"a", "b"});
+  table("oid.m.alpha", {"A", "b"});
+  table("oid.m.beta", {"a"});
+  LookupIndex index(library.Lookups());
+  TVekProperty probe(1);
+  probe.AddRow();
+  probe.setStrings(0, q("1"));
+  probe.setDescriptions(0, q("a"));
+  probe.AddRow();
+  probe.setStrings(1, q("2"));
+  probe.setDescriptions(1, q("B"));
+  EXPECT_EQ(index.find(probe), std::optional<QString>(q("oid.m.alpha")));
+  TVekProperty empty(1);
+  EXPECT_FALSE(index.find(empty).has_value());
+  index.added(q("oid.m.aardvark"), probe);
+  EXPECT_EQ(index.find(probe), std::optional<QString>(q("oid.m.aardvark")));
+}
+
+TEST_F(Import, ModulesAreFoundOnceUserFolderFirst) {
+  put("/u/MAIN-MIB.mib", module("MAIN-MIB", R"(
+mainNode OBJECT IDENTIFIER ::= { enterprises 5 }
+)", "\n    x FROM ALPHA-MIB\n    y FROM alpha-mib\n    z FROM BETA-MIB"));
+  put("/u/ALPHA-MIB.mib", module("ALPHA-MIB", "x OBJECT IDENTIFIER ::= { enterprises 6 }", "\n    z FROM BETA-MIB"));
+  put("/u/other.txt", module("BETA-MIB", "z OBJECT IDENTIFIER ::= { enterprises 7 }"));
+  put("/prog/stdmib/BETA-MIB.mib", q("this file is never read"));
+  QStringList loads;
+  library.setonstatus([&](TOidFile *, const QString &s) {
+    if (s.startsWith(q("Load: ")))
+      loads.append(s);
+  });
+  ASSERT_TRUE(import("/u/MAIN-MIB.mib"));
+  EXPECT_EQ(loads, (QStringList{q("Load: /u/MAIN-MIB.mib"), q("Load: /prog/stdmib/SNMPv2-SMI.mib"),
+                                q("Load: /prog/stdmib/SNMPv2-TC.mib"), q("Load: /u/ALPHA-MIB.mib"),
+                                q("Load: /u/other.txt")}));
+  EXPECT_EQ(library.importstat().importedlist.size(), 4);
+
+  // With no standard folder given, the chosen file's own folder is searched second.
+  put("/v/SOLO-MIB.mib", module("SOLO-MIB", "solo OBJECT IDENTIFIER ::= { enterprises 8 }", "\n    w FROM HELPER-MIB"));
+  put("/v/HELPER-MIB.mib", q("HELPER-MIB DEFINITIONS ::= BEGIN END"));
+  put("/w/SNMPv2-SMI.mib", readSource(q(TOLVANE_SOURCE_DIR "/stdmib/SNMPv2-SMI.mib")));
+  put("/w/SNMPv2-TC.mib", readSource(q(TOLVANE_SOURCE_DIR "/stdmib/SNMPv2-TC.mib")));
+  EXPECT_TRUE(import("/v/SOLO-MIB.mib", "/w/", ""));
+}
+
+TEST_F(Import, MissingModuleIsReportedWhereItIsImported) {
+  put("/u/MAIN-MIB.mib", module("MAIN-MIB", "", "\n    a FROM A-MIB"));
+  const QString aText = q("A-MIB DEFINITIONS ::= BEGIN\r\nIMPORTS\r\n    b FROM NOWHERE-MIB;\r\nEND\r\n");
+  put("/u/A-MIB.mib", aText);
+  try {
+    import("/u/MAIN-MIB.mib");
+    FAIL() << "no error";
+  } catch (const eparseexception &e) {
+    EXPECT_EQ(e.message(), q("Missing import module: NOWHERE-MIB"));
+    EXPECT_EQ(e.filename(), q("/u/A-MIB.mib"));
+    const mibtext::Location at = mibtext::locate(aText, e.position());
+    EXPECT_EQ(at.line, 3);
+    EXPECT_EQ(at.column, 23);  // just after the module reference
+  }
+  EXPECT_EQ(library.count(), 0);
+}
+
+TEST_F(Import, ParseErrorInAnImportedModuleLeavesNoEntries) {
+  put("/u/DEMO-MIB.mib", readSource(q(TOLVANE_SOURCE_DIR "/tests/import/fixtures/DEMO-MIB.mib")));
+  ASSERT_TRUE(import("/u/DEMO-MIB.mib"));
+  const int before = library.count();
+  put("/u/MAIN-MIB.mib", module("MAIN-MIB", R"(
+mainValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "v" ::= { enterprises 9 1 }
+)", "\n    a FROM A-MIB b FROM B-MIB c FROM C-MIB"));
+  put("/u/A-MIB.mib", q("A-MIB DEFINITIONS ::= BEGIN END"));
+  put("/u/B-MIB.mib", q("B-MIB DEFINITIONS ::= BEGIN END"));
+  put("/u/C-MIB.mib", q("C-MIB DEFINITIONS ::= BEGIN\nfoo OBJECT IDENTIFIER ::= { & }\nEND"));
+  EXPECT_THROW(import("/u/MAIN-MIB.mib"), eparseexception);
+  EXPECT_EQ(library.count(), before);
+  EXPECT_TRUE(library.importstat().importedlist.contains(q("B-MIB=1")));
+}
+
+TEST_F(Import, UnrootedAndCyclicChainsMakeTheResultFalse) {
+  put("/u/ORPHAN-MIB.mib", module("ORPHAN-MIB", R"(
+orphanNode OBJECT IDENTIFIER ::= { nowhere 4 }
+orphanCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION "o" ::= { orphanNode 2 }
+cycA OBJECT IDENTIFIER ::= { cycB 1 }
+cycB OBJECT IDENTIFIER ::= { cycA 2 }
+cycCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION "c" ::= { cycA 3 }
+)"));
+  EXPECT_FALSE(import("/u/ORPHAN-MIB.mib"));
+  // The entry keeps the partial OID; the report lists it twice with its first record.
+  const TOidData *orphan = entryNamed(q("ORPHAN-MIB|orphan node|orphan count"));
+  ASSERT_NE(orphan, nullptr);
+  EXPECT_EQ(orphan->oid, q("1.4.2.0"));
+  EXPECT_TRUE(library.importstat().invalidoidlist.contains(q("orphanCount=nowhere.1.4.2")));
+  ASSERT_NE(entryNamed(q("ORPHAN-MIB|cyca|cyc count")), nullptr);
+  QStringList report;
+  library.importstat().report(report);
+  EXPECT_TRUE(report.contains(q("  - orphanCount -> OBJECT-TYPE")));
+  EXPECT_TRUE(report.contains(q("Sucessfully imported OIDs: 0 of 2")));
+}
+
+TEST_F(Import, StandardModuleObjectsBecomeEntriesImportedOnesNever) {
+  put("/prog/stdmib/QUANDREL-STANDARD-MIB.mib",
+      readSource(q(TOLVANE_SOURCE_DIR "/stdmib/QUANDREL-STANDARD-MIB.mib"))
+          .replace(q("\nEND"), q("\nstdUptime OBJECT-TYPE SYNTAX TimeTicks ACCESS read-only STATUS mandatory\n"
+                                 "    ::= { mgmt 99 }\nEND")));
+  put("/u/DEMO-MIB.mib", readSource(q(TOLVANE_SOURCE_DIR "/tests/import/fixtures/DEMO-MIB.mib")));
+  put("/u/USER-MIB.mib", module("USER-MIB", "userNode OBJECT IDENTIFIER ::= { demoSystem 9 }",
+                                "\n    demoSystem FROM DEMO-MIB"));
+  ASSERT_TRUE(import("/u/USER-MIB.mib"));
+  EXPECT_EQ(names(), QStringList{q("USER-MIB|mgmt|std uptime")});
+  EXPECT_EQ(library.GetOidData(0)->oid, q("1.3.6.1.2.99.0"));
+}
+
+TEST_F(Import, ReplacementListRewritesNameWords) {
+  put("/prog/replacelist.txt", q("demo=Acme\r\nload=Usage\r\n"));
+  put("/u/DEMO-MIB.mib", readSource(q(TOLVANE_SOURCE_DIR "/tests/import/fixtures/DEMO-MIB.mib")));
+  ASSERT_TRUE(import("/u/DEMO-MIB.mib"));
+  ASSERT_NE(entryNamed(q("DEMO-MIB|acme system|acme cpu usage percent")), nullptr) << names().join(u'\n').toStdString();
+}
+
+TEST_F(Import, UnplaceableTableRowsStopTheImportWithTheirName) {
+  // The augmented row exists but its type does not: the column cannot be placed.
+  put("/u/BAD-MIB.mib", module("BAD-MIB", R"(
+bad OBJECT IDENTIFIER ::= { enterprises 66 }
+badFirst OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "f" ::= { bad 1 }
+baseEntry OBJECT-TYPE SYNTAX MissingEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION "b" ::= { bad 3 }
+badTable OBJECT-TYPE SYNTAX SEQUENCE OF BadEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION "t" ::= { bad 2 }
+badEntry OBJECT-TYPE SYNTAX BadEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION "r" AUGMENTS { baseEntry } ::= { badTable 1 }
+BadEntry ::= SEQUENCE { badCol Integer32 }
+badCol OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "c" ::= { badEntry 1 }
+)"));
+  try {
+    import("/u/BAD-MIB.mib");
+    FAIL() << "no error";
+  } catch (const ImportError &e) {
+    EXPECT_EQ(e.message(), q("The row \"baseEntry\" of table column \"badCol\" has the type \"MissingEntry\", "
+                             "which no module defines."));
+  }
+  EXPECT_EQ(names(), QStringList{q("BAD-MIB|bad|bad first")});  // entries made before stay
+}
+
+}  // namespace

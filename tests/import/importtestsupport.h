@@ -1,0 +1,72 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "entrygeneration.h"
+#include "lookupsync.h"
+#include "mibimport.h"
+#include "qtprinters.h"
+#include "readerandlibrary.h"
+
+// An import over an in-memory folder tree: the program folder /prog with the project's
+// stdmib/ modules, a user folder /u/ for the test's own modules.
+class ImportFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const QDir stdmib(QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib"));
+    for (const QString &name : stdmib.entryList(QDir::Files))
+      files.setFile(QStringLiteral("/prog/stdmib/") + name, readSource(stdmib.filePath(name)));
+  }
+
+  static QString readSource(const QString &path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll());
+  }
+
+  // A module importing the usual SMIv2 symbols, with `body` as its definitions.
+  static QString module(const char *name, const char *body, const char *imports = "") {
+    return QString::fromLatin1(name) +
+           QStringLiteral(" DEFINITIONS ::= BEGIN\n"
+                          "IMPORTS\n"
+                          "    MODULE-IDENTITY, OBJECT-TYPE, Gauge32, Counter32, Integer32, enterprises\n"
+                          "        FROM SNMPv2-SMI\n"
+                          "    DisplayString\n"
+                          "        FROM SNMPv2-TC") +
+           QString::fromLatin1(imports) + QStringLiteral(";\n") + QString::fromLatin1(body) +
+           QStringLiteral("\nEND\n");
+  }
+
+  void put(const char *path, const QString &text) { files.setFile(QString::fromLatin1(path), text); }
+
+  bool import(const char *path, const char *user = "/u/", const char *std = "/prog/stdmib/") {
+    return importfrommib(library, QString::fromLatin1(path), QString::fromLatin1(user), QString::fromLatin1(std),
+                         session);
+  }
+
+  const TOidData *entryNamed(const QString &name) const {
+    for (int i = 0; i < library.count(); ++i)
+      if (library.GetOidData(i)->name == name)
+        return library.GetOidData(i);
+    return nullptr;
+  }
+  const TOidData *entryWithOid(const char *oid) const {
+    for (int i = 0; i < library.count(); ++i)
+      if (library.GetOidData(i)->oid == QLatin1String(oid))
+        return library.GetOidData(i);
+    return nullptr;
+  }
+  QStringList names() const {
+    QStringList out;
+    for (int i = 0; i < library.count(); ++i)
+      out.append(library.GetOidData(i)->name);
+    return out;
+  }
+
+  MemoryFileSource files;
+  ImportSession session{ProgramFolder(QStringLiteral("/prog")), files};
+  TOidFile library;
+};

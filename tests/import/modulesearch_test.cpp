@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "modulesearch.h"
+#include "qtprinters.h"
+
+namespace {
+
+QString header(const char *module) {
+  return QString::fromLatin1(module) + QStringLiteral(" DEFINITIONS ::= BEGIN\nEND\n");
+}
+
+TEST(HeaderScan, ReadsTheModuleNameOfTheFirstDefinitionsOnly) {
+  struct Case {
+    const char *text;
+    const char *module;
+  } cases[] = {
+      {"FOO-MIB DEFINITIONS ::= BEGIN", "FOO-MIB"},
+      {"\n  foo-mib\nDEFINITIONS\n::=\nBEGIN", "FOO-MIB"},
+      {"-- BAR-MIB DEFINITIONS ::= BEGIN\nFOO-MIB DEFINITIONS ::= BEGIN", "FOO-MIB"},
+      {"/* BAR-MIB DEFINITIONS ::= BEGIN */ FOO-MIB DEFINITIONS ::= BEGIN", "FOO-MIB"},
+      {"FOO-MIB DEFINITIONS IMPLICIT TAGS ::= BEGIN", ""},        // tagging words hide the module
+      {"FOO-MIB DEFINITIONS::= BEGIN", ""},                       // the character after the word is dropped
+      {"FOO-MIB definitions ::= BEGIN", "FOO-MIB"},
+      {"FOO-MIB DEFINITIONS ::= BEGIN END BAR-MIB DEFINITIONS ::= BEGIN", "FOO-MIB"},
+      {"no header here", ""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(declaredModuleName(QString::fromLatin1(c.text)), QString::fromLatin1(c.module)) << c.text;
+}
+
+TEST(HeaderScan, StripsLineCommentsAndOnlyTheFirstBlockComment) {
+  EXPECT_EQ(stripcomments(QStringLiteral("a -- x\r\nb")), QStringLiteral("a \nb"));
+  EXPECT_EQ(stripcomments(QStringLiteral("/* x */a/* y */")), QStringLiteral("a/* y */"));
+  EXPECT_EQ(stripcomments(QStringLiteral("/* a/b */c")), QStringLiteral("/* a/b */c"));
+}
+
+TEST(FileNames, SortFoldedThenByCodeUnitsAndMatchMasksIgnoringCase) {
+  QStringList names{QStringLiteral("b.mib"), QStringLiteral("B.mib"), QStringLiteral("a_.mib"),
+                    QStringLiteral("A.mib"), QStringLiteral("[.mib")};
+  std::sort(names.begin(), names.end(), fileNameLess);
+  // '[' sorts after the folded letters' capitals but before small letters; '_' after letters.
+  EXPECT_EQ(names.join(u' '), QStringLiteral("[.mib A.mib a_.mib B.mib b.mib"));
+  EXPECT_TRUE(matchesMask(QStringLiteral("FOO.MIB"), QStringLiteral("*.mib")));
+  EXPECT_TRUE(matchesMask(QStringLiteral("foo.my"), QStringLiteral("*.MY")));
+  EXPECT_FALSE(matchesMask(QStringLiteral("foo.mib.bak"), QStringLiteral("*.mib")));
+  EXPECT_FALSE(matchesMask(QStringLiteral("foo.my"), QStringLiteral("*.mib")));
+}
+
+class ModuleSearchTest : public ::testing::Test {
+protected:
+  QString find(const char *module, const QString &chosen = QStringLiteral("/u/CHOSEN.mib")) {
+    return findModuleInFolder(cache, QString::fromLatin1(module), QStringLiteral("/u/"), chosen, nullptr);
+  }
+  MemoryFileSource files;
+  ModuleFileCache cache{files};
+};
+
+TEST_F(ModuleSearchTest, FixedNamesComeInOrderAndIgnoreCase) {
+  struct Case {
+    std::vector<const char *> present;
+    const char *module;
+    const char *expected;
+  } cases[] = {
+      {{"FOO-MIB.txt", "FOO-MIB.my", "FOO-MIB.mib"}, "FOO-MIB", "/u/FOO-MIB.mib"},
+      {{"FOO-MIB.txt", "FOO-MIB.my"}, "FOO-MIB", "/u/FOO-MIB.my"},
+      {{"foo-mib.TXT"}, "FOO-MIB", "/u/foo-mib.TXT"},
+      {{"CISCOSMI.my", "CISCO-V1SMI.my"}, "CISCO", "/u/CISCOSMI.my"},
+      {{"CISCO-V1SMI.my"}, "CISCO", "/u/CISCO-V1SMI.my"},
+      {{"FOO.mib"}, "FOO-MIB", "/u/FOO.mib"},
+      {{"FOO-X.mib"}, "FOO-mib-X", "/u/FOO-X.mib"},
+      {{"FOO.my"}, "FOO-MIB", ""},  // only ".mib" is tried without the suffix; no header either
+  };
+  for (const Case &c : cases) {
+    MemoryFileSource fresh;
+    ModuleFileCache freshCache(fresh);
+    QStringList present;
+    for (const char *name : c.present) {
+      present.append(QString::fromLatin1(name));
+      fresh.setFile(QStringLiteral("/u/") + present.last(), QStringLiteral("-- no header\n"));
+    }
+    EXPECT_EQ(findModuleInFolder(freshCache, QString::fromLatin1(c.module), QStringLiteral("/u/"),
+                                 QStringLiteral("/u/x.mib"), nullptr),
+              QString::fromLatin1(c.expected))
+        << c.module << " in " << present.join(u',').toStdString();
+  }
+}
+
+TEST_F(ModuleSearchTest, HeaderScanTakesMasksInOrderThenNamesInOrder) {
+  files.setFile(QStringLiteral("/u/a.txt"), header("BAR-MIB"));
+  files.setFile(QStringLiteral("/u/z.my"), header("BAR-MIB"));
+  EXPECT_EQ(find("BAR-MIB"), QStringLiteral("/u/z.my"));
+  files.setFile(QStringLiteral("/u/y.mib"), header("bar-mib"));
+  files.setFile(QStringLiteral("/u/X.mib"), header("BAR-MIB"));
+  cache.beginImport();
+  EXPECT_EQ(find("BAR-MIB"), QStringLiteral("/u/X.mib"));
+  // The chosen file never defines what it imports, whatever the case of its name.
+  EXPECT_EQ(find("BAR-MIB", QStringLiteral("/elsewhere/x.MIB")), QStringLiteral("/u/y.mib"));
+}
+
+TEST_F(ModuleSearchTest, CacheReadsEachFileOnceAndNoticesChanges) {
+  for (int i = 0; i < 20; ++i)
+    files.setFile(QStringLiteral("/u/f%1.mib").arg(i, 2, 10, QChar(u'0')), header("OTHER-MIB"));
+  files.setFile(QStringLiteral("/u/g.mib"), header("BAR-MIB"));
+  int progressCalls = 0;
+  auto progress = [&](const QString &msg, const QString &) {
+    EXPECT_EQ(msg, QStringLiteral("BAR-MIB"));
+    ++progressCalls;
+  };
+  EXPECT_EQ(findModuleInFolder(cache, QStringLiteral("bar-MIB"), QStringLiteral("/u/"), QString(), progress),
+            QStringLiteral("/u/g.mib"));
+  EXPECT_EQ(files.readCount(), 21);
+  EXPECT_EQ(progressCalls, 21);
+
+  cache.beginImport();
+  EXPECT_EQ(find("BAR-MIB"), QStringLiteral("/u/g.mib"));
+  EXPECT_EQ(find("NONE-MIB"), QString());
+  EXPECT_EQ(files.readCount(), 21);
+
+  // A changed file, a removed file and a new file are all noticed by the next import.
+  files.setFile(QStringLiteral("/u/f05.mib"), header("BAR-MIB"));
+  cache.beginImport();
+  EXPECT_EQ(find("BAR-MIB"), QStringLiteral("/u/f05.mib"));
+  EXPECT_EQ(files.readCount(), 22);
+  files.removeFile(QStringLiteral("/u/f05.mib"));
+  files.setFile(QStringLiteral("/u/a.my"), header("NEW-MIB"));
+  cache.beginImport();
+  EXPECT_EQ(find("BAR-MIB"), QStringLiteral("/u/g.mib"));
+  EXPECT_EQ(find("NEW-MIB"), QStringLiteral("/u/a.my"));
+}
+
+TEST_F(ModuleSearchTest, MissingFolderFindsNothing) {
+  EXPECT_EQ(findModuleInFolder(cache, QStringLiteral("FOO"), QStringLiteral("/nowhere/"), QString(), nullptr),
+            QString());
+}
+
+}  // namespace
