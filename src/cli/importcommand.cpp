@@ -148,6 +148,9 @@ int runImport(const QStringList &args) {
         text.clear();
       std::fflush(stdout);
       printdiagnostic(stderr, e.filename(), text, e.position(), e.message());
+      if (QFileInfo(e.filename()) != QFileInfo(file))
+        printline(stderr, file + QStringLiteral(": note: the error is in a module this file needs; nothing of it "
+                                                "was imported"));
       exitCode = std::max(exitCode, 1);
     } catch (const efileerror &e) {
       progress.clear();

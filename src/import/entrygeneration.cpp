@@ -87,7 +87,7 @@ Chain walkChain(const ImportModel &reader, const tmibentry *value) {
     chain.stoppingName = parent;
     if (upperAscii(parent) == kIso)
       chain.rooted = true;
-    const tmibentry *next = reader.searchvalue(parent);
+    const tmibentry *next = reader.parentOf(current);
     if (!next)
       break;
     if (seen.contains(next)) {

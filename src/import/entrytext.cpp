@@ -149,7 +149,7 @@ UnitInfo unitsForName(const QString &objectName) {
   const UnitRow *row = nullptr;
   qsizetype at = -1;
   for (const UnitRow &candidate : kUnitRows) {
-    at = objectName.indexOf(QString::fromUtf16(candidate.fragment), 0, Qt::CaseSensitive);
+    at = objectName.indexOf(QStringView(candidate.fragment), 0, Qt::CaseSensitive);
     if (at >= 0) {
       row = &candidate;
       break;
@@ -157,7 +157,7 @@ UnitInfo unitsForName(const QString &objectName) {
   }
   info.indicator = objectName;
   if (row)
-    info.indicator.remove(at, QString::fromUtf16(row->fragment).size());
+    info.indicator.remove(at, QStringView(row->fragment).size());
   const QString suffix = info.indicator.contains(QStringLiteral("PerSec"), Qt::CaseSensitive)
                              ? QStringLiteral("/second")
                              : QString();

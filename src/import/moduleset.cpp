@@ -1,6 +1,6 @@
 #include "moduleset.h"
 
-#include <QSet>
+#include <algorithm>
 
 std::shared_ptr<const ParsedModule> ParsedModuleCache::find(const QString &path, const FileStamp &stamp,
                                                             bool needStatusTexts) {
@@ -47,6 +47,15 @@ void ImportModel::append(std::shared_ptr<const ParsedModule> module, bool import
   // Answers "not found" may change now; answers found stay (earlier modules come first).
   m_valueByName.removeIf([](const auto &it) { return it.value() == nullptr; });
   m_typeByName.removeIf([](const auto &it) { return it.value() == nullptr; });
+  m_parent.removeIf([](const auto &it) { return it.value() == nullptr; });
+}
+
+const tmibentry *ImportModel::parentOf(const tmibentry *value) const {
+  if (auto it = m_parent.constFind(value); it != m_parent.cend())
+    return *it;
+  const tmibentry *parent = searchvalue(value->fvalue.first().name);
+  m_parent.insert(value, parent);
+  return parent;
 }
 
 const tmibentry *ImportModel::searchvalue(const QString &name) const {
@@ -83,12 +92,12 @@ QString ImportModel::findsyntax(const tmibentry *value) const {
   QString t = value->param(u"SYNTAX");
   if (t.isEmpty())
     return t;
-  QSet<const tasntype *> seen;
+  std::vector<const tasntype *> seen;  // type chains are short
   while (!t.startsWith(u'@')) {
     const tasntype *type = findtype(t);
-    if (!type || seen.contains(type))
+    if (!type || std::find(seen.begin(), seen.end(), type) != seen.end())
       break;
-    seen.insert(type);
+    seen.push_back(type);
     t = type->typ();
     if (t.isEmpty())
       break;

@@ -64,6 +64,9 @@ public:
   const tmibentry *searchvalue(const QString &name) const;
   // First type whose name equals `name` without regard to case, or null.
   const tasntype *findtype(const QString &name) const;
+  // The value named by the first arc of `value`'s OID (searchvalue), remembered by value.
+  // `value` must have at least one arc.
+  const tmibentry *parentOf(const tmibentry *value) const;
   // The built-in type text a value's SYNTAX resolves to through the types (tmibfile::findsyntax).
   QString findsyntax(const tmibentry *value) const;
 
@@ -80,4 +83,5 @@ private:
   // nothing is indexed again for the import as a whole.
   mutable QHash<QString, const tmibentry *> m_valueByName;
   mutable QHash<QString, const tasntype *> m_typeByName;
+  mutable QHash<const tmibentry *, const tmibentry *> m_parent;
 };

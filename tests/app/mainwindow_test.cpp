@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,6 +145,20 @@ protected:
     const QRect rect = tree()->visualRect(index);
     EXPECT_TRUE(rect.isValid());
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    idle();
+  }
+
+  // Clicks the check box of a node, where the tree's style draws it.
+  void clickCheckBox(const QModelIndex &index) {
+    tree()->scrollTo(index);
+    QStyleOptionViewItem option;
+    option.initFrom(tree()->viewport());
+    option.rect = tree()->visualRect(index);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = model()->caption(index);
+    option.showDecorationSelected = true;
+    const QRect box = tree()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree());
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, box.center());
     idle();
   }
 
@@ -420,6 +435,19 @@ TEST_F(MainWindowTest, YesWithANewNameRebuildsAndKeepsTheAppliedEntryShown) {
   }
 }
 
+TEST_F(MainWindowTest, YesForANewEntryStoresNothingAndKeepsItsEdits) {
+  startWith({{"a|g|x"}});
+  trigger("Add1");
+  type(edit("NameEdit"), QStringLiteral("draft"));
+  dialogs.answers.push_back(QMessageBox::Yes);
+  click(node({0}));
+  EXPECT_EQ(names(), QStringList{"a|g|x"});
+  EXPECT_FALSE(tree()->selectedNode().isValid());
+  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::NewEntry);
+  EXPECT_TRUE(form().entrychanged());
+  EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("draft"));
+}
+
 TEST_F(MainWindowTest, EscapeCancelsEditsInTheMode) {
   startWith({{"a|g|x"}});
   click(node({0, 0, 0}));
@@ -529,6 +557,18 @@ TEST_F(MainWindowTest, SaveWithoutANameSavesAsAndAddsTheExtension) {
   EXPECT_EQ(namesIn(saved), QStringList{"a||x"});
   EXPECT_EQ(SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")),
             QDir::toNativeSeparators(dirPath()) + u'/');
+}
+
+TEST_F(MainWindowTest, AFailedSaveReportsAndKeepsTheChangedFlag) {
+  startWith({{"a|g|x"}, {"a|g|y"}});
+  click(node({0, 0, 0}));
+  trigger("Delete1");
+  dialogs.files.push_back(path(QStringLiteral("missing-folder/lib.vqlib")));
+  trigger("SaveAs1");
+  ASSERT_FALSE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Critical);
+  EXPECT_TRUE(form().listchanged());
+  EXPECT_EQ(form().statusText(), QStringLiteral("Saving..."));
 }
 
 TEST_F(MainWindowTest, SaveAsAppliesPendingEditsOfTheShownEntry) {
@@ -671,9 +711,8 @@ TEST_F(MainWindowTest, PartialSelectionSavesExactlyTheTickedEntriesWithTheirLook
   tree()->expandAll();
   click(node({0, 0, 1}));
   QTest::keyClick(tree(), Qt::Key_Space);  // unticks y; its group stays ticked
-  click(node({1, 0, 1}));
-  QTest::keyClick(tree(), Qt::Key_Space);
-  idle();
+  clickCheckBox(node({1, 0, 1}));
+  EXPECT_TRUE(model()->isChecked(node({1, 0, 1})));
   EXPECT_TRUE(model()->isChecked(node({0, 0})));
   EXPECT_EQ(box->counterText(), QStringLiteral("2 / 5"));
 
