@@ -23,9 +23,11 @@ namespace {
 
 // "Courier New" where it is installed, otherwise the system's fixed-width font.
 QFont fixedFont() {
-  QFont font(QStringLiteral("Courier New"));
+  // Font matching substitutes a missing family, so ask which family was found.
+  const QString family = QStringLiteral("Courier New");
+  QFont font(family);
   font.setStyleHint(QFont::Monospace);
-  if (QFontInfo(font).fixedPitch()) return font;
+  if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) == 0) return font;
   return QFontDatabase::systemFont(QFontDatabase::FixedFont);
 }
 
