@@ -49,6 +49,8 @@ Tperror::Tperror(QWidget *parent)
   band->addWidget(bandLabel(QStringLiteral("Line:"), false), 2, 0);
   band->addWidget(m_lineLabel, 2, 1);
   band->setColumnStretch(1, 1);
+  band->setHorizontalSpacing(10);
+  band->setVerticalSpacing(3);
 
   auto *retry = new QPushButton(QStringLiteral("Retry"));
   retry->setObjectName(QStringLiteral("RetryButton"));
@@ -57,6 +59,7 @@ Tperror::Tperror(QWidget *parent)
   connect(retry, &QPushButton::clicked, this, [this] { done(Retry); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::accept);
   auto *buttons = new QHBoxLayout;
+  buttons->setSpacing(6);
   buttons->addStretch(1);
   buttons->addWidget(retry);
   buttons->addWidget(cancel);
@@ -67,12 +70,13 @@ Tperror::Tperror(QWidget *parent)
   top->setContentsMargins(10, 0, 10, 4);
   top->addLayout(band);
   layout->addLayout(top);
+  layout->setSpacing(0);
   layout->addWidget(m_view, 1);
-  layout->addWidget(m_status);
   auto *bottom = new QVBoxLayout;
-  bottom->setContentsMargins(10, 4, 10, 8);
+  bottom->setContentsMargins(10, 8, 10, 4);
   bottom->addLayout(buttons);
   layout->addLayout(bottom);
+  layout->addWidget(m_status);
   resize(698, 471);
 }
 

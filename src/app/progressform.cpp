@@ -1,6 +1,7 @@
 #include "progressform.h"
 
 #include <QCoreApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -15,9 +16,15 @@ TProgressForm::TProgressForm(QWidget *parent)
   m_label->setTextFormat(Qt::RichText);
   m_label->setAlignment(Qt::AlignCenter);
   m_label->setWordWrap(true);
+  // A frame of its own, so the window stands out from the one it covers.
+  auto *frame = new QFrame;
+  frame->setFrameShape(QFrame::StyledPanel);
+  auto *inner = new QVBoxLayout(frame);
+  inner->setContentsMargins(8, 4, 8, 4);
+  inner->addWidget(m_label);
   auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(8, 4, 8, 4);
-  layout->addWidget(m_label);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(frame);
   setFixedSize(320, 71);
 }
 
@@ -28,6 +35,7 @@ void TProgressForm::showProgress() {
                                       : (screen() ? screen()->availableGeometry() : QRect());
     if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
     show();
+    m_fresh = true;
   }
   raise();
 }
@@ -39,6 +47,9 @@ void TProgressForm::HandleImportProgress(const QString &msg, const QString &subm
     return;
   }
   if (!m_currentFile.isEmpty()) setWindowTitle(QStringLiteral("Importing ") + m_currentFile);
+  constexpr qint64 kFrameMs = 16;
+  if (!m_fresh && m_sinceRound.isValid() && m_sinceRound.elapsed() < kFrameMs) return;
+  m_fresh = false;
   if (msg == u"counterprog") {
     setLabel(QStringLiteral("<p align=\"center\">Processing: <b>") + submsg.toHtmlEscaped() +
              QStringLiteral("</b></p>"));
@@ -49,7 +60,8 @@ void TProgressForm::HandleImportProgress(const QString &msg, const QString &subm
     setLabel(html + QStringLiteral("</p>"));
   }
   processPending();
-  Q_EMIT reported();
+  m_sinceRound.restart();
+  Q_EMIT eventsProcessed();
 }
 
 void TProgressForm::showWaitMessage() {

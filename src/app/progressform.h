@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 #include "importprogress.h"
@@ -8,9 +9,12 @@
 class QLabel;
 
 // "Importing...": a small window, always on top and centred on its owner, that names the module
-// being searched for or the entry counter while an import or a tree rebuild runs. Every report
-// lets the windows repaint: pending events are handled, user input is not (the import guards
-// against it with ImportInputGuard; input would run commands on a library being written).
+// being searched for or the entry counter while an import or a tree rebuild runs. Reports let
+// the windows repaint: pending events are handled, user input is not (the import guards against
+// it with ImportInputGuard; input would run commands on a library being written). An import
+// sends thousands of reports a second and a repaint costs far more than the work between two
+// of them, so the label follows and events are handled at most once per display frame; the
+// first report after the window appears always shows.
 class TProgressForm final : public QDialog, public ImportProgress {
   Q_OBJECT
 
@@ -34,8 +38,8 @@ public:
   int eventRounds() const { return m_rounds; }
 
 Q_SIGNALS:
-  // After each report's events were handled.
-  void reported();
+  // After a report's events were handled.
+  void eventsProcessed();
 
 private:
   void setLabel(const QString &html);
@@ -43,6 +47,8 @@ private:
 
   QLabel *m_label;
   QString m_currentFile;
+  QElapsedTimer m_sinceRound;
+  bool m_fresh = true;  // no report shown since the window appeared
   int m_reports = 0;
   int m_rounds = 0;
 };

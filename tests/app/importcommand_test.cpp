@@ -275,16 +275,18 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
   ASSERT_NE(label, nullptr);
   label->installEventFilter(&counter);
 
-  int reports = 0;
+  int rounds = 0;
   bool injected = false;
   QModelIndex selectedMeanwhile;
   QModelIndex foundMeanwhile;
-  QObject::connect(form().progressForm(), &TProgressForm::reported, [&] {
-    ++reports;
-    if (reports == 199) {
+  // Events are handled in rounds while the import runs: input arrives in one, the next shows
+  // whether it ran.
+  QObject::connect(form().progressForm(), &TProgressForm::eventsProcessed, [&] {
+    ++rounds;
+    if (rounds == 2) {
       // Keys reach shortcuts only in the active window.
       form().activateWindow();
-    } else if (reports == 200) {
+    } else if (rounds == 3) {
       ASSERT_EQ(QApplication::activeWindow(), &form());
       injected = true;
       // F3 (Find Next) and Ctrl+F (Find...) sent and queued, a click on another node.
@@ -295,20 +297,20 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
       tree()->expandAll();
       const QModelIndex other = model()->index(1, 0, model()->index(0, 0, first));
       QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(other).center());
-    } else if (reports == 201) {
+    } else if (rounds == 4) {
       selectedMeanwhile = tree()->selectedNode();
       foundMeanwhile = form().findpos();
     }
   });
   answerWith("");
-  const int roundsBefore = form().progressForm()->eventRounds();
+  const int reportsBefore = form().progressForm()->reportCount();
   importFiles({big});
 
   ASSERT_TRUE(injected);
   EXPECT_EQ(selectedMeanwhile, first);
   EXPECT_FALSE(foundMeanwhile.isValid());
-  EXPECT_GT(reports, 1000);
-  EXPECT_GE(form().progressForm()->eventRounds() - roundsBefore, reports);
+  EXPECT_GT(form().progressForm()->reportCount() - reportsBefore, 1000);
+  EXPECT_GE(rounds, 5);
   EXPECT_GE(counter.paints, 2);
   EXPECT_GT(form().oidlist().count(), 900);
   ASSERT_EQ(shown.logTexts.size(), 1);
