@@ -124,10 +124,13 @@ int loadOnly(const QString &path) {
 
 }  // namespace
 
+static int compare(const QString &path, int runs, double save);
+
 int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   if (args.size() == 2 && args[0] == u"--load-only") return loadOnly(args[1]);
+  if (args.size() == 4 && args[0] == u"--compare") return compare(args[1], args[2].toInt(), args[3].toDouble());
 
   int entries = 50'000, tables = 5'000, runs = 3;
   bool keep = false;
@@ -160,10 +163,33 @@ int main(int argc, char *argv[]) {
     fresh.loadfromfile(path);
   });
 
+  std::printf("library: %d entries, %d lookup tables, %.1f MB file (%s)\n", entries, tables, double(bytes) / 1e6,
+              qPrintable(path));
+  std::printf("save (in process, best of %d):               %8.3f s\n", runs, save);
+  std::printf("load (in process, best of %d):               %8.3f s\n", runs, load);
+  std::fflush(stdout);
+
+  // The processes compared are started from a small process of their own: a child forked
+  // from this one would count this process's memory in its peak.
+  const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(self.constData(), self.constData(), "--compare", path.toLocal8Bit().constData(),
+          QByteArray::number(runs).constData(), QByteArray::number(save).constData(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// Times a process that only loads the library against xmllint, and prints the goals.
+static int compare(const QString &path, int runs, double save) {
   const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
   const QByteArray file = path.toLocal8Bit();
   Child ours, lint;
   double oursBest = 1e30, lintBest = 1e30;
+  long oursRss = 0, lintRss = 0;
   for (int i = 0; i < runs; ++i) {
     ours = runChild({self, "--load-only", file});
     lint = runChild({"xmllint", "--noout", file});
@@ -173,17 +199,14 @@ int main(int argc, char *argv[]) {
     }
     oursBest = std::min(oursBest, ours.seconds);
     lintBest = std::min(lintBest, lint.seconds);
+    oursRss = std::max(oursRss, ours.maxRssKb);
+    lintRss = std::max(lintRss, lint.maxRssKb);
   }
-
-  std::printf("library: %d entries, %d lookup tables, %.1f MB file (%s)\n", entries, tables, double(bytes) / 1e6,
-              qPrintable(path));
-  std::printf("save (in process, best of %d):             %8.3f s\n", runs, save);
-  std::printf("load (in process, best of %d):             %8.3f s\n", runs, load);
-  std::printf("load (process that only loads, best of %d):%8.3f s   peak RSS %7.1f MB\n", runs, oursBest,
-              double(ours.maxRssKb) / 1024);
-  std::printf("xmllint --noout (best of %d):              %8.3f s   peak RSS %7.1f MB\n", runs, lintBest,
-              double(lint.maxRssKb) / 1024);
-  std::printf("load / xmllint time: %.2f (goal <= 1.5)   save / load: %.2f (goal < 1)   RSS ratio: %.2f (goal <= 1)\n",
-              oursBest / lintBest, save / load, double(ours.maxRssKb) / double(lint.maxRssKb));
+  std::printf("load (process that only loads, best of %d): %8.3f s   peak RSS %7.1f MB\n", runs, oursBest,
+              double(oursRss) / 1024);
+  std::printf("xmllint --noout (best of %d):               %8.3f s   peak RSS %7.1f MB\n", runs, lintBest,
+              double(lintRss) / 1024);
+  std::printf("load / xmllint time: %.2f (goal <= 1.5)   save / load: %.2f (goal < 1)   peak RSS ratio: %.2f (goal <= 1)\n",
+              oursBest / lintBest, save / oursBest, double(oursRss) / double(lintRss));
   return 0;
 }

@@ -27,7 +27,7 @@ theirs=$(awk -v a="$start" -v b="$end" 'BEGIN {print b - a}')
 printf 'seconds: %.3f\n' "$theirs"
 awk -v a="$ours" -v b="$theirs" 'BEGIN {printf "== ratio (ours / net-snmp): %.2f\n", a / b}'
 
-largest=$(ls -S "${dirs[@]/%//}"* | head -1)
+largest=$(find "${dirs[@]}" -maxdepth 1 -type f -printf '%s %p\n' | sort -n | tail -n 1 | cut -d' ' -f2-)
 echo "== largest file alone: $largest"
 /usr/bin/time -v "$bench" --single "$largest" 2>/tmp/bench_time.$$ >/dev/null
 kb=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' /tmp/bench_time.$$)

@@ -2,10 +2,28 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QTextDocument>
 
 namespace {
+
+// Captions come from library files: their mark-up may style text but never load anything. An
+// <img> naming a file (say /dev/zero, or a huge picture) would otherwise be read on every paint.
+class CaptionDocument final : public QTextDocument {
+public:
+  CaptionDocument() = default;
+  Q_DISABLE_COPY_MOVE(CaptionDocument)
+
+protected:
+  // A blank picture: an empty answer would make Qt load the file by its name after all.
+  QVariant loadResource(int type, const QUrl &) override {
+    if (type != QTextDocument::ImageResource) return QString();
+    QImage blank(1, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    return blank;
+  }
+};
 
 void prepareDocument(QTextDocument &document, const QStyleOptionViewItem &option, const QString &html) {
   document.setDocumentMargin(0);
@@ -35,7 +53,7 @@ void HtmlCaptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
   // Background, focus, selection and check box as usual; the caption is drawn as HTML below.
   style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
 
-  QTextDocument document;
+  CaptionDocument document;
   prepareDocument(document, opt, html);
   const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
   QAbstractTextDocumentLayout::PaintContext context;
@@ -54,7 +72,7 @@ QSize HtmlCaptionDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
   QSize size = QStyledItemDelegate::sizeHint(option, index);
   const QString caption = index.data(Qt::DisplayRole).toString();
   if (!hasMarkup(caption)) return size;
-  QTextDocument document;
+  CaptionDocument document;
   prepareDocument(document, option, caption);
   size.setWidth(qMax(size.width(), static_cast<int>(document.idealWidth()) + 24));
   return size;

@@ -4,6 +4,7 @@
 
 // Draws item captions as simple HTML (bold, italics, underline, font colour, line breaks), as
 // library names may carry such mark-up. Captions without mark-up take the plain, fast path.
+// Mark-up never loads resources: images and style sheets named in a caption are ignored.
 class HtmlCaptionDelegate final : public QStyledItemDelegate {
   Q_OBJECT
 

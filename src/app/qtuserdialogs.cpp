@@ -48,6 +48,8 @@ QMessageBox::StandardButton QtUserDialogs::message(QWidget *parent, QMessageBox:
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
       .replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
   QMessageBox box(icon, titleFor(icon), shown, buttons, parent);
+  // Messages can quote a file's content (an element name, a path); never read them as mark-up.
+  box.setTextFormat(Qt::PlainText);
   box.setEscapeButton(buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
                       : buttons.testFlag(QMessageBox::No)   ? QMessageBox::No
                                                             : QMessageBox::Ok);

@@ -58,8 +58,13 @@ int runParse(const QStringList &args) {
       return 1;
     }
   }
-  std::printf("%lld module%s, %d types, %d values\n", static_cast<long long>(files.size()),
-              files.size() == 1 ? "" : "s", reader.typecount(), reader.valuecount());
+  auto counted = [](qsizetype n, const char *noun) {
+    QString text = QString::number(n) + u' ' + QLatin1StringView(noun);
+    if (n != 1) text += u's';
+    return text;
+  };
+  printline(stdout, counted(files.size(), "module") + u", " + counted(reader.typecount(), "type") + u", " +
+                        counted(reader.valuecount(), "value"));
   return 0;
 }
 

@@ -43,12 +43,16 @@ void appendArcs(QString &oid, const tmibentry &value) {
   }
 }
 
+// An OID has at most 128 sub-identifiers, so no chain that can be polled is longer; a longer
+// one is cut there and counts as not rooted, which keeps every walk short on hostile input.
+constexpr size_t kMaxChain = 128;
+
 // A value and its ancestors, parent by parent while the parent is a value; a value met a
 // second time ends the walk.
 struct Chain {
   std::vector<const tmibentry *> values;  // the value first
   bool rooted = false;                    // a parent name read on the way is "iso"
-  bool cycle = false;
+  bool cycle = false;                     // ended at a value met twice, or cut at kMaxChain
   QString stoppingName;                   // the last parent name read
 };
 
@@ -90,7 +94,7 @@ Chain walkChain(const ImportModel &reader, const tmibentry *value) {
     const tmibentry *next = reader.parentOf(current);
     if (!next)
       break;
-    if (seen.contains(next)) {
+    if (seen.contains(next) || chain.values.size() >= kMaxChain) {
       chain.cycle = true;
       break;
     }
@@ -130,7 +134,7 @@ QString borrowedColumnOid(const ImportModel &reader, const QString &column) {
     return QString();
   QString text;
   QSet<const tmibentry *> seen;
-  while (value && !seen.contains(value)) {
+  for (size_t steps = 0; value && !seen.contains(value) && steps < kMaxChain; ++steps) {
     seen.insert(value);
     QString arcs;
     for (qsizetype i = 1; i < value->fvalue.size(); ++i)

@@ -115,12 +115,18 @@ bool importfrommib(TOidFile &library, const QString &name, const QString &usermi
       for (size_t m = 0; m < model.modules().size(); ++m) {
         const std::shared_ptr<const ParsedModule> importer = model.modules()[m];
         const tmibfile &reader = *importer->reader;
+        QString lastLoaded;  // a module imports many symbols from one module in a row
         for (int i = 0; i < reader.fimports.size(); ++i) {
           const QString &line = reader.fimports.at(i);
           const qsizetype colon = line.indexOf(u':');
-          const QString module = colon < 0 ? line : line.left(colon);
-          if (loaded.contains(module.toLower()))
+          const QStringView moduleView = colon < 0 ? QStringView(line) : QStringView(line).left(colon);
+          if (!lastLoaded.isEmpty() && moduleView == lastLoaded)
             continue;
+          const QString module = moduleView.toString();
+          if (loaded.contains(module.toLower())) {
+            lastLoaded = module;
+            continue;
+          }
           library.progress(module, QString());
           QString found = findModuleInFolder(modules, module, firstFolder, name, searchProgress);
           if (found.isEmpty())
@@ -133,6 +139,7 @@ bool importfrommib(TOidFile &library, const QString &name, const QString &usermi
           const auto parsed = parseModule(session, library, found);
           library.status(QStringLiteral("MIB: ") + parsed->reader->mibname());
           loaded.insert(module.toLower());
+          lastLoaded = module;
           model.append(parsed, true);
           loadedSomething = true;
         }
@@ -147,3 +154,11 @@ bool importfrommib(TOidFile &library, const QString &name, const QString &usermi
   library.optimizeLookups();
   return result;
 }
+
+void findmibfile(TOidFile &library, const QString &module, const QString &mask, QString &filename,
+                 const QString &chosenFile, ImportSession &session) {
+  filename = findmibfile(session.modules(), module, mask, chosenFile,
+                         [&library](const QString &msg, const QString &submsg) { library.progress(msg, submsg); });
+}
+
+QString stripcomments(const TOidFile &, const QString &text) { return stripcomments(text); }

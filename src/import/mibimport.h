@@ -45,3 +45,10 @@ private:
 // after all modules parsed; the lookup tables are tidied (optimizeLookups) whatever happens.
 bool importfrommib(TOidFile &library, const QString &name, const QString &usermibpath, const QString &stdmibpath,
                    ImportSession &session);
+
+// The module search as operations of the library, which reports the scan's progress.
+// Sets `filename` to the first file matching `mask` whose header declares `module`, or empties it.
+void findmibfile(TOidFile &library, const QString &module, const QString &mask, QString &filename,
+                 const QString &chosenFile, ImportSession &session);
+// The text without comments, for the header scan (see ::stripcomments).
+QString stripcomments(const TOidFile &library, const QString &text);

@@ -29,4 +29,11 @@ inline bool equalsNoCase(QStringView a, QStringView b) {
   return true;
 }
 
+inline bool equalsNoCase(QStringView a, QLatin1StringView b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (lower(a[i].unicode()) != lower(char16_t(uchar(b[i].toLatin1())))) return false;
+  return true;
+}
+
 }  // namespace asciitext

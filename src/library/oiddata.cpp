@@ -15,7 +15,7 @@ constexpr std::array<const char *, 3> kUnitNames = {"sutBytes", "sutPercent", "s
 template <size_t N>
 int indexOfName(const std::array<const char *, N> &names, const QString &name) {
   for (size_t i = 0; i < N; ++i)
-    if (asciitext::equalsNoCase(name, QString::fromLatin1(names[i]))) return int(i);
+    if (asciitext::equalsNoCase(name, QLatin1StringView(names[i]))) return int(i);
   return 0;
 }
 
@@ -32,23 +32,41 @@ constexpr std::array<const char *, kFieldCount> kFieldNames = {
     "scale", "multiply", "max", "usegetnext", "is64bit", "isunsigned", "isfloat", "description"};
 
 int fieldOf(const QString &elementName) {
-  // Element names are short; compare by length first to keep the common case quick.
+  static const auto lengths = [] {
+    std::array<qsizetype, kFieldCount> out{};
+    for (int i = 0; i < kFieldCount; ++i) out[size_t(i)] = qsizetype(std::strlen(kFieldNames[size_t(i)]));
+    return out;
+  }();
+  const qsizetype n = elementName.size();
+  const QChar *s = elementName.constData();
   for (int i = 0; i < kFieldCount; ++i) {
+    if (lengths[size_t(i)] != n) continue;
     const char *field = kFieldNames[size_t(i)];
-    if (qsizetype(std::strlen(field)) != elementName.size()) continue;
-    bool same = true;
-    for (qsizetype j = 0; j < elementName.size() && same; ++j)
-      same = asciitext::lower(elementName.at(j).unicode()) == char16_t(field[j]);
-    if (same) return i;
+    qsizetype j = 0;
+    while (j < n && asciitext::lower(s[j].unicode()) == char16_t(field[j])) ++j;
+    if (j == n) return i;
   }
   return -1;
 }
 
 }  // namespace
 
-QString kindName(TMIBDataKind kind) { return QString::fromLatin1(kKindNames.at(size_t(kind))); }
-QString valueModeName(TValueMode mode) { return QString::fromLatin1(kModeNames.at(size_t(mode))); }
-QString unitTypeName(TUnitType type) { return QString::fromLatin1(kUnitNames.at(size_t(type))); }
+namespace {
+// Shared copies of the fixed texts, so saving and reading many entries allocates none of them.
+template <const auto &Names>
+const QString &fixedText(size_t index) {
+  static const auto texts = [] {
+    std::array<QString, Names.size()> out;
+    for (size_t i = 0; i < Names.size(); ++i) out[i] = QString::fromLatin1(Names[i]);
+    return out;
+  }();
+  return texts.at(index);
+}
+}  // namespace
+
+QString kindName(TMIBDataKind kind) { return fixedText<kKindNames>(size_t(kind)); }
+QString valueModeName(TValueMode mode) { return fixedText<kModeNames>(size_t(mode)); }
+QString unitTypeName(TUnitType type) { return fixedText<kUnitNames>(size_t(type)); }
 TMIBDataKind kindFromName(const QString &name) { return TMIBDataKind(indexOfName(kKindNames, name)); }
 TValueMode valueModeFromName(const QString &name) { return TValueMode(indexOfName(kModeNames, name)); }
 TUnitType unitTypeFromName(const QString &name) { return TUnitType(indexOfName(kUnitNames, name)); }
@@ -62,7 +80,7 @@ void TOidData::savetoxml(TXMLItem *node) const {
       yesNo(isfloat), description};
   for (int i = 0; i < kFieldCount; ++i) {
     TXMLItem *child = node->New();
-    child->setName(QString::fromLatin1(kFieldNames[size_t(i)]));
+    child->setName(fixedText<kFieldNames>(size_t(i)));
     child->setText(texts[i]);
   }
 }

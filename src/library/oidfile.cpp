@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "asciitext.h"
 #include "libraryerror.h"
 #include "xmlparser.h"
 #include "xmlwriter.h"
@@ -171,20 +172,38 @@ QString TOidFile::loadFromDevice(QIODevice &device) {
   const QByteArray head = device.peek(5);
   if (head != QByteArrayView("<?xml") && head != QByteArrayView("\xEF\xBB\xBF<?")) return encryptedFileMessage();
 
+  // Entries are read as soon as their element is complete and their elements freed, so a
+  // large file is never held whole as a tree. They join the library only once the whole
+  // document has been read and its version accepted.
   TECXMLParser doc;
-  doc.LoadFromStream(device);
   TXMLItem *root = doc.Root();
+  const QString listName = QStringLiteral("list");
+  const TXMLItem *list = nullptr;  // the root's first child named "list", once it exists
+  std::vector<std::unique_ptr<TOidData>> read;
+  doc.setOnItemClosed([&](TXMLItem *item) {
+    const TXMLItem *parent = item->Parent();
+    if (!parent || parent->Parent() != root) return false;
+    if (!list) {
+      if (!asciitext::equalsNoCase(parent->Name(), listName)) return false;
+      list = root->SubItems(root->IndexOfName(listName));
+    }
+    if (parent != list) return false;
+    auto entry = std::make_unique<TOidData>();
+    entry->loadfromxml(item);
+    read.push_back(std::move(entry));
+    return true;
+  });
+  doc.LoadFromStream(device);
+  doc.setOnItemClosed(nullptr);
+
   root->setName(QStringLiteral("oidlist"));
   const QString version =
       root->GetNamedItem(QStringLiteral("system"))->GetNamedItem(QStringLiteral("version"))->Text();
   if (version != u"1" && version != u"2") return QString();
 
-  TXMLItem *list = root->GetNamedItem(QStringLiteral("list"));
-  for (int i = 0; i < list->SubItemCount(); ++i) {
-    auto entry = std::make_unique<TOidData>();
-    entry->loadfromxml(list->SubItems(i));
-    add(entry.release());
-  }
+  FNameIndex.reserve(FNameIndex.size() + qsizetype(read.size()));
+  Data.reserve(Data.size() + read.size());
+  for (auto &entry : read) add(entry.release());
   FLookups->LoadFromXml(root->GetNamedItem(QStringLiteral("lookups")));
   return QString();
 }

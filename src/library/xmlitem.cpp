@@ -50,4 +50,5 @@ void TXMLItem::Clear() {
   FParams.clear();
   FName.clear();
   FText.clear();
+  FReadTextNonBlank = false;
 }

@@ -66,6 +66,7 @@ private:
   void setEncoding(const QString &name);
   void parseParams(QByteArrayView bytes, QStringList &params);
   [[noreturn]] void junk();
+  void itemClosed(TXMLItem *item);
 
   TECXMLParser &m_doc;
   QIODevice &m_in;
@@ -88,6 +89,13 @@ private:
 
   QByteArray m_scratch;
   std::unordered_map<std::string, QString, TransparentHash, std::equal_to<>> m_names;
+  struct CachedName {
+    QByteArray bytes;
+    QString name;
+    bool used = false;
+  };
+  static constexpr unsigned kNameCacheSlots = 64;
+  CachedName m_nameCache[kNameCacheSlots];
 };
 
 bool XmlReader::fill() {
@@ -313,12 +321,26 @@ QString XmlReader::decodeText(QByteArrayView bytes) {
 }
 
 QString XmlReader::internName(QByteArrayView bytes) {
-  // Element names repeat throughout a library file; share one copy of each.
-  const std::string_view key(bytes.data(), size_t(bytes.size()));
+  // Element names repeat throughout a library file; share one copy of each. A small
+  // direct-mapped cache in front of the map answers the common case with one comparison.
+  const qsizetype n = bytes.size();
+  const unsigned slot =
+      n == 0 ? 0u : (unsigned(n) * 31u + uchar(bytes.front()) * 7u + uchar(bytes.back())) % kNameCacheSlots;
+  CachedName &cached = m_nameCache[slot];
+  if (cached.used && cached.bytes.size() == n && std::memcmp(cached.bytes.constData(), bytes.data(), size_t(n)) == 0)
+    return cached.name;
+  const std::string_view key(bytes.data(), size_t(n));
   auto it = m_names.find(key);
-  if (it != m_names.end()) return it->second;
-  QString name = QString::fromUtf8(bytes);
-  if (m_names.size() < 4096) m_names.emplace(std::string(key), name);
+  QString name;
+  if (it != m_names.end()) {
+    name = it->second;
+  } else {
+    name = QString::fromUtf8(bytes);
+    if (m_names.size() < 4096) m_names.emplace(std::string(key), name);
+  }
+  cached.bytes = bytes.toByteArray();
+  cached.name = name;
+  cached.used = true;
   return name;
 }
 
@@ -328,18 +350,32 @@ QByteArray XmlReader::unescape(QByteArrayView bytes) {
   QByteArray out;
   out.reserve(bytes.size());
   const char *p = bytes.data();
-  const qsizetype n = bytes.size();
-  for (qsizetype i = 0; i < n;) {
-    if (p[i] == '&') {
-      const QByteArrayView rest(p + i, n - i);
-      if (rest.startsWith("&#x0d;")) { out.append("\r\n", 2); i += 6; continue; }
-      if (rest.startsWith("&lt;")) { out.append('<'); i += 4; continue; }
-      if (rest.startsWith("&gt;")) { out.append('>'); i += 4; continue; }
-      if (rest.startsWith("&quot;")) { out.append('"'); i += 6; continue; }
-      if (rest.startsWith("&amp;")) { out.append('&'); i += 5; continue; }
+  const char *end = p + bytes.size();
+  while (p < end) {
+    const char *amp = static_cast<const char *>(std::memchr(p, '&', size_t(end - p)));
+    if (!amp) amp = end;
+    out.append(p, amp - p);
+    if (amp == end) break;
+    const QByteArrayView rest(amp, end - amp);
+    struct Ref {
+      const char *text;
+      qsizetype size;
+      const char *replacement;
+      qsizetype replacementSize;
+    };
+    static constexpr Ref refs[] = {{"&#x0d;", 6, "\r\n", 2}, {"&lt;", 4, "<", 1}, {"&gt;", 4, ">", 1},
+                                   {"&quot;", 6, "\"", 1},    {"&amp;", 5, "&", 1}};
+    p = amp + 1;
+    bool matched = false;
+    for (const Ref &ref : refs) {
+      if (rest.startsWith(QByteArrayView(ref.text, ref.size))) {
+        out.append(ref.replacement, ref.replacementSize);
+        p = amp + ref.size;
+        matched = true;
+        break;
+      }
     }
-    out.append(p[i]);
-    ++i;
+    if (!matched) out.append('&');
   }
   return out;
 }
@@ -380,7 +416,9 @@ void XmlReader::tagToken(QByteArrayView raw) {
     if (endName != m_current->FName)
       throw LibraryError(QStringLiteral("XML Parser mismatch: Wanted </") + m_current->FName +
                          QStringLiteral(">, got ") + QString::fromUtf8(tok));
+    TXMLItem *done = m_current;
     m_current = m_current->FParent;
+    itemClosed(done);
     if (!m_current) {
       m_rootClosed = true;
       m_closedRootTag = QString::fromUtf8(tok);
@@ -418,6 +456,17 @@ void XmlReader::tagToken(QByteArrayView raw) {
     if (params.endsWith('/')) params.chop(1);
     target->FParams.clear();
     parseParams(params, target->FParams);
+  }
+  if (empty) itemClosed(target);
+}
+
+void XmlReader::itemClosed(TXMLItem *item) {
+  if (!m_doc.FOnItemClosed || !item->FParent || !m_doc.FOnItemClosed(item)) return;
+  // The element was just completed, so it is its parent's last child.
+  std::vector<TXMLItem *> &siblings = item->FParent->FSubItems;
+  if (!siblings.empty() && siblings.back() == item) {
+    siblings.pop_back();
+    delete item;
   }
 }
 

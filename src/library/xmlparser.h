@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "xmlitem.h"
@@ -42,6 +43,12 @@ public:
   void SaveToStream(QIODevice &stream, const QString &fileName = QString());
   QByteArray SaveToBytes();
 
+  // Called by the reader whenever an element is complete (its end tag or an empty-element tag
+  // was read). Returning true takes the element out of the tree and frees it, so a reader
+  // that consumes elements as they come never holds the whole document.
+  using ItemClosedHook = std::function<bool(TXMLItem *item)>;
+  void setOnItemClosed(ItemClosedHook hook) { FOnItemClosed = std::move(hook); }
+
   // Replaces the root's content by the document read from `stream`.
   void LoadFromStream(QIODevice &stream);
   void LoadFromBytes(const QByteArray &bytes);
@@ -55,4 +62,5 @@ private:
   QString FImportEncoding = QStringLiteral("UTF-8");
   bool FIgnoreHeaderEncoding = false;
   qint64 FOpenItems = 0;
+  ItemClosedHook FOnItemClosed;
 };

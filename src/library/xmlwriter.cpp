@@ -34,28 +34,35 @@ void XmlWriter::indent(qsizetype blanks) { m_buf.append(blanks, ' '); }
 
 void XmlWriter::utf8(QStringView text) {
   const qsizetype n = text.size();
+  if (n == 0) return;
+  // At most three bytes per UTF-16 unit; write straight into the buffer.
+  const qsizetype start = m_buf.size();
+  m_buf.resize(start + 3 * n);
+  char *out = m_buf.data() + start;
+  const char16_t *in = text.utf16();
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = text[i].unicode();
+    const char16_t c = in[i];
     if (c < 0x80) {
-      m_buf.append(char(c));
+      *out++ = char(c);
     } else if (c < 0x800) {
-      m_buf.append(char(0xC0 | (c >> 6)));
-      m_buf.append(char(0x80 | (c & 0x3F)));
-    } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
-      const char32_t u = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+      *out++ = char(0xC0 | (c >> 6));
+      *out++ = char(0x80 | (c & 0x3F));
+    } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+      const char32_t u = QChar::surrogateToUcs4(c, in[i + 1]);
       ++i;
-      m_buf.append(char(0xF0 | (u >> 18)));
-      m_buf.append(char(0x80 | ((u >> 12) & 0x3F)));
-      m_buf.append(char(0x80 | ((u >> 6) & 0x3F)));
-      m_buf.append(char(0x80 | (u & 0x3F)));
+      *out++ = char(0xF0 | (u >> 18));
+      *out++ = char(0x80 | ((u >> 12) & 0x3F));
+      *out++ = char(0x80 | ((u >> 6) & 0x3F));
+      *out++ = char(0x80 | (u & 0x3F));
     } else if (QChar::isSurrogate(c)) {
-      m_buf.append('?');  // a lone surrogate, as Qt's own conversion writes it
+      *out++ = '?';  // a lone surrogate, as Qt's own conversion writes it
     } else {
-      m_buf.append(char(0xE0 | (c >> 12)));
-      m_buf.append(char(0x80 | ((c >> 6) & 0x3F)));
-      m_buf.append(char(0x80 | (c & 0x3F)));
+      *out++ = char(0xE0 | (c >> 12));
+      *out++ = char(0x80 | ((c >> 6) & 0x3F));
+      *out++ = char(0x80 | (c & 0x3F));
     }
   }
+  m_buf.resize(out - m_buf.constData());
 }
 
 void XmlWriter::escaped(QStringView text) {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "entryname.h"
 #include "htmlcaptiondelegate.h"
@@ -158,6 +159,14 @@ bool paintsRed(const QString &caption) {
 TEST(HtmlCaptionDelegate, RendersMarkupInCaptions) {
   EXPECT_TRUE(paintsRed(QStringLiteral("<font color=\"#ff0000\">alarm</font>")));
   EXPECT_FALSE(paintsRed(QStringLiteral("plain")));
+  // A caption from a library file never makes the tree read a file.
+  QTemporaryDir dir;
+  const QString picture = dir.filePath(QStringLiteral("red.png"));
+  QImage red(40, 20, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(picture));
+  EXPECT_FALSE(paintsRed(QStringLiteral("<img src=\"") + picture + QStringLiteral("\">")));
+  EXPECT_FALSE(paintsRed(QStringLiteral("<img src=\"file://") + picture + QStringLiteral("\">")));
   EXPECT_FALSE(HtmlCaptionDelegate::hasMarkup(QStringLiteral("IF-MIB")));
   EXPECT_TRUE(HtmlCaptionDelegate::hasMarkup(QStringLiteral("a &amp; b")));
 }

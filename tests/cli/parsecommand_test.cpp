@@ -47,7 +47,7 @@ TEST_F(ParseCommand, SummarisesModulesTypesAndValues) {
       write(u"B-MIB.txt"_s, "B-MIB DEFINITIONS ::= BEGIN\nb OBJECT IDENTIFIER ::= { a 1 }\nEND\n");
   const Outcome run = cli({a, b});
   EXPECT_EQ(run.exitcode, 0) << run.err;
-  EXPECT_EQ(run.out, u"2 modules, 1 types, 2 values\n");
+  EXPECT_EQ(run.out, u"2 modules, 1 type, 2 values\n");
   EXPECT_EQ(run.err, u"");
 }
 
@@ -56,7 +56,7 @@ TEST_F(ParseCommand, VerbosePrintsStatusTexts) {
                           "A-MIB DEFINITIONS ::= BEGIN\nT ::= NULL\na OBJECT IDENTIFIER ::= { x 1 }\nEND\n");
   const Outcome run = cli({u"--verbose"_s, a});
   EXPECT_EQ(run.exitcode, 0);
-  EXPECT_EQ(run.out, u"Type: T\nValue: a (@objectid)\n1 module, 1 types, 1 values\n");
+  EXPECT_EQ(run.out, u"Type: T\nValue: a (@objectid)\n1 module, 1 type, 1 value\n");
 }
 
 TEST_F(ParseCommand, ParseErrorShowsFileLineColumnAndCaret) {

@@ -325,6 +325,17 @@ cycCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRI
   library.importstat().report(report);
   EXPECT_TRUE(report.contains(q("  - orphanCount -> OBJECT-TYPE")));
   EXPECT_TRUE(report.contains(q("Sucessfully imported OIDs: 0 of 2")));
+
+  // Deeper than any OID can be: the walk is cut and the object counts as not rooted.
+  QString deep = q("deep0 OBJECT IDENTIFIER ::= { enterprises 1 }\n");
+  for (int i = 1; i < 200; ++i)
+    deep += QStringLiteral("deep%1 OBJECT IDENTIFIER ::= { deep%2 1 }\n").arg(i).arg(i - 1);
+  deep += q("deepValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"d\" "
+            "::= { deep199 1 }\n");
+  put("/u/DEEP-MIB.mib", module("DEEP-MIB", deep.toLatin1().constData()));
+  EXPECT_FALSE(import("/u/DEEP-MIB.mib"));
+  // "1", the arcs of the 128 values kept, and the scalar's ".0".
+  ASSERT_EQ(library.count() > 0 ? library.GetOidData(library.count() - 1)->oid.count(u'.') : 0, 129);
 }
 
 TEST_F(Import, StandardModuleObjectsBecomeEntriesImportedOnesNever) {

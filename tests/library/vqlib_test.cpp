@@ -272,3 +272,25 @@ TEST(Vqlib, SavedBytesEqualTheWholeDocumentWritten) {
   lib.Lookups().SaveToXml(root->GetNamedItem(u"lookups"_qs));
   EXPECT_EQ(lib.savetobytes(), doc.SaveToBytes());
 }
+
+TEST(Vqlib, EntriesComeFromTheFirstListOfTheRootWhereverTheVersionIs) {
+  TOidFile lib;
+  ASSERT_EQ(lib.loadfrombytes(testutil::vqlib(
+                "<o><LIST><entry><name>a</name><x><entry><name>nested</name></entry></x></entry><entry/>"
+                "<other><name>b</name></other></LIST>"
+                "<list><entry><name>second list</name></entry></list>"
+                "<deeper><list><entry><name>not the root's</name></entry></list></deeper>"
+                "<system><version>1</version></system></o>")),
+            QString());
+  ASSERT_EQ(lib.count(), 3);
+  EXPECT_EQ(lib.GetOidData(0)->name, u"a");
+  EXPECT_EQ(lib.GetOidData(1)->name, QString());  // an empty entry element still makes an entry
+  EXPECT_TRUE(lib.GetOidData(1)->isunsigned);
+  EXPECT_EQ(lib.GetOidData(2)->name, u"b");
+
+  // Reading the same document again into one parser object starts afresh.
+  TECXMLParser doc;
+  doc.LoadFromBytes("<r>text</r>");
+  doc.LoadFromBytes("<r>x</r>");
+  EXPECT_EQ(doc.Root()->Text(), u"x");
+}
