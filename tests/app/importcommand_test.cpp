@@ -224,6 +224,28 @@ TEST_F(ImportCommandTest, AMissingModuleIsShownWhereItIsImported) {
   }
 }
 
+TEST_F(ImportCommandTest, WithoutTheStandardFolderTheFirstFileFailsAndTheRestIsSkipped) {
+  const QString a = writeFile(QStringLiteral("mibs/A-MIB.mib"), module("A-MIB", "a", 99991));
+  const QString cFile = writeFile(QStringLiteral("mibs/C-MIB.mib"), module("C-MIB", "c", 99992));
+  ASSERT_TRUE(QDir(programPath(QStringLiteral("stdmib"))).removeRecursively());
+  start();
+  answerWith("");
+  importFiles({a, cFile});
+
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Missing directory with standard mib files: ") +
+                                          QDir::toNativeSeparators(programPath(QStringLiteral("stdmib/"))));
+  // The unreadable standard module ends the command: no report, the error's message, no second file.
+  const QStringList log = logLines();
+  ASSERT_GE(log.size(), 4);
+  EXPECT_EQ(log.mid(0, 2), (QStringList{QString(), kFailureNotice}));
+  EXPECT_TRUE(log.at(2).contains(QStringLiteral("QUANDREL-STANDARD-MIB.mib"))) << log.at(2).toStdString();
+  EXPECT_EQ(log.at(3), QStringLiteral("Adding Importlog:"));
+  EXPECT_TRUE(shown.errorFile.isEmpty());
+  EXPECT_TRUE(names().isEmpty());
+  EXPECT_TRUE(form().listchanged());
+}
+
 TEST_F(ImportCommandTest, TheLogIsSavedInTheLogsFolderUnderTheProposedName) {
   const QString a = writeFile(QStringLiteral("mibs/A-MIB.mib"), module("A-MIB", "a", 99991));
   start();
