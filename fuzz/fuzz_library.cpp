@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   } catch (const LibraryError &) {
   }
   QStringList lines;
-  for (int i = 0; i < lib.Lookups().Count() && i < 8; ++i) lib.fillWithLookup(lines, lib.Lookups().getnames(i));
+  for (int i = 0; i < lib.Lookups().Count() && i < 8; ++i)
+    lib.fillWithLookup(lines, lib.Lookups().getnames(i));
   lib.optimizeLookups();
   const QByteArray saved = lib.savetobytes();
   TOidFile again;

@@ -121,19 +121,24 @@ int main(int argc, char *argv[]) {
   const QStringList files = mibFiles(cisco);
   QElapsedTimer timer;
   timer.start();
-  const Counts counts = importEach(files, cisco, stdDir, session);
+  Counts counts;
+  {
+    const ImportBatch batch(session);  // as tolvane-cli import runs its files
+    counts = importEach(files, cisco, stdDir, session);
+  }
   const double ours = timer.nsecsElapsed() / 1e9;
   std::printf("tolvane import: %lld files in %.2f s (%.1f files/s, %.2f ms/file): %d true, %d false, %d parse "
               "error, %d other error, %d entries\n",
               static_cast<long long>(files.size()), ours, files.size() / ours, ours * 1000 / files.size(), counts.ok,
               counts.falseResult, counts.parseError, counts.otherError, counts.entries);
 
-  // The same in the same process again: what the header cache and a warm file cache give.
+  // Again, each import on its own: every folder is checked for changed files at every import.
   timer.restart();
   importEach(files, cisco, stdDir, session);
-  const double warm = timer.nsecsElapsed() / 1e9;
-  std::printf("tolvane import, second round (session caches warm): %.2f s (%.1f files/s)\n", warm,
-              files.size() / warm);
+  const double separate = timer.nsecsElapsed() / 1e9;
+  std::printf("tolvane import, each file its own import (folders checked every time, caches warm): %.2f s "
+              "(%.1f files/s, %.2f ms/file)\n",
+              separate, files.size() / separate, separate * 1000 / files.size());
 
   if (smidump) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -153,7 +158,8 @@ int main(int argc, char *argv[]) {
     std::printf("smidump -k -f identifiers: %lld files in %.2f s (%.1f files/s, %.2f ms/file), %d non-zero exits\n",
                 static_cast<long long>(files.size()), theirs, files.size() / theirs, theirs * 1000 / files.size(),
                 failures);
-    std::printf("ratio (smidump time / tolvane time): %.2f\n", theirs / ours);
+    std::printf("ratio (smidump time / tolvane time): %.2f as one run, %.2f with every import checking the folders\n",
+                theirs / ours, theirs / separate);
   }
 
   // The largest file alone in a child process: wall time, import time and peak memory.

@@ -23,10 +23,10 @@
 
 namespace {
 
-const char *const kWords[] = {"the",     "value",   "of",      "interface", "counter", "octets",  "received",
-                              "packets", "errors",  "&",       "<status>",  "agent",   "table",   "index",
-                              "entry",   "\"quoted\"", "number", "since",    "last",    "reset",   "über",
-                              "port",    "which",   "is",      "reported",  "by",      "device",  "in"};
+const char *const kWords[] = {"the",     "value",      "of",     "interface", "counter", "octets", "received",
+                              "packets", "errors",     "&",      "<status>",  "agent",   "table",  "index",
+                              "entry",   "\"quoted\"", "number", "since",     "last",    "reset",  "über",
+                              "port",    "which",      "is",     "reported",  "by",      "device", "in"};
 
 QString description(QRandomGenerator &rng) {
   QString text;
@@ -40,7 +40,8 @@ QString description(QRandomGenerator &rng) {
 void generate(TOidFile &lib, int entries, int tables) {
   QRandomGenerator rng(2024);
   for (int t = 0; t < tables; ++t) {
-    TVekProperty *table = lib.Lookups().getitem(QStringLiteral("oid.bench-mib-%1.group%2.status%3").arg(t % 50).arg(t % 7).arg(t));
+    TVekProperty *table = lib.Lookups().getitem(
+        QStringLiteral("oid.bench-mib-%1.group%2.status%3").arg(t % 50).arg(t % 7).arg(t));
     const int rows = 2 + rng.bounded(8);
     for (int r = 0; r < rows; ++r) {
       table->AddRow();
@@ -62,7 +63,10 @@ void generate(TOidFile &lib, int entries, int tables) {
     e->is64bit = i % 5 == 0;
     e->description = description(rng);
     if (i % 10 == 0)
-      e->lookupname = QStringLiteral("oid.bench-mib-%1.group%2.status%3").arg((i / 10) % 50).arg((i / 10) % 7).arg(i / 10);
+      e->lookupname = QStringLiteral("oid.bench-mib-%1.group%2.status%3")
+                          .arg((i / 10) % 50)
+                          .arg((i / 10) % 7)
+                          .arg(i / 10);
     lib.add(e);
   }
 }
@@ -130,17 +134,23 @@ int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   if (args.size() == 2 && args[0] == u"--load-only") return loadOnly(args[1]);
-  if (args.size() == 4 && args[0] == u"--compare") return compare(args[1], args[2].toInt(), args[3].toDouble());
+  if (args.size() == 4 && args[0] == u"--compare")
+    return compare(args[1], args[2].toInt(), args[3].toDouble());
 
   int entries = 50'000, tables = 5'000, runs = 3;
   bool keep = false;
   QString dirArg;
   for (qsizetype i = 0; i < args.size(); ++i) {
-    if (args[i] == u"--entries" && i + 1 < args.size()) entries = args[++i].toInt();
-    else if (args[i] == u"--tables" && i + 1 < args.size()) tables = args[++i].toInt();
-    else if (args[i] == u"--runs" && i + 1 < args.size()) runs = std::max(1, args[++i].toInt());
-    else if (args[i] == u"--keep") keep = true;
-    else dirArg = args[i];
+    if (args[i] == u"--entries" && i + 1 < args.size())
+      entries = args[++i].toInt();
+    else if (args[i] == u"--tables" && i + 1 < args.size())
+      tables = args[++i].toInt();
+    else if (args[i] == u"--runs" && i + 1 < args.size())
+      runs = std::max(1, args[++i].toInt());
+    else if (args[i] == u"--keep")
+      keep = true;
+    else
+      dirArg = args[i];
   }
   QTemporaryDir tmp;
   tmp.setAutoRemove(!keep);
@@ -163,8 +173,8 @@ int main(int argc, char *argv[]) {
     fresh.loadfromfile(path);
   });
 
-  std::printf("library: %d entries, %d lookup tables, %.1f MB file (%s)\n", entries, tables, double(bytes) / 1e6,
-              qPrintable(path));
+  std::printf("library: %d entries, %d lookup tables, %.1f MB file (%s)\n", entries, tables,
+              double(bytes) / 1e6, qPrintable(path));
   std::printf("save (in process, best of %d):               %8.3f s\n", runs, save);
   std::printf("load (in process, best of %d):               %8.3f s\n", runs, load);
   std::fflush(stdout);
@@ -206,7 +216,9 @@ static int compare(const QString &path, int runs, double save) {
               double(oursRss) / 1024);
   std::printf("xmllint --noout (best of %d):               %8.3f s   peak RSS %7.1f MB\n", runs, lintBest,
               double(lintRss) / 1024);
-  std::printf("load / xmllint time: %.2f (goal <= 1.5)   save / load: %.2f (goal < 1)   peak RSS ratio: %.2f (goal <= 1)\n",
-              oursBest / lintBest, save / oursBest, double(oursRss) / double(lintRss));
+  std::printf(
+      "load / xmllint time: %.2f (goal <= 1.5)   save / load: %.2f (goal < 1)   peak RSS ratio: %.2f (goal "
+      "<= 1)\n",
+      oursBest / lintBest, save / oursBest, double(oursRss) / double(lintRss));
   return 0;
 }

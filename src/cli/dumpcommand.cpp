@@ -12,7 +12,9 @@ namespace {
 
 constexpr char kDumpUsage[] = "usage: tolvane-cli dump [--format tsv|json] FILE.vqlib\n";
 
-QString yesNo(bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); }
+QString yesNo(bool on) {
+  return on ? QStringLiteral("yes") : QStringLiteral("no");
+}
 
 // The stored fields of an entry, in file order: (name, text, is a JSON literal).
 struct Field {
@@ -47,11 +49,20 @@ QString tsvField(const QString &text) {
   out.reserve(text.size());
   for (QChar c : text) {
     switch (c.unicode()) {
-      case u'\\': out += QStringLiteral("\\\\"); break;
-      case u'\t': out += QStringLiteral("\\t"); break;
-      case u'\r': out += QStringLiteral("\\r"); break;
-      case u'\n': out += QStringLiteral("\\n"); break;
-      default: out += c;
+      case u'\\':
+        out += QStringLiteral("\\\\");
+        break;
+      case u'\t':
+        out += QStringLiteral("\\t");
+        break;
+      case u'\r':
+        out += QStringLiteral("\\r");
+        break;
+      case u'\n':
+        out += QStringLiteral("\\n");
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -62,11 +73,21 @@ QString jsonString(const QString &text) {
   for (QChar c : text) {
     const char16_t u = c.unicode();
     switch (u) {
-      case u'"': out += QStringLiteral("\\\""); break;
-      case u'\\': out += QStringLiteral("\\\\"); break;
-      case u'\n': out += QStringLiteral("\\n"); break;
-      case u'\r': out += QStringLiteral("\\r"); break;
-      case u'\t': out += QStringLiteral("\\t"); break;
+      case u'"':
+        out += QStringLiteral("\\\"");
+        break;
+      case u'\\':
+        out += QStringLiteral("\\\\");
+        break;
+      case u'\n':
+        out += QStringLiteral("\\n");
+        break;
+      case u'\r':
+        out += QStringLiteral("\\r");
+        break;
+      case u'\t':
+        out += QStringLiteral("\\t");
+        break;
       default:
         if (u < 0x20)
           out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
@@ -110,7 +131,8 @@ void dumpTsv(const TOidFile &lib) {
   for (int i = 0; i < lib.count(); ++i) {
     QStringList row;
     for (const Field &f : storedFields(*lib.GetOidData(i)))
-      row << (f.literal && (f.text == u"true" || f.text == u"false") ? yesNo(f.text == u"true") : tsvField(f.text));
+      row << (f.literal && (f.text == u"true" || f.text == u"false") ? yesNo(f.text == u"true")
+                                                                     : tsvField(f.text));
     out << row.join(u'\t') << QStringLiteral("\n");
   }
   out << QStringLiteral("\nlookup\trow\tvalue\tdescription\n");
@@ -148,7 +170,8 @@ void dumpJson(const TOidFile &lib) {
     for (int r = 0; r < table->RowCount(); ++r) {
       QStringList cells;
       for (const QString &cell : rowCells(*table, r)) cells << jsonString(cell);
-      out << (r ? QStringLiteral(", [") : QStringLiteral("[")) << cells.join(QStringLiteral(", ")) << QStringLiteral("]");
+      out << (r ? QStringLiteral(", [") : QStringLiteral("[")) << cells.join(QStringLiteral(", "))
+          << QStringLiteral("]");
     }
     out << QStringLiteral("]");
   }

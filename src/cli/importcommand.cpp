@@ -128,6 +128,7 @@ int runImport(const QStringList &args) {
     });
 
   int exitCode = 0;
+  const ImportBatch batch(session);  // the files of one run see the folders as they were at its start
   for (const QString &file : std::as_const(files)) {
     current = QFileInfo(file).fileName();
     const QString userFolder =

@@ -35,6 +35,19 @@ private:
   ParsedModuleCache m_parsed;
 };
 
+// Marks several imports as one command for the session's folder checks (ModuleFileCache::
+// beginBatch) for as long as it lives.
+class ImportBatch {
+public:
+  explicit ImportBatch(ImportSession &session) : m_session(session) { m_session.modules().beginBatch(); }
+  ~ImportBatch() { m_session.modules().endBatch(); }
+  ImportBatch(const ImportBatch &) = delete;
+  ImportBatch &operator=(const ImportBatch &) = delete;
+
+private:
+  ImportSession &m_session;
+};
+
 // Imports the MIB file `name` into `library`: parses the standard module of the program folder,
 // then the file, then every module it needs (searched in `usermibpath`, then in `stdmibpath`, or
 // in the folder of `name` when that is empty; both end in a path separator or are completed

@@ -39,8 +39,22 @@ public:
 
   FileSource &files() const { return *m_files; }
 
-  // Starts a new import: stamps are checked again on next use.
-  void beginImport() { ++m_generation; }
+  // Starts a new import: stamps are checked again on next use, unless a batch is open.
+  void beginImport() {
+    if (m_batchDepth == 0)
+      ++m_generation;
+  }
+  // A batch (several files imported by one command) checks each folder once, at its first
+  // use in the batch; files changed while the batch runs are noticed by the next batch or
+  // single import. Batches nest.
+  void beginBatch() {
+    if (m_batchDepth++ == 0)
+      ++m_generation;
+  }
+  void endBatch() {
+    if (m_batchDepth > 0)
+      --m_batchDepth;
+  }
 
   // The files of `folder` (a path ending in a separator, or empty for the current folder) in
   // name order.
@@ -81,6 +95,7 @@ private:
 
   FileSource *m_files;
   quint64 m_generation = 1;
+  int m_batchDepth = 0;
   QHash<QString, Folder> m_folders;
 };
 

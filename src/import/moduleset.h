@@ -34,7 +34,7 @@ struct ParsedModule {
 // session; the least recently used modules go when the sources held exceed the limit.
 class ParsedModuleCache {
 public:
-  explicit ParsedModuleCache(qint64 limitBytes = 64 * 1024 * 1024) : m_limit(limitBytes) {}
+  explicit ParsedModuleCache(qint64 limitBytes = 32 * 1024 * 1024) : m_limit(limitBytes) {}
 
   // The module parsed from `path` with that stamp (and status texts when `needStatusTexts`),
   // or null.

@@ -7,7 +7,9 @@
 // other character compares as it stands.
 namespace asciitext {
 
-inline char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+inline char16_t lower(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
 
 inline QString toLower(QString s) {
   for (qsizetype i = 0; i < s.size(); ++i) {

@@ -53,10 +53,18 @@ void timportstat::addimported(const QString &name, bool ok) {
 void timportstat::addoid(const QString &name, const QString &value, int valid) {
   const QString line = name + u'=' + value;
   switch (valid) {
-    case 2: usedoidlist.append(line); break;
-    case 1: validoidlist.append(line); break;
-    case 0: invalidoidlist.append(line); break;
-    default: notfoundoidlist.append(line); break;
+    case 2:
+      usedoidlist.append(line);
+      break;
+    case 1:
+      validoidlist.append(line);
+      break;
+    case 0:
+      invalidoidlist.append(line);
+      break;
+    default:
+      notfoundoidlist.append(line);
+      break;
   }
 }
 
@@ -74,7 +82,8 @@ void timportstat::report(QStringList &lines) const {
     lines.append(QStringLiteral("Import files/modules that could not be found: %1").arg(missing));
     for (const QString &line : notimportedlist) lines.append(QStringLiteral("  - ") + namePart(line));
   }
-  lines.append(QStringLiteral("Sucessfully imported OIDs: %1 of %2").arg(valid / 2).arg(valid / 2 + invalid / 2));
+  lines.append(
+      QStringLiteral("Sucessfully imported OIDs: %1 of %2").arg(valid / 2).arg(valid / 2 + invalid / 2));
   if (invalid > 0) {
     lines.append(QStringLiteral("OIDs that could not be completely resolved: %1").arg(invalid));
     listWithFirstValues(invalidoidlist, lines);

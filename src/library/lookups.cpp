@@ -13,7 +13,8 @@ void TOidFile::optimizeLookups() {
   // The entries by lookup name, kept in step with every rename of the pass.
   QHash<QString, std::vector<TOidData *>> users;
   for (const Slot &slot : Data)
-    if (slot.item && !slot.item->lookupname.isEmpty()) users[slot.item->lookupname].push_back(slot.item.get());
+    if (slot.item && !slot.item->lookupname.isEmpty())
+      users[slot.item->lookupname].push_back(slot.item.get());
   try {
     const int n = map.Count();
     // Renaming inserts one key and removes one, so positions are walked downwards and taken
@@ -59,6 +60,10 @@ void TOidFile::fillWithLookup(QStringList &lines, const QString &name) {
     lines.append(prop->Descriptions(i) + u'(' + prop->Strings(i) + u')');
 }
 
-TVekProperty *TOidFile::getLookup(const QString &name) { return FLookups->getitem(asciitext::toLower(name)); }
+TVekProperty *TOidFile::getLookup(const QString &name) {
+  return FLookups->getitem(asciitext::toLower(name));
+}
 
-bool TOidFile::existsLookup(const QString &name) const { return FLookups->Exists(name); }
+bool TOidFile::existsLookup(const QString &name) const {
+  return FLookups->Exists(name);
+}

@@ -19,17 +19,36 @@ int indexOfName(const std::array<const char *, N> &names, const QString &name) {
   return 0;
 }
 
-QString yesNo(bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); }
-bool isYes(const QString &text) { return asciitext::equalsNoCase(text, u"yes"); }
+QString yesNo(bool on) {
+  return on ? QStringLiteral("yes") : QStringLiteral("no");
+}
+bool isYes(const QString &text) {
+  return asciitext::equalsNoCase(text, u"yes");
+}
 
 // The sixteen children of an entry, in the order they are written.
 enum Field {
-  fName, fLookupname, fOid, fType, fKind, fUnittype, fUnits, fIndicator, fScale, fMultiply, fMax,
-  fUsegetnext, fIs64bit, fIsunsigned, fIsfloat, fDescription, kFieldCount
+  fName,
+  fLookupname,
+  fOid,
+  fType,
+  fKind,
+  fUnittype,
+  fUnits,
+  fIndicator,
+  fScale,
+  fMultiply,
+  fMax,
+  fUsegetnext,
+  fIs64bit,
+  fIsunsigned,
+  fIsfloat,
+  fDescription,
+  kFieldCount
 };
 constexpr std::array<const char *, kFieldCount> kFieldNames = {
-    "name", "lookupname", "oid", "type", "kind", "unittype", "units", "indicator",
-    "scale", "multiply", "max", "usegetnext", "is64bit", "isunsigned", "isfloat", "description"};
+    "name",  "lookupname", "oid", "type",       "kind",    "unittype",   "units",   "indicator",
+    "scale", "multiply",   "max", "usegetnext", "is64bit", "isunsigned", "isfloat", "description"};
 
 int fieldOf(const QString &elementName) {
   static const auto lengths = [] {
@@ -64,20 +83,46 @@ const QString &fixedText(size_t index) {
 }
 }  // namespace
 
-QString kindName(TMIBDataKind kind) { return fixedText<kKindNames>(size_t(kind)); }
-QString valueModeName(TValueMode mode) { return fixedText<kModeNames>(size_t(mode)); }
-QString unitTypeName(TUnitType type) { return fixedText<kUnitNames>(size_t(type)); }
-TMIBDataKind kindFromName(const QString &name) { return TMIBDataKind(indexOfName(kKindNames, name)); }
-TValueMode valueModeFromName(const QString &name) { return TValueMode(indexOfName(kModeNames, name)); }
-TUnitType unitTypeFromName(const QString &name) { return TUnitType(indexOfName(kUnitNames, name)); }
+QString kindName(TMIBDataKind kind) {
+  return fixedText<kKindNames>(size_t(kind));
+}
+QString valueModeName(TValueMode mode) {
+  return fixedText<kModeNames>(size_t(mode));
+}
+QString unitTypeName(TUnitType type) {
+  return fixedText<kUnitNames>(size_t(type));
+}
+TMIBDataKind kindFromName(const QString &name) {
+  return TMIBDataKind(indexOfName(kKindNames, name));
+}
+TValueMode valueModeFromName(const QString &name) {
+  return TValueMode(indexOfName(kModeNames, name));
+}
+TUnitType unitTypeFromName(const QString &name) {
+  return TUnitType(indexOfName(kUnitNames, name));
+}
 
-void TOidData::assign(const TOidData &source) { *this = source; }
+void TOidData::assign(const TOidData &source) {
+  *this = source;
+}
 
 void TOidData::savetoxml(TXMLItem *node) const {
-  const QString texts[kFieldCount] = {
-      name, lookupname, oid, valueModeName(typ), kindName(kind), unitTypeName(unittype), units, indicator,
-      scale, yesNo(scalemultiply), QString::number(max), yesNo(usegetnext), yesNo(is64bit), yesNo(isunsigned),
-      yesNo(isfloat), description};
+  const QString texts[kFieldCount] = {name,
+                                      lookupname,
+                                      oid,
+                                      valueModeName(typ),
+                                      kindName(kind),
+                                      unitTypeName(unittype),
+                                      units,
+                                      indicator,
+                                      scale,
+                                      yesNo(scalemultiply),
+                                      QString::number(max),
+                                      yesNo(usegetnext),
+                                      yesNo(is64bit),
+                                      yesNo(isunsigned),
+                                      yesNo(isfloat),
+                                      description};
   for (int i = 0; i < kFieldCount; ++i) {
     TXMLItem *child = node->New();
     child->setName(fixedText<kFieldNames>(size_t(i)));
@@ -120,7 +165,10 @@ void TOidData::loadfromxml(TXMLItem *node) {
     bool isInt = false;
     qint64 factor = scale.toLongLong(&isInt);
     if (!isInt) factor = 1;
-    const char *shortUnit = factor == 1024 ? "KB" : factor == 1048576 ? "MB" : factor == 1073741824 ? "GB" : nullptr;
+    const char *shortUnit = factor == 1024         ? "KB"
+                            : factor == 1048576    ? "MB"
+                            : factor == 1073741824 ? "GB"
+                                                   : nullptr;
     if (shortUnit) {
       units = QString::fromLatin1(shortUnit);
       scale = QStringLiteral("1");

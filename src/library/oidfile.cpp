@@ -11,9 +11,12 @@
 #include "xmlparser.h"
 #include "xmlwriter.h"
 
-TOidFile::TOidFile() : FLookups(std::make_unique<TVekPropertyMap>()), FImportstat(std::make_unique<timportstat>()) {}
+TOidFile::TOidFile()
+    : FLookups(std::make_unique<TVekPropertyMap>()), FImportstat(std::make_unique<timportstat>()) {}
 
-TOidFile::~TOidFile() { clear(); }
+TOidFile::~TOidFile() {
+  clear();
+}
 
 void TOidFile::squeeze() const {
   if (size_t(FLive) == Data.size()) return;
@@ -170,7 +173,8 @@ QString TOidFile::loadFromDevice(QIODevice &device) {
   // Library files start with an XML declaration, with or without a byte order mark; anything
   // else (an enciphered library among others) is refused unread.
   const QByteArray head = device.peek(5);
-  if (head != QByteArrayView("<?xml") && head != QByteArrayView("\xEF\xBB\xBF<?")) return encryptedFileMessage();
+  if (head != QByteArrayView("<?xml") && head != QByteArrayView("\xEF\xBB\xBF<?"))
+    return encryptedFileMessage();
 
   // Entries are read as soon as their element is complete and their elements freed, so a
   // large file is never held whole as a tree. They join the library only once the whole

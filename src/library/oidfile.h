@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <functional>
 #include <memory>
@@ -103,7 +104,7 @@ private:
   int FLive = 0;
   // Positions in Data by entry name, each bucket ascending. Entries handed out for editing
   // may be renamed in place, so the index is rebuilt before the next add after that.
-  QHash<QString, std::vector<size_t>> FNameIndex;
+  QHash<QString, QVarLengthArray<size_t, 1>> FNameIndex;
   mutable bool FIndexStale = false;
   // The entry added last, with its name then: its creator may still be filling it in.
   TOidData *FLastAdded = nullptr;

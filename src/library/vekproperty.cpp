@@ -136,7 +136,9 @@ void TVekInternalList::setDescriptions(int i, const QString &value) {
   setCell(i, 1, value);
 }
 
-bool TVekInternalList::AllCellsEmpty() const { return FData.empty(); }
+bool TVekInternalList::AllCellsEmpty() const {
+  return FData.empty();
+}
 
 void TVekInternalList::SaveToXML(TXMLItem *Node, TVekPropertyFlags Flags, bool maskpassword) const {
   const bool masked = maskpassword && (Flags & flagBit(ppfMasked));
@@ -169,7 +171,8 @@ void TVekInternalList::LoadFromXML(TXMLItem *Node, TVekPropertyFlags) {
       const int col = intParam(child->Params(), u"col");
       if (row < 0 || col < 0 || row >= kMaxRowsFromXml || col >= kMaxColsFromXml) {
         const QString namePart = FOwner ? FOwner->errorNamePart() : QString();
-        throw LibraryError(namePart + QStringLiteral("TVekInternalList.LoadFromXML: Wrong XML structure in Node: ") +
+        throw LibraryError(namePart +
+                           QStringLiteral("TVekInternalList.LoadFromXML: Wrong XML structure in Node: ") +
                            Node->Name() + QStringLiteral(", SubNode: ") + child->Name());
       }
       if (col > MaxColNum()) SetSize(MaxRowNum() + 1, col + 1);
@@ -256,7 +259,9 @@ private:
 
 TVekPropertyMap::TVekPropertyMap() = default;
 
-TVekPropertyMap::~TVekPropertyMap() { Clear(); }
+TVekPropertyMap::~TVekPropertyMap() {
+  Clear();
+}
 
 std::vector<TVekPropertyMap::Entry>::const_iterator TVekPropertyMap::lowerBound(const QString &key) const {
   return std::lower_bound(fdata.begin(), fdata.end(), key,
@@ -319,15 +324,18 @@ void TVekPropertyMap::Clear() {
 QString TVekPropertyMap::getnames(int index) const {
   Lock lock(*this);
   if (index < 0 || size_t(index) >= fdata.size())
-    throw LibraryError(QStringLiteral("TVekPropertyMap.GetNames: Map key out of bounds: %1(%2)").arg(index).arg(fdata.size()));
+    throw LibraryError(QStringLiteral("TVekPropertyMap.GetNames: Map key out of bounds: %1(%2)")
+                           .arg(index)
+                           .arg(fdata.size()));
   return fdata[size_t(index)].first;
 }
 
 TVekProperty *TVekPropertyMap::getproperties(int index) const {
   Lock lock(*this);
   if (index < 0 || size_t(index) >= fdata.size())
-    throw LibraryError(
-        QStringLiteral("TVekPropertyMap.GetProperties: Map key out of bounds: %1(%2)").arg(index).arg(fdata.size()));
+    throw LibraryError(QStringLiteral("TVekPropertyMap.GetProperties: Map key out of bounds: %1(%2)")
+                           .arg(index)
+                           .arg(fdata.size()));
   return fdata[size_t(index)].second.get();
 }
 

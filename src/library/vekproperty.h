@@ -24,7 +24,9 @@ enum TVekPropertyFlag {
   ppfMasked = 5,
 };
 using TVekPropertyFlags = unsigned;  // bit set of TVekPropertyFlag
-constexpr TVekPropertyFlags flagBit(TVekPropertyFlag flag) { return 1u << unsigned(flag); }
+constexpr TVekPropertyFlags flagBit(TVekPropertyFlag flag) {
+  return 1u << unsigned(flag);
+}
 
 // A grid of texts: column 0 holds a row's value, column 1 its description. Cells are kept
 // sparsely, so a grid read from a file costs memory for its written cells only.

@@ -4,7 +4,9 @@
 
 TXMLItem::TXMLItem(TECXMLParser *parser, TXMLItem *parent) : FParent(parent), FParser(parser) {}
 
-TXMLItem::~TXMLItem() { freeChildren(); }
+TXMLItem::~TXMLItem() {
+  freeChildren();
+}
 
 void TXMLItem::freeChildren() {
   // Free the subtree with an explicit stack: a child is emptied before it is deleted, so no

@@ -22,7 +22,9 @@ namespace {
 // pieces can exceed it.
 constexpr qsizetype kReadPiece = 4 * 1024 * 1024;
 
-bool isBlankText(QStringView text) { return XmlWriter::isBlank(text); }
+bool isBlankText(QStringView text) {
+  return XmlWriter::isBlank(text);
+}
 
 struct TransparentHash {
   using is_transparent = void;
@@ -41,6 +43,7 @@ public:
   XmlReader(TECXMLParser &doc, QIODevice &in) : m_doc(doc), m_in(in) {}
   ~XmlReader() {
     if (m_iconv != iconv_t(-1)) iconv_close(m_iconv);
+    for (TXMLItem *item : m_spare) delete item;
   }
 
   void run();
@@ -67,6 +70,8 @@ private:
   void parseParams(QByteArrayView bytes, QStringList &params);
   [[noreturn]] void junk();
   void itemClosed(TXMLItem *item);
+  TXMLItem *newChild(TXMLItem *parent);
+  void recycle(TXMLItem *item);
 
   TECXMLParser &m_doc;
   QIODevice &m_in;
@@ -96,6 +101,10 @@ private:
   };
   static constexpr unsigned kNameCacheSlots = 64;
   CachedName m_nameCache[kNameCacheSlots];
+  // Elements handed back by the closed-element hook, reused for the next ones: a file of many
+  // entries then costs no allocation per element.
+  std::vector<TXMLItem *> m_spare;
+  static constexpr size_t kMaxSpare = 4096;
 };
 
 bool XmlReader::fill() {
@@ -134,7 +143,8 @@ void XmlReader::countLines(const char *p, qsizetype n) {
     const char *stop = std::min(lf, cr);
     m_lineBytes += stop - p;
     if (m_lineBytes > TECXMLParser::kMaxLineBytes)
-      throw LibraryError(QStringLiteral("%1 on line %2").arg(QStringLiteral("Line too long")).arg(m_lineEnds + 1));
+      throw LibraryError(
+          QStringLiteral("%1 on line %2").arg(QStringLiteral("Line too long")).arg(m_lineEnds + 1));
     if (stop == end) return;
     ++m_lineEnds;
     m_lineBytes = 0;
@@ -171,7 +181,8 @@ qsizetype XmlReader::find(char c, qsizetype from) {
 
 qsizetype XmlReader::findSeq(std::string_view seq, qsizetype from) {
   for (;;) {
-    const qsizetype hit = QByteArrayView(m_buf).indexOf(QByteArrayView(seq.data(), qsizetype(seq.size())), from);
+    const qsizetype hit =
+        QByteArrayView(m_buf).indexOf(QByteArrayView(seq.data(), qsizetype(seq.size())), from);
     if (hit >= 0) return hit;
     from = std::max(from, m_buf.size() - qsizetype(seq.size()) + 1);
     if (!fill()) return -1;
@@ -247,7 +258,8 @@ QByteArrayView XmlReader::normalize(QByteArrayView token) {
     out.reserve(s.size());
     for (qsizetype i = 0; i < s.size(); ++i) {
       const QChar c = s.at(i);
-      if (i + 1 < s.size() && ((c == u'\r' && s.at(i + 1) == u'\n') || (c == u'\n' && s.at(i + 1) == u'\r'))) {
+      if (i + 1 < s.size() &&
+          ((c == u'\r' && s.at(i + 1) == u'\n') || (c == u'\n' && s.at(i + 1) == u'\r'))) {
         ++i;
         continue;
       }
@@ -327,7 +339,8 @@ QString XmlReader::internName(QByteArrayView bytes) {
   const unsigned slot =
       n == 0 ? 0u : (unsigned(n) * 31u + uchar(bytes.front()) * 7u + uchar(bytes.back())) % kNameCacheSlots;
   CachedName &cached = m_nameCache[slot];
-  if (cached.used && cached.bytes.size() == n && std::memcmp(cached.bytes.constData(), bytes.data(), size_t(n)) == 0)
+  if (cached.used && cached.bytes.size() == n &&
+      std::memcmp(cached.bytes.constData(), bytes.data(), size_t(n)) == 0)
     return cached.name;
   const std::string_view key(bytes.data(), size_t(n));
   auto it = m_names.find(key);
@@ -363,8 +376,11 @@ QByteArray XmlReader::unescape(QByteArrayView bytes) {
       const char *replacement;
       qsizetype replacementSize;
     };
-    static constexpr Ref refs[] = {{"&#x0d;", 6, "\r\n", 2}, {"&lt;", 4, "<", 1}, {"&gt;", 4, ">", 1},
-                                   {"&quot;", 6, "\"", 1},    {"&amp;", 5, "&", 1}};
+    static constexpr Ref refs[] = {{"&#x0d;", 6, "\r\n", 2},
+                                   {"&lt;", 4, "<", 1},
+                                   {"&gt;", 4, ">", 1},
+                                   {"&quot;", 6, "\"", 1},
+                                   {"&amp;", 5, "&", 1}};
     p = amp + 1;
     bool matched = false;
     for (const Ref &ref : refs) {
@@ -439,13 +455,13 @@ void XmlReader::tagToken(QByteArrayView raw) {
   }
   TXMLItem *target;
   if (empty) {
-    target = m_current->New();
+    target = newChild(m_current);
   } else {
     ++m_doc.FOpenItems;
     if (m_current->FName.isEmpty()) {
       target = m_current;
     } else {
-      target = m_current->New();
+      target = newChild(m_current);
       m_current = target;
     }
   }
@@ -466,7 +482,42 @@ void XmlReader::itemClosed(TXMLItem *item) {
   std::vector<TXMLItem *> &siblings = item->FParent->FSubItems;
   if (!siblings.empty() && siblings.back() == item) {
     siblings.pop_back();
-    delete item;
+    recycle(item);
+  }
+}
+
+TXMLItem *XmlReader::newChild(TXMLItem *parent) {
+  TXMLItem *child;
+  if (m_spare.empty()) {
+    child = new TXMLItem(&m_doc, parent);
+  } else {
+    child = m_spare.back();
+    m_spare.pop_back();
+    child->FParent = parent;
+  }
+  parent->FSubItems.push_back(child);
+  return child;
+}
+
+void XmlReader::recycle(TXMLItem *item) {
+  // Take the subtree apart without recursion; keep what fits into the spare list.
+  std::vector<TXMLItem *> pending{item};
+  while (!pending.empty()) {
+    TXMLItem *next = pending.back();
+    pending.pop_back();
+    pending.insert(pending.end(), next->FSubItems.begin(), next->FSubItems.end());
+    next->FSubItems.clear();
+    if (m_spare.size() >= kMaxSpare) {
+      delete next;
+      continue;
+    }
+    next->FText.clear();
+    next->FName.clear();
+    next->FParams.clear();
+    next->FReadTextNonBlank = false;
+    next->FCrLfInAsString = true;
+    next->FParent = nullptr;
+    m_spare.push_back(next);
   }
 }
 
@@ -528,7 +579,8 @@ void XmlReader::setEncoding(const QString &name) {
   } else {
     m_iconv = iconv_open("UTF-8", latin.constData());
     if (m_iconv == iconv_t(-1))
-      throw LibraryError(QStringLiteral("Unknown character encoding \"%1\" named in the XML declaration").arg(name));
+      throw LibraryError(
+          QStringLiteral("Unknown character encoding \"%1\" named in the XML declaration").arg(name));
   }
   m_utf8 = false;
   m_doc.FImportEncoding = name;

@@ -30,7 +30,9 @@ void XmlWriter::maybeFlush() {
   if (m_buf.size() > kFlushBytes) flush();
 }
 
-void XmlWriter::indent(qsizetype blanks) { m_buf.append(blanks, ' '); }
+void XmlWriter::indent(qsizetype blanks) {
+  m_buf.append(blanks, ' ');
+}
 
 void XmlWriter::utf8(QStringView text) {
   const qsizetype n = text.size();
@@ -75,10 +77,18 @@ void XmlWriter::escaped(QStringView text) {
     const char *rep = nullptr;
     qsizetype len = 1;
     switch (c) {
-      case u'&': rep = "&amp;"; break;
-      case u'<': rep = "&lt;"; break;
-      case u'>': rep = "&gt;"; break;
-      case u'"': rep = "&quot;"; break;
+      case u'&':
+        rep = "&amp;";
+        break;
+      case u'<':
+        rep = "&lt;";
+        break;
+      case u'>':
+        rep = "&gt;";
+        break;
+      case u'"':
+        rep = "&quot;";
+        break;
       default:
         if (i + 1 < n && text[i + 1] == u'\n') {
           rep = "&#x0d;";
@@ -156,7 +166,8 @@ void XmlWriter::writeTree(const TXMLItem *item) {
     Frame &top = stack.back();
     if (top.next < top.item->SubItemCount()) {
       const TXMLItem *child = top.item->SubItems(top.next++);
-      if (open(child->Name(), child->Params(), child->Text(), child->SubItemCount() > 0)) stack.push_back({child, 0});
+      if (open(child->Name(), child->Params(), child->Text(), child->SubItemCount() > 0))
+        stack.push_back({child, 0});
       continue;
     }
     close(top.item->Name());

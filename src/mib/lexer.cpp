@@ -186,7 +186,7 @@ TReservedKind tmibfile::reservedkind(QStringView word) {
   return it == tables.caseless.end() ? rkNone : it->second;
 }
 
-QStringView tmibfile::previewview(int pos, int nth) const {
+QStringView tmibfile::previewview(int pos, int nth, qsizetype limit) const {
   const qsizetype len = fsource.size();
   const QChar *s = fsource.constData();
   qsizetype p = std::max(pos, 1);
@@ -194,7 +194,8 @@ QStringView tmibfile::previewview(int pos, int nth) const {
   for (int i = 0; i < nth; ++i) {
     while (p <= len && isspace(s[p - 1].unicode())) ++p;
     const qsizetype start = p;
-    while (p <= len && !isspace(s[p - 1].unicode())) ++p;
+    const qsizetype stop = i + 1 == nth ? std::min(len, start + limit) : len;
+    while (p <= stop && !isspace(s[p - 1].unicode())) ++p;
     result = start <= len ? QStringView(s + start - 1, p - start) : QStringView();
   }
   return result;
@@ -214,11 +215,34 @@ QStringView tmibfile::reviewview(int pos, int nth) const {
 }
 
 QString tmibfile::previewtoken(int pos, int nth) const {
-  return previewview(pos, nth).toString();
+  return previewview(pos, nth, fsource.size()).toString();
 }
 
 QString tmibfile::reviewtoken(int pos, int nth) const {
   return reviewview(pos, nth).toString();
+}
+
+char16_t tmibfile::lastcharbefore(int pos) const {
+  const QChar *s = fsource.constData();
+  qsizetype p = std::min<qsizetype>(pos, fsource.size());
+  while (p > 0 && isspace(s[p - 1].unicode())) --p;
+  return p > 0 ? s[p - 1].unicode() : 0;
+}
+
+bool tmibfile::isint32at(int pos) const {
+  const qsizetype len = fsource.size();
+  const QChar *s = fsource.constData();
+  qsizetype start = std::max(pos, 1);
+  while (start <= len && isspace(s[start - 1].unicode())) ++start;
+  // Only a sign and digits can make the number, so the scan stops at the first other character;
+  // a word that merely starts with a long run of digits costs this once, and the lexer then
+  // reads that run as one number.
+  qsizetype q = start;
+  if (q <= len && (s[q - 1] == u'-' || s[q - 1] == u'+')) ++q;
+  while (q <= len && isdigit(s[q - 1].unicode())) ++q;
+  auto endofword = [&](qsizetype at) { return at > len || isspace(s[at - 1].unicode()); };
+  if (!endofword(q) && !(s[q - 1] == u'}' && endofword(q + 1))) return false;
+  return isint32(QStringView(s + start - 1, q - start));
 }
 
 void tmibfile::nextitem(tmibitem &item) {
@@ -285,9 +309,10 @@ void tmibfile::nextitem(tmibitem &item) {
       readnumber(item);
     } else if (std::u16string_view(u"!(),;<=>@]^{}|").find(c) != std::u16string_view::npos) {
       // Doubled braces fold into one, except "} }" closing an enumeration ("b(2) } }").
-      if (c == u'{' && previewview(fpos + 1, 1) == u"{") {
+      if (c == u'{' && previewview(fpos + 1, 1, kPreviewLimit) == u"{") {
         fpos = int(fsource.indexOf(u'{', fpos)) + 1;
-      } else if (c == u'}' && previewview(fpos + 1, 1) == u"}" && !reviewview(fpos - 1, 1).endsWith(u')')) {
+      } else if (c == u'}' && previewview(fpos + 1, 1, kPreviewLimit) == u"}" &&
+                 lastcharbefore(fpos - 1) != u')') {
         fpos = int(fsource.indexOf(u'}', fpos)) + 1;
       }
       item.kind = liCharakter;
@@ -392,20 +417,23 @@ void tmibfile::readword(tmibitem &item) {
   const QStringView w(s + start - 1, fpos - start);
   item.text = w.toString();
   item.reserved = reservedkind(w);
-  QStringView next = previewview(fpos, 1);
+  // N is only ever compared with short words, so the look-ahead stops after kPreviewLimit
+  // characters; otherwise a long run of glued items would be scanned again for every word in it.
+  QStringView next = previewview(fpos, 1, kPreviewLimit);
+  const bool longnext = next.size() > kPreviewLimit;
 
   if (item.reserved != rkNone) {
     item.kind = liReservedWord;
     // A base module may define a type named like one of the INTEGER words:
     // "Counter32 ::= [APPLICATION 1] IMPLICIT INTEGER (0..4294967295)".
     if (item.reserved == rkINTEGER && next == u"::=") {
-      const QStringView after = previewview(fpos, 2);
+      const QStringView after = previewview(fpos, 2, kPreviewLimit);
       if (after != u"BEGIN" && after != u"{") item.kind = liType;
     }
     return;
   }
 
-  if (next.endsWith(u'}')) next.chop(1);
+  if (next.endsWith(u'}') && !longnext) next.chop(1);
   const char16_t first = w.front().unicode();
   if (islower(first)) {
     if ((newdefblock && next == u"::=") || equalsupper(next, u"DEFINITIONS")) {
@@ -428,7 +456,7 @@ void tmibfile::readword(tmibitem &item) {
     item.kind = liIdentifier;
     item.text[0] = QChar(tolower(first));
     fsource[start - 1] = item.text[0];
-  } else if (!newdefblock && isint32(next)) {
+  } else if (!newdefblock && (longnext ? isint32at(fpos) : isint32(next))) {
     item.kind = liIdentifier;  // the parent name in "{ Enterprises 9 }"
   } else {
     item.kind = liType;

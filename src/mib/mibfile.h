@@ -161,8 +161,15 @@ private:
   void parsetextualconvention(tasntype &type, tmibitem &item);
   QString readjoineditems(tmibitem &item);
 
-  QStringView previewview(int pos, int nth) const;
+  // previewtoken as a view into fsource; the last word is cut after `limit` + 1 characters.
+  QStringView previewview(int pos, int nth, qsizetype limit) const;
   QStringView reviewview(int pos, int nth) const;
+  // The last character of reviewtoken(pos, 1), without reading the whole word; 0 when none.
+  char16_t lastcharbefore(int pos) const;
+  // Whether previewtoken(pos, 1), less one final "}", reads as a signed 32-bit whole number.
+  bool isint32at(int pos) const;
+  // Longer than any word the lexer compares a look-ahead with.
+  static constexpr qsizetype kPreviewLimit = 32;
   void readword(tmibitem &item);
   void readquoted(tmibitem &item);
   void readnumber(tmibitem &item);

@@ -126,6 +126,17 @@ TEST_F(ModuleSearchTest, CacheReadsEachFileOnceAndNoticesChanges) {
   cache.beginImport();
   EXPECT_EQ(find("BAR-MIB"), QStringLiteral("/u/g.mib"));
   EXPECT_EQ(find("NEW-MIB"), QStringLiteral("/u/a.my"));
+
+  // Within a batch the folders are checked once; the change shows in the next import after it.
+  cache.beginBatch();
+  cache.beginImport();
+  EXPECT_EQ(find("BAR-MIB"), QStringLiteral("/u/g.mib"));
+  files.setFile(QStringLiteral("/u/b.mib"), header("BAR-MIB"));
+  cache.beginImport();
+  EXPECT_EQ(find("BAR-MIB"), QStringLiteral("/u/g.mib"));
+  cache.endBatch();
+  cache.beginImport();
+  EXPECT_EQ(find("BAR-MIB"), QStringLiteral("/u/b.mib"));
 }
 
 TEST_F(ModuleSearchTest, MissingFolderFindsNothing) {

@@ -91,7 +91,8 @@ TEST(Dump, ExitCodes) {
   EXPECT_TRUE(refused.err.contains("Can not open encrypted oid file.")) << refused.err.constData();
   const DumpRun malformed = dump({file("bad.vqlib", "<?xml?><a><b></a>")});
   EXPECT_EQ(malformed.exitCode, 2);
-  EXPECT_TRUE(malformed.err.contains("XML Parser mismatch: Wanted </b>, got </a>")) << malformed.err.constData();
+  EXPECT_TRUE(malformed.err.contains("XML Parser mismatch: Wanted </b>, got </a>"))
+      << malformed.err.constData();
   EXPECT_EQ(dump({dir.filePath(u"missing.vqlib"_qs)}).exitCode, 2);
   EXPECT_EQ(dump({u"--format"_qs, u"xml"_qs, file("x.vqlib", "")}).exitCode, 2);
   EXPECT_EQ(dump({}).exitCode, 2);

@@ -18,11 +18,12 @@ TEST(timportstat, ReportOfTheDemoImport) {
 
   QStringList lines{u"earlier"_qs};
   stat.report(lines);
-  EXPECT_EQ(lines, QStringList({u"earlier"_qs, QString(), u"Report for C:\\mibs\\DEMO-MIB.mib:"_qs,
-                                u"Sucessfully included files: 1 of 1"_qs, u"Sucessfully imported OIDs: 5 of 6"_qs,
-                                u"OIDs that could not be completely resolved: 2"_qs,
-                                u"  - demoOrphanCount -> OBJECT-TYPE"_qs, u"  - demoOrphanCount -> OBJECT-TYPE"_qs,
-                                u"OIDs that were useful for Volq: 6"_qs}));
+  EXPECT_EQ(lines,
+            QStringList({u"earlier"_qs, QString(), u"Report for C:\\mibs\\DEMO-MIB.mib:"_qs,
+                         u"Sucessfully included files: 1 of 1"_qs, u"Sucessfully imported OIDs: 5 of 6"_qs,
+                         u"OIDs that could not be completely resolved: 2"_qs,
+                         u"  - demoOrphanCount -> OBJECT-TYPE"_qs, u"  - demoOrphanCount -> OBJECT-TYPE"_qs,
+                         u"OIDs that were useful for Volq: 6"_qs}));
   EXPECT_EQ(stat.importedlist, QStringList({u"snmpv2-smi=1"_qs}));
 }
 
@@ -37,9 +38,9 @@ TEST(timportstat, OptionalSectionsHalvingAndClear) {
   stat.report(lines);
   EXPECT_EQ(lines, QStringList({QString(), u"Report for f.mib:"_qs, u"Sucessfully included files: 0 of 1"_qs,
                                 u"Import files/modules that could not be found: 1"_qs, u"  - MISSING-MIB"_qs,
-                                u"Sucessfully imported OIDs: 0 of 0"_qs, u"OIDs that could not be found at all: 2"_qs,
-                                u"  - T-Type -> T-Type"_qs, u"  - t-type -> T-Type"_qs,
-                                u"OIDs that were useful for Volq: 0"_qs}));
+                                u"Sucessfully imported OIDs: 0 of 0"_qs,
+                                u"OIDs that could not be found at all: 2"_qs, u"  - T-Type -> T-Type"_qs,
+                                u"  - t-type -> T-Type"_qs, u"OIDs that were useful for Volq: 0"_qs}));
   stat.clear();
   lines.clear();
   stat.report(lines);

@@ -5,7 +5,8 @@
 
 namespace {
 
-TVekProperty *table(TOidFile &lib, const QString &key, const QStringList &rows, const QString &users = QString()) {
+TVekProperty *table(TOidFile &lib, const QString &key, const QStringList &rows,
+                    const QString &users = QString()) {
   TVekProperty *t = lib.Lookups().getitem(key);
   for (int i = 0; i < rows.size(); ++i) {
     t->AddRow();

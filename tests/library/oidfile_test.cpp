@@ -146,14 +146,16 @@ TEST(TOidFile, ClearEmptiesEntriesAndLookupsButKeepsSettings) {
 TEST(TOidFile, ExampleLibrarySavesToTheDocumentedBytes) {
   TOidFile lib;
   fillExample(lib);
-  const QByteArray golden = testutil::readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/tests/library/golden/example.vqlib"));
+  const QByteArray golden =
+      testutil::readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/tests/library/golden/example.vqlib"));
   ASSERT_FALSE(golden.isEmpty());
 
   QTemporaryDir dir;
   const QString path = dir.filePath(u"example.vqlib"_qs);
   lib.savetofile(path, false);
   EXPECT_EQ(testutil::readFile(path), golden);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({u"example.vqlib"_qs}));  // no temporaries left
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+            QStringList({u"example.vqlib"_qs}));  // no temporaries left
 
   TOidFile back;
   EXPECT_EQ(back.loadfromfile(path), QString());

@@ -149,7 +149,8 @@ TEST(TVekPropertyMap, PositionErrors) {
     QString message;
   } cases[] = {
       {[&] { loose.Strings(1); }, u"TVekInternalList.GetValues: List index out of bounds: 1(0)"_qs},
-      {[&] { loose.Descriptions(-1); }, u"TVekInternalList.GetDescriptions: List index out of bounds: -1(0)"_qs},
+      {[&] { loose.Descriptions(-1); },
+       u"TVekInternalList.GetDescriptions: List index out of bounds: -1(0)"_qs},
       {[&] { owned->setDescriptions(2, u"x"_qs); },
        u"Property \"k\": TVekInternalList.SetDescriptions: List index out of bounds: 2(1)"_qs},
       {[&] { owned->setStrings(7, u"x"_qs); },
@@ -163,8 +164,8 @@ TEST(TVekPropertyMap, PositionErrors) {
 }
 
 TEST(TVekPropertyMap, HostileCellPositionsFailTheRead) {
-  for (const char *cell : {"<cell row=\"-1\">x</cell>", "<cell col=\"-3\">x</cell>", "<cell row=\"1000000\">x</cell>",
-                           "<cell col=\"1000\">x</cell>"}) {
+  for (const char *cell : {"<cell row=\"-1\">x</cell>", "<cell col=\"-3\">x</cell>",
+                           "<cell row=\"1000000\">x</cell>", "<cell col=\"1000\">x</cell>"}) {
     TVekPropertyMap map;
     EXPECT_EQ(errorOf([&] { load(map, QByteArray("<lookups><t>") + cell + "</t></lookups>"); }),
               u"TVekInternalList.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"_qs)

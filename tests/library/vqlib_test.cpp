@@ -11,8 +11,8 @@ namespace {
 // A file holding one entry with the given children (inside <entry>) and the given lookups.
 QByteArray fileWith(const QByteArray &entryBody, const QByteArray &lookups = QByteArray(),
                     const QByteArray &version = "2") {
-  return testutil::vqlib("<oidlist><system><version>" + version + "</version></system><list><entry>" + entryBody +
-                         "</entry></list><lookups>" + lookups + "</lookups></oidlist>");
+  return testutil::vqlib("<oidlist><system><version>" + version + "</version></system><list><entry>" +
+                         entryBody + "</entry></list><lookups>" + lookups + "</lookups></oidlist>");
 }
 
 const TOidData &onlyEntry(const TOidFile &lib) {
@@ -24,8 +24,12 @@ const TOidData &onlyEntry(const TOidFile &lib) {
 
 TEST(Vqlib, TextsSurviveSaveLoadSaveByteForByte) {
   const QString texts[] = {
-      u"& < > \" ' &amp; &#x0d;"_qs, u"two\r\nlines\r\n\r\nand more"_qs, u"Gr\u00fc\u00dfe \u65e5\u672c \U0001F600\U00010348"_qs,
-      QString(), u"tab\tinside"_qs, u"ends with CR LF\r\n"_qs,
+      u"& < > \" ' &amp; &#x0d;"_qs,
+      u"two\r\nlines\r\n\r\nand more"_qs,
+      u"Gr\u00fc\u00dfe \u65e5\u672c \U0001F600\U00010348"_qs,
+      QString(),
+      u"tab\tinside"_qs,
+      u"ends with CR LF\r\n"_qs,
   };
   TOidFile lib;
   int n = 0;
@@ -207,7 +211,8 @@ TEST(Vqlib, RefusedAndIgnoredFiles) {
   EXPECT_EQ(lib.Lookups().Count(), 1);
   lib.loadfrombytes(fileWith("<name>b</name>", QByteArray(), " 2 "));
   EXPECT_EQ(lib.count(), 2);
-  lib.loadfrombytes("<?xml?><anything><system><version>2</version></system><list><x><name>c</name></x></list></anything>");
+  lib.loadfrombytes(
+      "<?xml?><anything><system><version>2</version></system><list><x><name>c</name></x></list></anything>");
   EXPECT_EQ(lib.count(), 3);
 }
 
@@ -235,7 +240,8 @@ TEST(Vqlib, XmlErrorsReachTheCallerAndAddNothing) {
 TEST(Vqlib, LookupTableErrorsKeepEntriesAndTablesReadSoFar) {
   TOidFile lib;
   try {
-    lib.loadfrombytes(fileWith("<name>a</name>", "<a>1</a><b><cell row=\"1\">x</cell><cell row=\"-1\">y</cell></b><c>3</c>"));
+    lib.loadfrombytes(fileWith("<name>a</name>",
+                               "<a>1</a><b><cell row=\"1\">x</cell><cell row=\"-1\">y</cell></b><c>3</c>"));
     FAIL() << "no error";
   } catch (const LibraryError &e) {
     EXPECT_EQ(e.message(), u"TVekInternalList.LoadFromXML: Wrong XML structure in Node: b, SubNode: cell");

@@ -81,16 +81,16 @@ TEST(XmlReader, WhiteSpaceAndReferences) {
     const char *input;
     QString text;
   } cases[] = {
-      {"<r>a\nb</r>", u"ab"_qs},                            // lone LF: words joined
-      {"<r>a\rb</r>", u"a b"_qs},                           // lone CR: a blank
-      {"<r>\r\n    a\r\n    b\r\n  </r>", u"a b"_qs},       // lines join with one blank
-      {"<r>   padded   </r>", u"padded"_qs},                // outer blanks are lost
+      {"<r>a\nb</r>", u"ab"_qs},                       // lone LF: words joined
+      {"<r>a\rb</r>", u"a b"_qs},                      // lone CR: a blank
+      {"<r>\r\n    a\r\n    b\r\n  </r>", u"a b"_qs},  // lines join with one blank
+      {"<r>   padded   </r>", u"padded"_qs},           // outer blanks are lost
       {"<r>&lt;&gt;&quot;&amp;'&apos;</r>", u"<>\"&'&apos;"_qs},
       {"<r>a&#x0d;b</r>", u"a\r\nb"_qs},
-      {"<r>&amp;lt;&amp;#x0d;</r>", u"&lt;&#x0d;"_qs},     // one unescaping pass only
-      {"<r>one<c/>two</r>", u"one\r\ntwo"_qs},              // later text is appended
+      {"<r>&amp;lt;&amp;#x0d;</r>", u"&lt;&#x0d;"_qs},  // one unescaping pass only
+      {"<r>one<c/>two</r>", u"one\r\ntwo"_qs},          // later text is appended
       {"<r> <c/>two</r>", u"two"_qs},
-      {"<r><!-- note -->text<c/></r>", QString()},          // text after a comment is skipped
+      {"<r><!-- note -->text<c/></r>", QString()},  // text after a comment is skipped
       {"<r><!-- a --><!-- b -->x</r>", QString()},
       {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><r>\xC3\xA9\xF0\x9F\x98\x80</r>",
        u"\u00e9\U0001F600"_qs},
@@ -103,7 +103,8 @@ TEST(XmlReader, WhiteSpaceAndReferences) {
 
 TEST(XmlReader, TreeNamesAndAttributes) {
   TECXMLParser doc;
-  ASSERT_EQ(parseError(doc, "<root><Cell row=\"1\" col = \"a&lt;\"/><x y=\"1\">v</x><empty/></root>"), QString());
+  ASSERT_EQ(parseError(doc, "<root><Cell row=\"1\" col = \"a&lt;\"/><x y=\"1\">v</x><empty/></root>"),
+            QString());
   TXMLItem *root = doc.Root();
   EXPECT_EQ(root->Name(), u"root");
   ASSERT_EQ(root->SubItemCount(), 3);
@@ -201,7 +202,8 @@ TEST(XmlReader, HostileInputsFailCleanly) {
     TECXMLParser doc;
     parseError(doc, junk);
   }
-  const QByteArray golden = testutil::readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/tests/library/golden/example.vqlib"));
+  const QByteArray golden =
+      testutil::readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/tests/library/golden/example.vqlib"));
   for (qsizetype n = 0; n < golden.size(); ++n) {
     TECXMLParser doc;
     parseError(doc, golden.left(n));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "testsupport.h"
 
 namespace {
@@ -128,6 +130,21 @@ TEST(Robustness, UnclosedListsEndAtTheEndOfTheText) {
             "3:1: \"EXPORTS\", \"IMPORTS\" or assignment expected.");
   EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + u"Foo MACRO ::= BEGIN x"_s),
             "3:1: \"EXPORTS\", \"IMPORTS\" or assignment expected.");
+}
+
+// Look-ahead never rescans a long run of glued items once per item: each of these takes
+// milliseconds, where rescanning would take minutes.
+TEST(Robustness, LongRunsOfGluedItemsReadInLinearTime) {
+  const QString braces = u"Foo ::= INTEGER "_s + u"{"_s.repeated(250000) + u"\nEND"_s;
+  const QString labels = u"Foo ::= INTEGER {"_s + u"a(1),"_s.repeated(60000) + u"}\nEND"_s;
+  const QString arcs = u"a OBJECT IDENTIFIER ::= {"_s + u"b(1)"_s.repeated(60000) + u"}\nEND"_s;
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + braces),
+            "4:1: \"EXPORTS\", \"IMPORTS\" or assignment expected.");
+  EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + labels), "ok");
+  EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + arcs), "ok");
+  EXPECT_LT(timer.elapsed(), 5000);
 }
 
 }  // namespace

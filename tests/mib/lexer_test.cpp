@@ -121,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"parent name before a number", u"{ Enterprises 9 }", u"C:{ I:Enterprises N:9 C:} END"},
         LexCase{"parent name glued to the brace", u"{ Enterprises 9}", u"C:{ I:Enterprises N:9 C:} END"},
         LexCase{"capital word before a word", u"Enterprises foo", u"T:Enterprises I:foo END"},
-        LexCase{"number must fit 32 bits", u"Foo 4294967296", u"T:Foo N:4294967296 END"}),
+        LexCase{"number must fit 32 bits", u"Foo 4294967296", u"T:Foo N:4294967296 END"},
+        LexCase{"long zero-padded number still fits", u"Foo 0000000000000000000000000000000000000000042}",
+                u"I:Foo N:9223372036854775807 C:} END"},
+        LexCase{"long number out of range", u"Foo -0000000000000000000000000000000000000002147483649",
+                u"T:Foo N:9223372036854775807 END"}),
     [](const testing::TestParamInfo<LexCase> &info) { return "case" + std::to_string(info.index); });
 
 struct LexErrorCase {

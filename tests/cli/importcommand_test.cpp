@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <ostream>
+
+using namespace Qt::Literals::StringLiterals;
+
+inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << s.toStdString(); }
+
+namespace {
+
+struct Outcome {
+  int exitcode = -1;
+  QString out;
+  QString err;
+};
+
+class ImportCommand : public testing::Test {
+protected:
+  QString write(const QString &name, const QByteArray &bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+  Outcome cli(const QStringList &args) {
+    QProcess process;
+    process.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), QStringList{u"import"_s} + args);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+  }
+  QString demo() {
+    QFile fixture(QStringLiteral(TOLVANE_SOURCE_DIR "/tests/import/fixtures/DEMO-MIB.mib"));
+    EXPECT_TRUE(fixture.open(QIODevice::ReadOnly));
+    return write(u"DEMO-MIB.mib"_s, fixture.readAll());
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(ImportCommand, ImportsReportsAndWritesTheLibrary) {
+  const QString out = dir.filePath(u"out.vqlib"_s);
+  const Outcome run = cli({u"-o"_s, out, demo()});
+  EXPECT_EQ(run.exitcode, 0) << run.err;
+  EXPECT_TRUE(run.out.contains(u"Sucessfully imported OIDs: 6 of 6\n")) << run.out;
+  EXPECT_TRUE(run.out.contains(u"OIDs that were useful for Volq: 6\n")) << run.out;
+  QFile written(out);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray bytes = written.readAll();
+  EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF<?xml"));
+  EXPECT_TRUE(bytes.contains("DEMO-MIB|demo system|demo cpu load percent"));
+}
+
+TEST_F(ImportCommand, ParseErrorEndsOneFileAndTheRunGoesOn) {
+  const QString broken = write(u"BROKEN-MIB.mib"_s, "BROKEN-MIB DEFINITIONS ::= BEGIN\nfoo OBJECT IDENTIFIER ::= { & }\nEND\n");
+  const QString needsBroken = write(
+      u"USER-MIB.mib"_s, "USER-MIB DEFINITIONS ::= BEGIN\nIMPORTS foo FROM BROKEN-MIB;\nEND\n");
+  const QString out = dir.filePath(u"out.vqlib"_s);
+  const Outcome run = cli({u"-o"_s, out, broken, needsBroken, demo()});
+  EXPECT_EQ(run.exitcode, 1);
+  EXPECT_TRUE(run.err.contains(broken + u":2:29: error: Unexpected character \"&\".\n")) << run.err;
+  EXPECT_TRUE(run.err.contains(needsBroken + u": note: the error is in a module this file needs")) << run.err;
+  EXPECT_TRUE(run.out.contains(u"Report for " + dir.filePath(u"DEMO-MIB.mib"_s))) << run.out;
+  EXPECT_TRUE(QFile::exists(out));  // parse errors do not stop the output
+}
+
+TEST_F(ImportCommand, ExitCodesForRefusedInputUnreadableFilesAndBadArguments) {
+  const QString orphan = write(u"ORPHAN-MIB.mib"_s,
+                               "ORPHAN-MIB DEFINITIONS ::= BEGIN\n"
+                               "o OBJECT-TYPE SYNTAX INTEGER ACCESS read-only STATUS mandatory ::= { nowhere 1 }\n"
+                               "END\n");
+  const QString out = dir.filePath(u"out.vqlib"_s);
+  EXPECT_EQ(cli({orphan}).exitcode, 1);  // an OID that does not reach iso
+  const Outcome missing = cli({u"-o"_s, out, dir.filePath(u"NOPE.mib"_s)});
+  EXPECT_EQ(missing.exitcode, 2);
+  EXPECT_FALSE(QFile::exists(out));
+  EXPECT_EQ(cli({}).exitcode, 2);
+  EXPECT_EQ(cli({u"--user-dir"_s}).exitcode, 2);
+  EXPECT_EQ(cli({u"--frobnicate"_s, orphan}).exitcode, 2);
+}
+
+}  // namespace
