@@ -17,6 +17,7 @@
 #include "aboutbox.h"
 #include "entryeditor.h"
 #include "entrysearch.h"
+#include "importinputguard.h"
 #include "importprogress.h"
 #include "libraryerror.h"
 #include "librarytreemodel.h"
@@ -759,7 +760,11 @@ void TForm1::MIB1Click() {
     // The command has shown what it could; nothing more to report.
   }
   m_progressForm->hide();
-  RebuildTree();
+  {
+    // The rebuild lets the windows repaint as well; input still waits until it is done.
+    ImportInputGuard guard;
+    RebuildTree();
+  }
   // The import may have replaced the shown entry.
   ShowEntry(EditorMode::Empty);
   m_listchanged = true;
