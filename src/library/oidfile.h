@@ -37,7 +37,9 @@ public:
   int count() const { return FLive; }
   int Getcount() const { return count(); }
   // The entry at `index`, or nullptr outside 0..count()-1. Callers may edit the entry in
-  // place, its name included (the name index is checked again before the next add).
+  // place, its name included: the next add rebuilds the name index (one pass over the list).
+  // Code that only reads entries between many adds should use the const overload
+  // (std::as_const(lib).GetOidData(i)), which leaves the index alone.
   TOidData *GetOidData(int index);
   const TOidData *GetOidData(int index) const;
   TOidData *items(int index) { return GetOidData(index); }
