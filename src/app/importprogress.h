@@ -3,10 +3,12 @@
 #include <QString>
 
 // The receiver of progress reports that the import's progress window implements. The tree
-// rebuild hands it a report while it runs and an empty message when it is done.
+// rebuild shows it, hands it a report while it runs and an empty message when it is done.
 class ImportProgress {
 public:
   virtual ~ImportProgress() = default;
+  // Shows the window without blocking.
+  virtual void showProgress() = 0;
   // A message names the work and its item; an empty message hides the window.
   virtual void HandleImportProgress(const QString &msg, const QString &submsg) = 0;
 

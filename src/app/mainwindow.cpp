@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -15,13 +16,19 @@
 
 #include "aboutbox.h"
 #include "entryeditor.h"
+#include "entrysearch.h"
+#include "importinputguard.h"
 #include "importprogress.h"
 #include "libraryerror.h"
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
+#include "logwindow.h"
+#include "mibimportcommand.h"
 #include "oiddata.h"
 #include "oidfile.h"
 #include "partialselectionbox.h"
+#include "progressform.h"
+#include "searchdlg.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
 #include "vekproperty.h"
@@ -75,6 +82,17 @@ TForm1::TForm1(ProgramFolder program, SettingsStore &settings, UserDialogs &dial
   buildActions();
   qApp->installEventFilter(this);
   FormCreate();
+  // After FormCreate, as at start-up the tree is rebuilt without a progress window.
+  createWindows();
+}
+
+void TForm1::createWindows() {
+  m_progressForm = new TProgressForm(this);
+  m_logwindow = new Tlogwindow(m_program, m_dialogs, this);
+  m_searchdlg = new Tsearchdlg(this);
+  m_import = std::make_unique<MibImportCommand>(m_program, *m_oidlist, this, *m_progressForm, *m_logwindow,
+                                                m_dialogs);
+  setProgressWindow(m_progressForm);
 }
 
 TForm1::~TForm1() {
@@ -273,8 +291,10 @@ void TForm1::RebuildTree() {
   const bool attached = selection->handlersAttached();
   m_tree->setUpdatesEnabled(false);
   selection->setHandlersAttached(false);
-  if (m_progress)
+  if (m_progress) {
+    m_progress->showProgress();
     m_progress->HandleImportProgress(QStringLiteral("counterprog"), QStringLiteral("data for display"));
+  }
 
   const int count = m_oidlist->count();
   model->beginRebuild(count);
@@ -539,6 +559,11 @@ bool TForm1::FormCloseQuery() {
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {
+  // The library is being written; the window closes once the import is over.
+  if (m_importRunning) {
+    event->ignore();
+    return;
+  }
   if (FormCloseQuery()) {
     event->accept();
   } else {
@@ -709,14 +734,110 @@ void TForm1::POSaveActionExecute() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Commands whose work comes with the import and the search features.
+// Import
 
-void TForm1::MIB1Click() {}
-void TForm1::ShowLog1Click() {}
-void TForm1::FindActionExecute() {}
-void TForm1::FindNextActionExecute() {}
-void TForm1::FindPreviousActionExecute() {}
-void TForm1::Findreplace1Click() {}
+void TForm1::storeMibpath() {
+  // A store that cannot be written keeps the folder for this run only.
+  const std::optional<QString> stored = m_settings.readValue(kOwnKeyWrite, QStringLiteral("mibpath"));
+  if (!stored || *stored != m_mibpath)
+    m_settings.writeValue(kOwnKeyWrite, QStringLiteral("mibpath"), m_mibpath);
+}
+
+void TForm1::MIB1Click() {
+  if (m_importRunning) return;
+  m_progressForm->setCurrentFile(QString());
+  const QStringList files = m_dialogs.openFileNames(
+      this, {QStringLiteral("Import MIB File"), m_mibpath, QString(),
+             QStringLiteral("MIB Files (*.mib *.my *.txt);;mib File (*.mib);;my File (*.my);;Any File (*)")});
+  if (files.isEmpty()) return;
+  m_mibpath = folderOf(files.first());
+  storeMibpath();
+
+  m_importRunning = true;
+  try {
+    m_import->importFiles(files, m_mibpath);
+  } catch (...) {
+    // The command has shown what it could; nothing more to report.
+  }
+  m_progressForm->hide();
+  {
+    // The rebuild lets the windows repaint as well; input still waits until it is done.
+    ImportInputGuard guard;
+    RebuildTree();
+  }
+  // The import may have replaced the shown entry.
+  ShowEntry(EditorMode::Empty);
+  m_listchanged = true;
+  m_logwindow->setLines(m_import->finish());
+  m_importRunning = false;
+}
+
+void TForm1::ShowLog1Click() {
+  m_logwindow->show();
+  m_logwindow->raise();
+  m_logwindow->activateWindow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search and replace
+
+void TForm1::FindActionExecute() {
+  m_searchdlg->prepareFind();
+  m_dialogs.runModal(*m_searchdlg);
+  if (m_searchdlg->result() != QDialog::Accepted) return;
+  m_findpos = QPersistentModelIndex();
+  SearchStep(true);
+}
+
+void TForm1::FindNextActionExecute() {
+  SearchStep(true);
+}
+
+void TForm1::FindPreviousActionExecute() {
+  SearchStep(false);
+}
+
+void TForm1::Findreplace1Click() {
+  m_searchdlg->prepareReplace();
+  m_dialogs.runModal(*m_searchdlg);
+  if (m_searchdlg->result() != QDialog::Accepted) return;
+  ReplaceInEntries();
+}
+
+void TForm1::SearchStep(bool forward) {
+  const LibraryTreeModel &model = *m_tree->libraryModel();
+  // Every rebuild resets the model, which leaves the persistent position invalid: the search
+  // starts again at the first node and never touches a node that is gone.
+  QModelIndex node = m_findpos.isValid() ? entrysearch::step(model, m_findpos, forward) : model.index(0, 0);
+  while (node.isValid() && !NodeMatches(node)) node = entrysearch::step(model, node, forward);
+  if (!node.isValid()) {
+    m_findpos = QPersistentModelIndex();
+    m_dialogs.message(this, QMessageBox::Information,
+                      u'"' + m_searchdlg->findEdit()->text() + QStringLiteral("\" not found!"),
+                      QMessageBox::Ok);
+    return;
+  }
+  m_findpos = node;
+  for (QModelIndex parent = node.parent(); parent.isValid(); parent = parent.parent()) m_tree->expand(parent);
+  if (m_tree->vetoSelection()->moveTo(node)) m_tree->scrollTo(node);
+}
+
+bool TForm1::NodeMatches(const QModelIndex &node) const {
+  const TOidData *entry = m_tree->libraryModel()->entry(node);
+  return entry && entrysearch::matches(*entry, m_searchdlg->options());
+}
+
+void TForm1::ReplaceInEntries() {
+  const SearchOptions options = m_searchdlg->options();
+  const LibraryTreeModel &model = *m_tree->libraryModel();
+  for (QModelIndex node = model.index(0, 0); node.isValid(); node = entrysearch::step(model, node, true)) {
+    if (TOidData *entry = model.entry(node)) entrysearch::replaceIn(*entry, options);
+  }
+  m_listchanged = true;
+  RebuildTree();
+  // The panel shows the entry as it is now, unless the user has edits of its own pending there.
+  if (m_mode == EditorMode::Entry && !m_entrychanged && m_current) ShowEntry(EditorMode::Entry, m_current);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Program commands

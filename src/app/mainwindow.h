@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <QString>
 
 #include <functional>
@@ -11,12 +12,16 @@
 class EntryEditor;
 class ImportProgress;
 class LibraryTreeView;
+class MibImportCommand;
 class PartialSelectionBox;
 class QAction;
 class QLabel;
 class SettingsStore;
 class TOidData;
 class TOidFile;
+class TProgressForm;
+class Tlogwindow;
+class Tsearchdlg;
 class UserDialogs;
 
 // The main window: menus, the tree of the library's entries on the left, the entry editor on
@@ -65,6 +70,15 @@ public:
   // The import's progress window, once it exists; nullptr before.
   void setProgressWindow(ImportProgress *progress) { m_progress = progress; }
 
+  // The windows of the import and the search, made hidden once the window is built.
+  TProgressForm *progressForm() const { return m_progressForm; }
+  Tlogwindow *logwindow() const { return m_logwindow; }
+  Tsearchdlg *searchdlg() const { return m_searchdlg; }
+  MibImportCommand &importCommand() { return *m_import; }
+  bool importRunning() const { return m_importRunning; }
+  // The node at which the last search stopped; invalid for none (also after every rebuild).
+  QModelIndex findpos() const { return m_findpos; }
+
   void FormCreate();
   void FormDestroy();
 
@@ -103,13 +117,18 @@ public:
   void SetSubtreeCheck(const QModelIndex &node, bool checked);
   void UpdateCounterLabel();
 
-  // Import and search: the commands are in the menus; their work arrives with those features.
+  // Import.
   void MIB1Click();
   void ShowLog1Click();
+
+  // Search and replace.
   void FindActionExecute();
   void FindNextActionExecute();
   void FindPreviousActionExecute();
   void Findreplace1Click();
+  void SearchStep(bool forward);
+  bool NodeMatches(const QModelIndex &node) const;
+  void ReplaceInEntries();
 
   void Exit1Click();
   void Help2Click();
@@ -124,6 +143,8 @@ protected:
 private:
   void buildWidgets();
   void buildActions();
+  void createWindows();
+  void storeMibpath();
   QAction *makeAction(const char *objectName, const QString &text, void (TForm1::*handler)());
   void setCaption();
   void scheduleUpdate();
@@ -140,6 +161,12 @@ private:
   UserDialogs &m_dialogs;
   QString m_commandLineFile;
   ImportProgress *m_progress = nullptr;
+  TProgressForm *m_progressForm = nullptr;
+  Tlogwindow *m_logwindow = nullptr;
+  Tsearchdlg *m_searchdlg = nullptr;
+  std::unique_ptr<MibImportCommand> m_import;
+  bool m_importRunning = false;
+  QPersistentModelIndex m_findpos;
 
   QString m_aboutstring;
   QString m_captionstring;

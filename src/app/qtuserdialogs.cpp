@@ -66,6 +66,16 @@ QString QtUserDialogs::openFileName(QWidget *parent, const FileDialogRequest &re
   return selectedPath(dialog);
 }
 
+QStringList QtUserDialogs::openFileNames(QWidget *parent, const FileDialogRequest &request) {
+  QFileDialog dialog(parent);
+  prepare(dialog, request);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
 QString QtUserDialogs::saveFileName(QWidget *parent, const FileDialogRequest &request) {
   QFileDialog dialog(parent);
   prepare(dialog, request);

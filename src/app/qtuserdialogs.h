@@ -12,6 +12,7 @@ public:
                                       QMessageBox::StandardButtons buttons) override;
   QString openFileName(QWidget *parent, const FileDialogRequest &request) override;
   QString saveFileName(QWidget *parent, const FileDialogRequest &request) override;
+  QStringList openFileNames(QWidget *parent, const FileDialogRequest &request) override;
   void runModal(QDialog &dialog) override;
   void openDocument(const QString &path) override;
 };

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QWidget;
@@ -29,6 +30,13 @@ public:
   // A file dialog; the chosen path, or an empty text when cancelled.
   virtual QString openFileName(QWidget *parent, const FileDialogRequest &request) = 0;
   virtual QString saveFileName(QWidget *parent, const FileDialogRequest &request) = 0;
+  // An open dialog in which several existing files may be chosen; the chosen paths in the
+  // dialog's order, or none when cancelled. The filter may hold several choices split by ";;".
+  // Answerers that choose one file at a time need not provide it.
+  virtual QStringList openFileNames(QWidget *parent, const FileDialogRequest &request) {
+    const QString path = openFileName(parent, request);
+    return path.isEmpty() ? QStringList() : QStringList{path};
+  }
   // Runs a dialog of ours modally.
   virtual void runModal(QDialog &dialog) = 0;
   // Opens a document with the desktop's default viewer; failures are ignored.

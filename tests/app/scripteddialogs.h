@@ -25,6 +25,7 @@ public:
 
   std::deque<QMessageBox::StandardButton> answers;  // for boxes with a choice
   std::deque<QString> files;                        // chosen paths; an empty text cancels
+  std::deque<QStringList> fileLists;                // chosen files of multi-file dialogs; none cancels
   std::vector<Message> messages;
   std::vector<FileDialogRequest> fileRequests;
   std::vector<QString> openedDocuments;
@@ -46,6 +47,17 @@ public:
 
   QString openFileName(QWidget *, const FileDialogRequest &request) override { return nextFile(request); }
   QString saveFileName(QWidget *, const FileDialogRequest &request) override { return nextFile(request); }
+
+  QStringList openFileNames(QWidget *, const FileDialogRequest &request) override {
+    fileRequests.push_back(request);
+    if (fileLists.empty()) {
+      ADD_FAILURE() << "unexpected file dialog: " << request.caption.toStdString();
+      return {};
+    }
+    QStringList chosen = fileLists.front();
+    fileLists.pop_front();
+    return chosen;
+  }
 
   void runModal(QDialog &dialog) override {
     ++modalRuns;

@@ -1,0 +1,151 @@
+// The cost of the window around the work (offscreen):
+//  - importing MIB files with "Import MIB File..." (progress window, event rounds, log window,
+//    tree rebuild) against importfrommib on the same files and session state with no window;
+//  - "Find Next" over every node of a 50,000-entry tree without a match, and Replace over it,
+//    against a plain loop over the library's entries doing the same text work.
+//   build/bin/bench_windows [MIB FILES...]
+// (default: AIRESPACE-WIRELESS-MIB of cisco/, the largest file there whose imports that folder
+// and stdmib/ hold; each file is searched for its modules in its own folder)
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "entrysearch.h"
+#include "mainwindow.h"
+#include "mibimport.h"
+#include "mibimportcommand.h"
+#include "oidfile.h"
+#include "progressform.h"
+#include "readerandlibrary.h"
+#include "searchdlg.h"
+#include "settingsstore.h"
+#include "userdialogs.h"
+
+namespace {
+
+class BenchDialogs final : public UserDialogs {
+public:
+  QStringList files;
+  int notFound = 0;
+  QMessageBox::StandardButton message(QWidget *, QMessageBox::Icon, const QString &,
+                                      QMessageBox::StandardButtons) override {
+    ++notFound;
+    return QMessageBox::Ok;
+  }
+  QString openFileName(QWidget *, const FileDialogRequest &) override { return {}; }
+  QString saveFileName(QWidget *, const FileDialogRequest &) override { return {}; }
+  QStringList openFileNames(QWidget *, const FileDialogRequest &) override { return files; }
+  // Parse errors count as "Cancel import" would not: the run goes on (Retry).
+  void runModal(QDialog &dialog) override { dialog.done(dialog.objectName() == u"perror" ? 2 : 1); }
+  void openDocument(const QString &) override {}
+};
+
+double ms(const QElapsedTimer &t) {
+  return double(t.nsecsElapsed()) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QStringList files = app.arguments().mid(1);
+  if (files.isEmpty()) {
+    const QString file = QStringLiteral(TOLVANE_SHARED_DIR "/mibs/cisco/AIRESPACE-WIRELESS-MIB.my");
+    if (QFileInfo::exists(file)) files << file;
+  }
+  if (files.isEmpty()) {
+    std::fprintf(stderr, "no MIB files (give some, or provide ../shared)\n");
+    return 2;
+  }
+  const ProgramFolder program(QStringLiteral(TOLVANE_BIN_DIR));
+  const QString stdFolder = program.stdmibDir() + u'/';
+  QTemporaryDir dir;
+  SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
+  BenchDialogs dialogs;
+  TForm1 form(program, settings, dialogs, QString());
+  form.show();
+  QCoreApplication::processEvents();
+
+  std::printf("import of %lld files (first run parses, later runs reuse parsed modules)\n",
+              static_cast<long long>(files.size()));
+  ImportSession session(program);
+  for (int run = 1; run <= 3; ++run) {
+    QElapsedTimer t;
+    t.start();
+    TOidFile library;
+    for (const QString &file : files) {
+      try {
+        importfrommib(library, file, QFileInfo(file).absolutePath() + u'/', stdFolder, session);
+      } catch (const std::exception &) {
+        // Counted like a file the window's run skips.
+      }
+    }
+    const double core = ms(t);
+    form.oidlist().clear();
+    dialogs.files = files;
+    const int reports = form.progressForm()->reportCount();
+    const int rounds = form.progressForm()->eventRounds();
+    t.restart();
+    form.MIB1Click();
+    const double window = ms(t);
+    std::printf(
+        "  run %d: window %8.1f ms, core %8.1f ms, ratio %.2f  (%d entries, %d reports, %d event rounds)\n",
+        run, window, core, window / core, form.oidlist().count(),
+        form.progressForm()->reportCount() - reports, form.progressForm()->eventRounds() - rounds);
+    form.setListchanged(false);
+  }
+
+  // A large library: Find Next that finds nothing visits every node; Replace changes every name.
+  const int entries = 50000;
+  form.oidlist().clear();
+  for (int i = 0; i < entries; ++i) {
+    auto *entry = new TOidData;
+    entry->name =
+        QStringLiteral("VENDOR-MIB-%1|group %2|counter %3 in octets").arg(i / 500).arg(i / 25).arg(i);
+    entry->description = QStringLiteral("The number of octets counted by counter %1.").arg(i);
+    form.oidlist().add(entry);
+  }
+  form.RebuildTree();
+  SearchOptions options;
+  options.findText = QStringLiteral("no such text");
+  options.inDescription = true;
+  form.searchdlg()->findEdit()->setText(options.findText);
+  form.searchdlg()->descriptionBox()->setChecked(true);
+  QElapsedTimer t;
+  t.start();
+  form.FindNextActionExecute();
+  const double find = ms(t);
+  t.restart();
+  int hits = 0;
+  for (int i = 0; i < form.oidlist().count(); ++i)
+    hits += entrysearch::matches(*form.oidlist().GetOidData(i), options);
+  const double findLoop = ms(t);
+  std::printf(
+      "find without a match over %d entries: window %.1f ms, loop %.1f ms, ratio %.2f (%d not found, %d "
+      "hits)\n",
+      entries, find, findLoop, find / findLoop, dialogs.notFound, hits);
+
+  form.searchdlg()->findEdit()->setText(QStringLiteral("octets"));
+  form.searchdlg()->replaceEdit()->setText(QStringLiteral("bytes"));
+  options.findText = QStringLiteral("bytes");
+  options.replaceText = QStringLiteral("octets");
+  t.restart();
+  form.ReplaceInEntries();
+  const double replace = ms(t);
+  t.restart();
+  for (int i = 0; i < form.oidlist().count(); ++i)
+    entrysearch::replaceIn(*form.oidlist().GetOidData(i), options);
+  const double replaceLoop = ms(t);
+  std::printf("replace over %d entries (with its tree rebuild): window %.1f ms, loop %.1f ms, ratio %.2f\n",
+              entries, replace, replaceLoop, replace / replaceLoop);
+  form.setListchanged(false);
+  return 0;
+}

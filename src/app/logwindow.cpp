@@ -1,0 +1,95 @@
+#include "logwindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStringEncoder>
+#include <QVBoxLayout>
+
+#include "userdialogs.h"
+
+Tlogwindow::Tlogwindow(ProgramFolder program, UserDialogs &dialogs, QWidget *parent)
+    : QDialog(parent),
+      m_program(std::move(program)),
+      m_dialogs(dialogs),
+      m_memo(new QPlainTextEdit),
+      m_clock([] { return QDateTime::currentDateTime(); }) {
+  setObjectName(QStringLiteral("logwindow"));
+  setWindowTitle(QStringLiteral("Import Log"));
+  m_memo->setObjectName(QStringLiteral("LogMemo"));
+  m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+  auto *save = new QPushButton(QStringLiteral("Save..."));
+  save->setObjectName(QStringLiteral("LogSaveButton"));
+  save->setAutoDefault(false);
+  auto *close = new QPushButton(QStringLiteral("Close"));
+  close->setObjectName(QStringLiteral("LogCloseButton"));
+  close->setDefault(true);
+  connect(save, &QPushButton::clicked, this, &Tlogwindow::SaveClick);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto *buttons = new QHBoxLayout;
+  buttons->addWidget(save);
+  buttons->addStretch(1);
+  buttons->addWidget(close);
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(m_memo, 1);
+  layout->addLayout(buttons);
+  setMinimumSize(200, 200);
+  resize(824, 532);
+}
+
+void Tlogwindow::setLines(const QStringList &lines) {
+  m_memo->setPlainText(lines.join(u'\n'));
+}
+
+QString Tlogwindow::text() const {
+  return m_memo->toPlainText();
+}
+
+void Tlogwindow::SaveClick() {
+  const QString folder = m_program.logsDir();
+  QDir().mkpath(folder);
+  const QString proposed =
+      QStringLiteral("MIB-Import-") + m_clock().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString path = m_dialogs.saveFileName(
+      this, {QStringLiteral("Save Import Log"), folder, QDir(folder).filePath(proposed),
+             QStringLiteral("Tolvane log files (*.log)")});
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".log");
+
+  // A text file in the system's code page, lines ended as the platform ends them.
+  QString content = text();
+  if (!content.isEmpty()) content += u'\n';
+#ifdef Q_OS_WIN
+  content.replace(u'\n', QStringLiteral("\r\n"));
+#endif
+  QStringEncoder encoder(QStringConverter::System);
+  const QByteArray bytes = encoder.encode(content);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    m_dialogs.message(this, QMessageBox::Critical,
+                      QStringLiteral("Could not save the import log to ") + QDir::toNativeSeparators(path) +
+                          QStringLiteral(": ") + file.errorString(),
+                      QMessageBox::Ok);
+  }
+}
+
+void Tlogwindow::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  // Centred the first time; afterwards it comes back where the user left it.
+  if (m_placed) return;
+  m_placed = true;
+  if (QScreen *shown = screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(shown->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+#include "programfolder.h"
+
+class QPlainTextEdit;
+class UserDialogs;
+
+// "Import Log": the outcome of the last import, or its status texts, in a text box without word
+// wrap. "Save..." writes the text into a .log file, proposed in the logs folder of the program
+// under "MIB-Import-" and the date and time; "Close" hides the window.
+class Tlogwindow final : public QDialog {
+  Q_OBJECT
+
+public:
+  Tlogwindow(ProgramFolder program, UserDialogs &dialogs, QWidget *parent = nullptr);
+  Q_DISABLE_COPY_MOVE(Tlogwindow)
+
+  void setLines(const QStringList &lines);
+  QString text() const;
+  QPlainTextEdit *memo() const { return m_memo; }
+
+  // "Save...".
+  void SaveClick();
+  // The clock the proposed file name is taken from (tests fix it).
+  void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  ProgramFolder m_program;
+  UserDialogs &m_dialogs;
+  QPlainTextEdit *m_memo;
+  std::function<QDateTime()> m_clock;
+  bool m_placed = false;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "mibimport.h"
+#include "programfolder.h"
+
+class QWidget;
+class TOidFile;
+class TProgressForm;
+class Tlogwindow;
+class UserDialogs;
+
+// The import of chosen MIB files into the edited library, one file after the other, with the
+// progress window, the parse-error dialog and the log window. The main window keeps one for its
+// whole run; it also keeps the import session, whose module caches speed up later imports.
+// The library's status and progress events are bound to it for as long as it lives.
+class MibImportCommand final {
+public:
+  MibImportCommand(ProgramFolder program, TOidFile &library, QWidget *owner, TProgressForm &progress,
+                   Tlogwindow &log, UserDialogs &dialogs);
+  Q_DISABLE_COPY_MOVE(MibImportCommand)
+
+  // The standard folder of the program, ending in a separator.
+  QString standardFolder() const;
+
+  // Imports the files in order (the user folder ends in a separator) and shows the log window
+  // with the outcome. An error other than a parse error answered with "Retry" ends the run.
+  // Afterwards the status texts of the run are in loglines until finish().
+  void importFiles(const QStringList &files, const QString &userFolder);
+  // Ends the run: returns its status texts and forgets them and the reports.
+  QStringList finish();
+
+  // Imports one file; a parse error is shown in the parse-error dialog: "Retry" returns false,
+  // "Cancel import" raises an error with the parse error's message. `log`: whether the file's
+  // report joins statlines.
+  bool importmibfile(const QString &path, const QString &userFolder, bool log, const QString &standardFolder);
+  // Receives the library's status texts while a run is going on.
+  void HandleImportStatus(const QString &text);
+
+  bool running() const { return m_loglines.has_value(); }
+  const QStringList &loglines() const { return *m_loglines; }
+  const QStringList &statlines() const { return *m_statlines; }
+  ImportSession &session() { return m_session; }
+
+private:
+  void showLog(const QStringList &lines);
+
+  ImportSession m_session;
+  TOidFile &m_library;
+  QWidget *m_owner;
+  TProgressForm &m_progress;
+  Tlogwindow &m_log;
+  UserDialogs &m_dialogs;
+  std::optional<QStringList> m_loglines;
+  std::optional<QStringList> m_statlines;
+};

@@ -1,0 +1,86 @@
+#include "progressform.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TProgressForm::TProgressForm(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
+      m_label(new QLabel) {
+  setObjectName(QStringLiteral("ProgressForm"));
+  setWindowTitle(QStringLiteral("Importing..."));
+  setModal(false);
+  m_label->setObjectName(QStringLiteral("ProgressLabel"));
+  m_label->setTextFormat(Qt::RichText);
+  m_label->setAlignment(Qt::AlignCenter);
+  m_label->setWordWrap(true);
+  // A frame of its own, so the window stands out from the one it covers.
+  auto *frame = new QFrame;
+  frame->setFrameShape(QFrame::StyledPanel);
+  auto *inner = new QVBoxLayout(frame);
+  inner->setContentsMargins(8, 4, 8, 4);
+  inner->addWidget(m_label);
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(frame);
+  setFixedSize(320, 71);
+}
+
+void TProgressForm::showProgress() {
+  if (!isVisible()) {
+    // Centred on the owner, or on the screen when there is none.
+    const QRect area = parentWidget() ? parentWidget()->window()->frameGeometry()
+                                      : (screen() ? screen()->availableGeometry() : QRect());
+    if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
+    show();
+    m_fresh = true;
+  }
+  raise();
+}
+
+void TProgressForm::HandleImportProgress(const QString &msg, const QString &submsg) {
+  ++m_reports;
+  if (msg.isEmpty()) {
+    hide();
+    return;
+  }
+  if (!m_currentFile.isEmpty()) setWindowTitle(QStringLiteral("Importing ") + m_currentFile);
+  constexpr qint64 kFrameMs = 16;
+  if (!m_fresh && m_sinceRound.isValid() && m_sinceRound.elapsed() < kFrameMs) return;
+  m_fresh = false;
+  if (msg == u"counterprog") {
+    setLabel(QStringLiteral("<p align=\"center\">Processing: <b>") + submsg.toHtmlEscaped() +
+             QStringLiteral("</b></p>"));
+  } else {
+    QString html = QStringLiteral("<p align=\"center\">Searching for module: <b>") + msg.toHtmlEscaped() +
+                   QStringLiteral("</b>");
+    if (!submsg.isEmpty()) html += QStringLiteral("<br>in file: ") + submsg.toHtmlEscaped();
+    setLabel(html + QStringLiteral("</p>"));
+  }
+  processPending();
+  m_sinceRound.restart();
+  Q_EMIT eventsProcessed();
+}
+
+void TProgressForm::showWaitMessage() {
+  setLabel(QStringLiteral(
+      "<p align=\"center\"><font size=\"2\">One moment please, loading and analysing file...</font></p>"));
+  processPending();
+}
+
+QString TProgressForm::labelText() const {
+  return m_label->text();
+}
+
+void TProgressForm::setLabel(const QString &html) {
+  m_label->setText(html);
+}
+
+void TProgressForm::processPending() {
+  // Repaints and timers only: keyboard and mouse input waits (and is then dropped by the
+  // import's input guard), so no command can run on the library while it is written.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  ++m_rounds;
+}
