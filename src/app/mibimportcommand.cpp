@@ -9,7 +9,8 @@
 #include "logwindow.h"
 #include "parseerrordialog.h"
 #include "progressform.h"
-#include "readerandlibrary.h"
+#include "mibfile.h"
+#include "oidfile.h"
 #include "userdialogs.h"
 
 namespace {
