@@ -2,20 +2,12 @@
 
 #include <QAbstractItemModel>
 
+#include "asciitext.h"
 #include "oiddata.h"
 
 namespace entrysearch {
 
 namespace {
-
-// Lower-cases A to Z only; the length stays, so positions carry over to the original text.
-QString foldAsciiLetters(const QString &text) {
-  QString folded = text;
-  for (QChar &c : folded) {
-    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
-  }
-  return folded;
-}
 
 template <typename Entry, typename Visit>
 void forEachField(Entry &entry, const SearchOptions &options, Visit visit) {
@@ -31,13 +23,13 @@ void forEachField(Entry &entry, const SearchOptions &options, Visit visit) {
 bool contains(const QString &field, const QString &text, bool caseSensitive) {
   if (text.isEmpty()) return false;
   if (caseSensitive) return field.contains(text, Qt::CaseSensitive);
-  return foldAsciiLetters(field).contains(foldAsciiLetters(text), Qt::CaseSensitive);
+  return asciitext::toLower(field).contains(asciitext::toLower(text), Qt::CaseSensitive);
 }
 
 QString replaced(const QString &field, const QString &text, const QString &replacement, bool caseSensitive) {
   if (text.isEmpty()) return field;
-  const QString haystack = caseSensitive ? field : foldAsciiLetters(field);
-  const QString needle = caseSensitive ? text : foldAsciiLetters(text);
+  const QString haystack = caseSensitive ? field : asciitext::toLower(field);
+  const QString needle = caseSensitive ? text : asciitext::toLower(text);
   QString result;
   qsizetype from = 0;
   for (qsizetype at = haystack.indexOf(needle, 0); at >= 0; at = haystack.indexOf(needle, from)) {

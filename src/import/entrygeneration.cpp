@@ -4,20 +4,13 @@
 
 #include <vector>
 
+#include "asciitext.h"
 #include "importerror.h"
 #include "lookupsync.h"
 
 namespace {
 
 const QString kIso = QStringLiteral("ISO");
-
-QString upperAscii(const QString &text) {
-  QString out = text;
-  for (QChar &c : out)
-    if (c.unicode() >= u'a' && c.unicode() <= u'z')
-      c = QChar(char16_t(c.unicode() - 32));
-  return out;
-}
 
 QString trimControls(const QString &text) {
   qsizetype begin = 0, end = text.size();
@@ -89,7 +82,7 @@ Chain walkChain(const ImportModel &reader, const tmibentry *value) {
     seen.insert(current);
     const QString &parent = parentName(*current);
     chain.stoppingName = parent;
-    if (upperAscii(parent) == kIso)
+    if (asciitext::toUpper(parent) == kIso)
       chain.rooted = true;
     const tmibentry *next = reader.parentOf(current);
     if (!next)

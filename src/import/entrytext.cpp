@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "asciitext.h"
+
 namespace {
 
 bool isSmall(QChar c) { return c.unicode() >= u'a' && c.unicode() <= u'z'; }
 bool isCapital(QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }
-
-QString lowerAscii(QString text) {
-  for (QChar &c : text)
-    if (isCapital(c))
-      c = QChar(char16_t(c.unicode() + 32));
-  return text;
-}
 
 int compareFolded(const QString &a, const QString &b) {
   const qsizetype n = std::min(a.size(), b.size());
@@ -141,7 +136,7 @@ QString nicename(const QString &input, bool splitAcronyms, const QStringList &ac
     if (at >= 0)
       text.replace(at, pair.first.size(), replacements.valueOf(pair.first));
   }
-  return lowerAscii(text);
+  return asciitext::toLower(text);
 }
 
 UnitInfo unitsForName(const QString &objectName) {

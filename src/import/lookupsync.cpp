@@ -2,22 +2,16 @@
 
 #include <QRegularExpression>
 
+#include "asciitext.h"
 #include "entrytext.h"
 
 namespace {
-
-QString lowerAscii(QString text) {
-  for (QChar &c : text)
-    if (c.unicode() >= u'A' && c.unicode() <= u'Z')
-      c = QChar(char16_t(c.unicode() + 32));
-  return text;
-}
 
 bool sameContent(const TVekProperty &a, const TVekProperty &b) {
   if (a.RowCount() != b.RowCount())
     return false;
   for (int i = 0; i < a.RowCount(); ++i)
-    if (a.Strings(i) != b.Strings(i) || lowerAscii(a.Descriptions(i)) != lowerAscii(b.Descriptions(i)))
+    if (a.Strings(i) != b.Strings(i) || asciitext::toLower(a.Descriptions(i)) != asciitext::toLower(b.Descriptions(i)))
       return false;
   return true;
 }
@@ -30,7 +24,7 @@ QString LookupIndex::contentKey(const TVekProperty &prop) {
   QString key = QString::number(prop.RowCount());
   for (int i = 0; i < prop.RowCount(); ++i) {
     // Control characters that MIB texts cannot hold keep rows and columns apart.
-    key += QChar(0x1e) + prop.Strings(i) + QChar(0x1f) + lowerAscii(prop.Descriptions(i));
+    key += QChar(0x1e) + prop.Strings(i) + QChar(0x1f) + asciitext::toLower(prop.Descriptions(i));
   }
   return key;
 }
@@ -92,12 +86,12 @@ QString createLookupname(TOidFile &library, const TOidData &oidentry, const tmib
         match = map.getnames(i);
   }
   if (match) {
-    const QString object = lowerAscii(mibentry.fname);
+    const QString object = asciitext::toLower(mibentry.fname);
     if (!match->startsWith(QStringLiteral("volq.")) && !match->contains(object))
       prop.LookupList().setStrings(0, usageOf(prop) + object + u'-');
     return *match;
   }
-  return lowerAscii(QStringLiteral("oid.") + path + mibentry.fname);
+  return asciitext::toLower(QStringLiteral("oid.") + path + mibentry.fname);
 }
 
 void syncLookups(TOidFile &library, TOidData &oidentry, const tmibentry &mibentry, const tmibfile &mibfile,

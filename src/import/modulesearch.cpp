@@ -4,26 +4,13 @@
 
 #include <algorithm>
 
+#include "asciitext.h"
 #include "parseexception.h"
 
 namespace {
 
-char16_t foldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-
-QString foldedName(const QString &name) {
-  QString out = name;
-  for (QChar &c : out)
-    c = QChar(foldAscii(c.unicode()));
-  return out;
-}
-
-QString upperAscii(const QString &text) {
-  QString out = text;
-  for (QChar &c : out)
-    if (c.unicode() >= u'a' && c.unicode() <= u'z')
-      c = QChar(char16_t(c.unicode() - 32));
-  return out;
-}
+using asciitext::lower;
+using asciitext::toUpper;
 
 bool isTrimmed(QChar c) { return c.unicode() <= 32; }
 
@@ -44,7 +31,7 @@ bool globMatch(QStringView name, QStringView pattern) {
       star = p++;
       mark = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == u'?' || foldAscii(pattern[p].unicode()) == foldAscii(name[n].unicode()))) {
+               (pattern[p] == u'?' || lower(pattern[p].unicode()) == lower(name[n].unicode()))) {
       ++p;
       ++n;
     } else if (star >= 0) {
@@ -100,13 +87,13 @@ QString declaredModuleName(const QString &text) {
       break;
     }
   }
-  return upperAscii(before.mid(cut + 1));
+  return toUpper(before.mid(cut + 1));
 }
 
 bool fileNameLess(const QString &a, const QString &b) {
   const qsizetype n = std::min(a.size(), b.size());
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t x = foldAscii(a[i].unicode()), y = foldAscii(b[i].unicode());
+    const char16_t x = lower(a[i].unicode()), y = lower(b[i].unicode());
     if (x != y)
       return x < y;
   }
@@ -140,7 +127,7 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
   for (const QString &name : std::as_const(names)) {
     File file = known.take(name);
     file.name = name;
-    file.folded = foldedName(name);
+    file.folded = asciitext::toLower(name);
     f.byFoldedName.insert(file.folded, int(f.files.size()));  // replaced below by the first in order
     f.files.push_back(std::move(file));
   }
@@ -194,14 +181,14 @@ QStringList ModuleFileCache::listing(const QString &folder) { return refreshList
 
 QString ModuleFileCache::findName(const QString &folder, const QString &name) {
   Folder &f = refreshListing(folder);
-  const int index = f.byFoldedName.value(foldedName(name), -1);
+  const int index = f.byFoldedName.value(asciitext::toLower(name), -1);
   return index < 0 ? QString() : f.files[index].name;
 }
 
 QString ModuleFileCache::scan(const QString &folder, const QString &pattern, const QString &module,
                               const QString &ownName, const std::function<void(const QString &)> &onRead) {
   Folder &f = validate(folder, onRead);
-  const QString ownFolded = foldedName(ownName);
+  const QString ownFolded = asciitext::toLower(ownName);
   auto candidate = [&](int i) { return f.files[i].folded != ownFolded && matchesMask(f.files[i].name, pattern); };
   int match = -1;
   for (int i : f.byModule.value(module))
@@ -222,7 +209,7 @@ QString findmibfile(ModuleFileCache &cache, const QString &module, const QString
                     const QString &chosenFile, const SearchProgress &progress) {
   const qsizetype sep = lastSeparator(mask);
   const QString folder = mask.left(sep + 1);
-  const QString wanted = upperAscii(module);
+  const QString wanted = toUpper(module);
   const QString found = cache.scan(folder, mask.mid(sep + 1), wanted, chosenFile.mid(lastSeparator(chosenFile) + 1),
                                    [&](const QString &name) {
                                      if (progress)

@@ -11,6 +11,16 @@ inline char16_t lower(char16_t c) {
   return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
 
+inline char16_t upper(char16_t c) {
+  return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+}
+
+inline QString toUpper(QString s) {
+  for (QChar &c : s)
+    if (c.unicode() >= u'a' && c.unicode() <= u'z') c = QChar(upper(c.unicode()));
+  return s;
+}
+
 inline QString toLower(QString s) {
   for (qsizetype i = 0; i < s.size(); ++i) {
     const char16_t c = s.at(i).unicode();
