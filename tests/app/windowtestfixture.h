@@ -38,9 +38,10 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     ASSERT_TRUE(QDir().mkpath(programPath(QStringLiteral("stdmib"))));
-    const QDir stdmib(QStringLiteral(TOLVANE_BIN_DIR "/stdmib"));
-    const QStringList modules = stdmib.entryList(QDir::Files);
-    ASSERT_FALSE(modules.isEmpty()) << "no standard modules beside the binaries";
+    // The modules of the source tree, not those beside the binaries: set-up may add more there.
+    const QDir stdmib(QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib"));
+    const QStringList modules = stdmib.entryList({QStringLiteral("*.mib")}, QDir::Files);
+    ASSERT_FALSE(modules.isEmpty()) << "no standard modules in the source tree";
     for (const QString &name : modules)
       ASSERT_TRUE(QFile::copy(stdmib.filePath(name), programPath(QStringLiteral("stdmib/") + name)));
     settings = std::make_unique<SettingsStore>(path(QStringLiteral("settings.ini")));
