@@ -477,11 +477,10 @@ void TForm1::Delete1Click() {
       path = model->caption(node) + u'|';
       break;
   }
-  for (int i = m_oidlist->count() - 1; i >= 0; --i) {
-    const QString &name = m_oidlist->GetOidData(i)->name;
-    if (kind == LibraryTreeModel::NodeKind::Entry ? name == path : name.startsWith(path))
-      m_oidlist->remove(i);
-  }
+  const bool wholeName = kind == LibraryTreeModel::NodeKind::Entry;
+  m_oidlist->removeIf([&](const TOidData &entry) {
+    return wholeName ? entry.name == path : entry.name.startsWith(path);
+  });
   m_listchanged = true;
   m_current = nullptr;  // it may be gone
   RebuildTree();

@@ -80,6 +80,18 @@ void TOidFile::remove(int index) {
   FIndexStale = true;
 }
 
+int TOidFile::removeIf(const std::function<bool(const TOidData &)> &match) {
+  squeeze();
+  const auto removed = std::erase_if(Data, [&](const Slot &slot) {
+    if (!match(*slot.item)) return false;
+    if (slot.item.get() == FLastAdded) FLastAdded = nullptr;
+    return true;
+  });
+  FLive -= int(removed);
+  if (removed) FIndexStale = true;
+  return int(removed);
+}
+
 void TOidFile::clear() {
   Data.clear();
   FLive = 0;

@@ -50,6 +50,9 @@ public:
   int add(TOidData *item);
   // Frees and removes the entry at `index`; any other index is ignored.
   void remove(int index);
+  // Frees and removes every entry `match` accepts, keeping the order of the others: the result
+  // of removing them one by one, in a single pass. Returns how many were removed.
+  int removeIf(const std::function<bool(const TOidData &)> &match);
   // Frees every entry and every lookup table; events, verbosity and statistics stay.
   void clear();
 

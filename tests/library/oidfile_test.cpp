@@ -124,6 +124,19 @@ TEST(TOidFile, RemoveAndOutOfRangePositions) {
   EXPECT_EQ(oids(lib), QStringList({u"2"_qs, u"3"_qs}));
 }
 
+TEST(TOidFile, RemoveIfKeepsTheOrderOfTheRestAndTheNameIndex) {
+  TOidFile lib;
+  for (const char *name : {"A|g|1", "B|g|2", "A|h|3", "B|g|4", "A|g|5"})
+    lib.add(entry(QString::fromLatin1(name), QString::fromLatin1(name).right(1)));
+  EXPECT_EQ(lib.removeIf([](const TOidData &e) { return e.name.startsWith(u"A|"); }), 3);
+  EXPECT_EQ(oids(lib), QStringList({u"2"_qs, u"4"_qs}));
+  // Removed names replace nothing; a remaining one is still found by the next add.
+  lib.add(entry(u"A|g|1"_qs, u"6"_qs));
+  lib.add(entry(u"B|g|2"_qs, u"7"_qs));
+  EXPECT_EQ(oids(lib), QStringList({u"4"_qs, u"6"_qs, u"7"_qs}));
+  EXPECT_EQ(lib.removeIf([](const TOidData &) { return false; }), 0);
+}
+
 TEST(TOidFile, ClearEmptiesEntriesAndLookupsButKeepsSettings) {
   TOidFile lib;
   int calls = 0;
