@@ -579,10 +579,10 @@ void TForm1::NewOIDFile1Click() {
   setCaption();
 }
 
-void TForm1::storeOidpath() {
-  const std::optional<QString> stored = m_settings.readValue(kOwnKeyWrite, QStringLiteral("oidpath"));
-  if (!stored || *stored != m_oidpath)
-    m_settings.writeValue(kOwnKeyWrite, QStringLiteral("oidpath"), m_oidpath);
+void TForm1::storeFolder(const QString &valueName, const QString &folder) {
+  // Written only when it changed; a store that cannot be written keeps the folder for this run.
+  const std::optional<QString> stored = m_settings.readValue(kOwnKeyWrite, valueName);
+  if (!stored || *stored != folder) m_settings.writeValue(kOwnKeyWrite, valueName, folder);
 }
 
 void TForm1::Open1Click() {
@@ -592,7 +592,7 @@ void TForm1::Open1Click() {
   if (path.isEmpty()) return;
   if (!QFileInfo::exists(path)) path = withLibraryExtension(path);
   m_oidpath = folderOf(path);
-  storeOidpath();
+  storeFolder(QStringLiteral("oidpath"), m_oidpath);
   OpenLibraryFile(path);
 }
 
@@ -644,7 +644,7 @@ void TForm1::SaveAs1Click() {
   if (path.isEmpty()) return;
   path = withLibraryExtension(path);
   m_oidpath = folderOf(path);
-  storeOidpath();
+  storeFolder(QStringLiteral("oidpath"), m_oidpath);
   setStatusText(QStringLiteral("Saving..."));
   m_filename = path;
   if (!guarded([&] { writeLibrary(*m_oidlist, m_filename); })) return;
@@ -735,13 +735,6 @@ void TForm1::POSaveActionExecute() {
 // ---------------------------------------------------------------------------------------------
 // Import
 
-void TForm1::storeMibpath() {
-  // A store that cannot be written keeps the folder for this run only.
-  const std::optional<QString> stored = m_settings.readValue(kOwnKeyWrite, QStringLiteral("mibpath"));
-  if (!stored || *stored != m_mibpath)
-    m_settings.writeValue(kOwnKeyWrite, QStringLiteral("mibpath"), m_mibpath);
-}
-
 void TForm1::MIB1Click() {
   if (m_importRunning) return;
   m_progressForm->setCurrentFile(QString());
@@ -750,7 +743,7 @@ void TForm1::MIB1Click() {
              QStringLiteral("MIB Files (*.mib *.my *.txt);;mib File (*.mib);;my File (*.my);;Any File (*)")});
   if (files.isEmpty()) return;
   m_mibpath = folderOf(files.first());
-  storeMibpath();
+  storeFolder(QStringLiteral("mibpath"), m_mibpath);
 
   m_importRunning = true;
   try {

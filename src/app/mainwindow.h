@@ -144,7 +144,6 @@ private:
   void buildWidgets();
   void buildActions();
   void createWindows();
-  void storeMibpath();
   QAction *makeAction(const char *objectName, const QString &text, void (TForm1::*handler)());
   void setCaption();
   void scheduleUpdate();
@@ -152,7 +151,8 @@ private:
   // Runs a command step and shows an error it raises in the standard error box; false then.
   bool guarded(const std::function<void()> &step);
   void writeLibrary(TOidFile &library, const QString &path);
-  void storeOidpath();
+  // Stores a folder under the program's own key.
+  void storeFolder(const QString &valueName, const QString &folder);
   bool libraryHolds(const TOidData *entry) const;
   QString libraryFilter() const;
 

@@ -26,6 +26,7 @@
 #include "scripteddialogs.h"
 #include "settingsstore.h"
 #include "testapplication.h"
+#include "treedump.h"
 #include "vekproperty.h"
 
 namespace {
@@ -183,16 +184,7 @@ protected:
     return result;
   }
 
-  QString dumpTree(const QModelIndex &parent = {}) {
-    QStringList parts;
-    for (int row = 0; row < model()->rowCount(parent); ++row) {
-      const QModelIndex index = model()->index(row, 0, parent);
-      QString text = model()->caption(index);
-      if (model()->rowCount(index) > 0) text += u'(' + dumpTree(index) + u')';
-      parts << text;
-    }
-    return parts.join(u' ');
-  }
+  QString dumpTree() { return ::dumpTree(*model()); }
 
   ScriptedDialogs dialogs;
 

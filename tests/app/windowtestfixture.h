@@ -20,6 +20,7 @@
 #include "oidfile.h"
 #include "scripteddialogs.h"
 #include "settingsstore.h"
+#include "treedump.h"
 
 // Readable GoogleTest output for Qt strings.
 inline void PrintTo(const QString &s, std::ostream *os) {
@@ -124,16 +125,7 @@ protected:
   }
 
   // The tree as "agent(group(entry entry) ...) ...".
-  QString dumpTree(const QModelIndex &parent = {}) {
-    QStringList parts;
-    for (int row = 0; row < model()->rowCount(parent); ++row) {
-      const QModelIndex index = model()->index(row, 0, parent);
-      QString text = model()->caption(index);
-      if (model()->rowCount(index) > 0) text += u'(' + dumpTree(index) + u')';
-      parts << text;
-    }
-    return parts.join(u' ');
-  }
+  QString dumpTree() { return ::dumpTree(*model()); }
 
   ScriptedDialogs dialogs;
   std::unique_ptr<SettingsStore> settings;
