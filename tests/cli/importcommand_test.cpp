@@ -1,45 +1,17 @@
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <ostream>
+#include "clitest.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << s.toStdString(); }
-
 namespace {
 
-struct Outcome {
-  int exitcode = -1;
-  QString out;
-  QString err;
-};
-
-class ImportCommand : public testing::Test {
+class ImportCommand : public CliTest {
 protected:
-  QString write(const QString &name, const QByteArray &bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-  }
-  Outcome cli(const QStringList &args) {
-    QProcess process;
-    process.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), QStringList{u"import"_s} + args);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-  }
+  Outcome cli(const QStringList &args) { return runCli(u"import"_s, args); }
   QString demo() {
     QFile fixture(QStringLiteral(TOLVANE_SOURCE_DIR "/tests/import/fixtures/DEMO-MIB.mib"));
     EXPECT_TRUE(fixture.open(QIODevice::ReadOnly));
     return write(u"DEMO-MIB.mib"_s, fixture.readAll());
   }
-  QTemporaryDir dir;
 };
 
 TEST_F(ImportCommand, ImportsReportsAndWritesTheLibrary) {

@@ -1,44 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <ostream>
+#include "clitest.h"
 
 using namespace Qt::Literals::StringLiterals;
 
-inline std::ostream &operator<<(std::ostream &os, const QString &s) {
-  return os << s.toStdString();
-}
-
 namespace {
 
-struct Outcome {
-  int exitcode = -1;
-  QString out;
-  QString err;
-};
+Outcome cli(const QStringList &args) { return runCli(u"parse"_s, args); }
 
-Outcome cli(const QStringList &args) {
-  QProcess process;
-  process.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), QStringList{u"parse"_s} + args);
-  EXPECT_TRUE(process.waitForFinished(30000));
-  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-          QString::fromUtf8(process.readAllStandardError())};
-}
-
-class ParseCommand : public testing::Test {
-protected:
-  QString write(const QString &name, const QByteArray &bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-  }
-  QTemporaryDir dir;
-};
+class ParseCommand : public CliTest {};
 
 TEST_F(ParseCommand, SummarisesModulesTypesAndValues) {
   const QString a = write(u"A-MIB.txt"_s,
