@@ -13,8 +13,8 @@
 
 #include "importerror.h"
 #include "mibimport.h"
-#include "mibfile.h"
-#include "oidfile.h"
+#include "mibreader.h"
+#include "oidlibrary.h"
 
 namespace {
 
@@ -46,24 +46,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     files.setFile(QStringLiteral("/u/EXTRA.mib"), QString::fromLatin1(input.mid(split + 1)));
 
   ImportSession session(ProgramFolder(QStringLiteral("/prog")), files);
-  TOidFile library;
-  library.setverbose(2);
+  OidLibrary library;
+  library.setVerbose(2);
   int statuses = 0;
-  library.setonstatus([&statuses](TOidFile *, const QString &) { ++statuses; });
-  library.setonprogress([](TOidFile *, const QString &, const QString &) {});
+  library.setStatusHandler([&statuses](OidLibrary *, const QString &) { ++statuses; });
+  library.setProgressHandler([](OidLibrary *, const QString &, const QString &) {});
   for (int round = 0; round < 2; ++round) {  // the second import runs from the session's caches
     try {
-      importfrommib(library, QStringLiteral("/u/FUZZ.mib"), QStringLiteral("/u/"), QStringLiteral("/prog/stdmib/"),
+      importMibFile(library, QStringLiteral("/u/FUZZ.mib"), QStringLiteral("/u/"), QStringLiteral("/prog/stdmib/"),
                     session);
       QStringList report;
-      library.importstat().report(report);
-    } catch (const eparseexception &e) {
+      library.statistics().report(report);
+    } catch (const ParseError &e) {
       if (e.position() < 1)
         __builtin_trap();
-    } catch (const efileerror &) {
+    } catch (const FileError &) {
     } catch (const ImportError &) {
     }
   }
-  (void)library.savetobytes();
+  (void)library.saveToBytes();
   return 0;
 }

@@ -4,22 +4,22 @@
 #include <cstdint>
 
 #include "libraryerror.h"
-#include "oidfile.h"
+#include "oidlibrary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  TOidFile lib;
+  OidLibrary lib;
   try {
-    lib.loadfrombytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    lib.loadBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
   } catch (const LibraryError &) {
   }
   QStringList lines;
-  for (int i = 0; i < lib.Lookups().Count() && i < 8; ++i)
-    lib.fillWithLookup(lines, lib.Lookups().getnames(i));
+  for (int i = 0; i < lib.lookups().count() && i < 8; ++i)
+    lib.fillWithLookup(lines, lib.lookups().keyAt(i));
   lib.optimizeLookups();
-  const QByteArray saved = lib.savetobytes();
-  TOidFile again;
+  const QByteArray saved = lib.saveToBytes();
+  OidLibrary again;
   try {
-    again.loadfrombytes(saved);
+    again.loadBytes(saved);
   } catch (const LibraryError &) {
   }
   return 0;

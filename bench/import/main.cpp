@@ -21,8 +21,8 @@
 
 #include "importerror.h"
 #include "mibimport.h"
-#include "mibfile.h"
-#include "oidfile.h"
+#include "mibreader.h"
+#include "oidlibrary.h"
 
 namespace {
 
@@ -44,15 +44,15 @@ struct Counts {
 Counts importEach(const QStringList &files, const QString &userDir, const QString &stdDir, ImportSession &session) {
   Counts counts;
   for (const QString &file : files) {
-    TOidFile library;
+    OidLibrary library;
     try {
-      if (importfrommib(library, file, userDir, stdDir, session))
+      if (importMibFile(library, file, userDir, stdDir, session))
         ++counts.ok;
       else
         ++counts.falseResult;
-    } catch (const eparseexception &) {
+    } catch (const ParseError &) {
       ++counts.parseError;
-    } catch (const efileerror &) {
+    } catch (const FileError &) {
       ++counts.otherError;
     } catch (const ImportError &) {
       ++counts.otherError;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "libraryerror.h"
-#include "oidfile.h"
+#include "oidlibrary.h"
 
 namespace {
 
@@ -37,33 +37,33 @@ QString description(QRandomGenerator &rng) {
   return text;
 }
 
-void generate(TOidFile &lib, int entries, int tables) {
+void generate(OidLibrary &lib, int entries, int tables) {
   QRandomGenerator rng(2024);
   for (int t = 0; t < tables; ++t) {
-    TVekProperty *table = lib.Lookups().getitem(
+    NamedLookup *table = lib.lookups().lookup(
         QStringLiteral("oid.bench-mib-%1.group%2.status%3").arg(t % 50).arg(t % 7).arg(t));
     const int rows = 2 + rng.bounded(8);
     for (int r = 0; r < rows; ++r) {
-      table->AddRow();
-      table->setStrings(r, QString::number(r + 1));
-      table->setDescriptions(r, QStringLiteral("state%1").arg(r));
+      table->addRow();
+      table->setValue(r, QString::number(r + 1));
+      table->setDescription(r, QStringLiteral("state%1").arg(r));
     }
   }
   for (int i = 0; i < entries; ++i) {
-    auto *e = new TOidData;
+    auto *e = new OidEntry;
     const int module = i % 50;
     e->name = QStringLiteral("BENCH-MIB-%1|group %2|Object %3").arg(module).arg(i % 7).arg(i);
     e->oid = QStringLiteral("1.3.6.1.4.1.9999.%1.%2.%3").arg(module).arg(i % 7).arg(i);
     e->indicator = QStringLiteral("Object %1").arg(i);
-    e->unittype = TUnitType(i % 3);
-    e->units = e->unittype == sutPercent ? QStringLiteral("%") : QStringLiteral("packets");
-    e->typ = TValueMode(i % 3);
-    e->kind = TMIBDataKind(i % 2);
-    e->max = e->unittype == sutPercent ? 100 : 0;
-    e->is64bit = i % 5 == 0;
+    e->unitType = UnitType(i % 3);
+    e->units = e->unitType == UnitType::Percent ? QStringLiteral("%") : QStringLiteral("packets");
+    e->valueMode = ValueMode(i % 3);
+    e->kind = EntryKind(i % 2);
+    e->max = e->unitType == UnitType::Percent ? 100 : 0;
+    e->is64Bit = i % 5 == 0;
     e->description = description(rng);
     if (i % 10 == 0)
-      e->lookupname = QStringLiteral("oid.bench-mib-%1.group%2.status%3")
+      e->lookupName = QStringLiteral("oid.bench-mib-%1.group%2.status%3")
                           .arg((i / 10) % 50)
                           .arg((i / 10) % 7)
                           .arg(i / 10);
@@ -114,15 +114,15 @@ double bestOf(int runs, F f) {
 }
 
 int loadOnly(const QString &path) {
-  TOidFile lib;
+  OidLibrary lib;
   try {
-    const QString message = lib.loadfromfile(path);
+    const QString message = lib.loadFile(path);
     if (!message.isEmpty()) return 1;
   } catch (const LibraryError &e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
   }
-  std::printf("%d entries, %d tables\n", lib.count(), lib.Lookups().Count());
+  std::printf("%d entries, %d tables\n", lib.count(), lib.lookups().count());
   return 0;
 }
 
@@ -157,20 +157,20 @@ int main(int argc, char *argv[]) {
   const QString dir = dirArg.isEmpty() ? tmp.path() : dirArg;
   const QString path = dir + QStringLiteral("/bench.vqlib");
 
-  TOidFile lib;
+  OidLibrary lib;
   generate(lib, entries, tables);
-  const double save = bestOf(runs, [&] { lib.savetofile(path); });
+  const double save = bestOf(runs, [&] { lib.saveToFile(path); });
   const qint64 bytes = QFileInfo(path).size();
 
-  TOidFile check;
-  check.loadfromfile(path);
-  if (check.count() != lib.count() || check.Lookups().Count() != lib.Lookups().Count()) {
-    std::fprintf(stderr, "load gave %d entries and %d tables\n", check.count(), check.Lookups().Count());
+  OidLibrary check;
+  check.loadFile(path);
+  if (check.count() != lib.count() || check.lookups().count() != lib.lookups().count()) {
+    std::fprintf(stderr, "load gave %d entries and %d tables\n", check.count(), check.lookups().count());
     return 1;
   }
   const double load = bestOf(runs, [&] {
-    TOidFile fresh;
-    fresh.loadfromfile(path);
+    OidLibrary fresh;
+    fresh.loadFile(path);
   });
 
   std::printf("library: %d entries, %d lookup tables, %.1f MB file (%s)\n", entries, tables,

@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "mibfile.h"
+#include "mibreader.h"
 
 namespace {
 
@@ -22,15 +22,15 @@ struct Result {
 };
 
 Result parsefile(const QString &path) {
-  tmibfile reader;
+  MibReader reader;
   Result result;
   result.bytes = QFileInfo(path).size();
   try {
-    reader.loadfromfile(path);
+    reader.loadFile(path);
     reader.parse();
     result.parsed = true;
-  } catch (const eparseexception &) {
-  } catch (const efileerror &e) {
+  } catch (const ParseError &) {
+  } catch (const FileError &e) {
     std::fprintf(stderr, "%s\n", e.what());
   }
   return result;

@@ -1,4 +1,4 @@
-// Times RebuildTree on generated libraries of 5,000 and 50,000 entries (offscreen) and reports
+// Times rebuildTree on generated libraries of 5,000 and 50,000 entries (offscreen) and reports
 // the process's memory: resident before the first rebuild (library loaded) and at its peak.
 //   build/bin/bench_tree [ENTRIES...]
 //   build/bin/bench_tree --write FILE.vqlib ENTRIES   writes such a library to try the editor on
@@ -17,10 +17,10 @@
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
 #include "mainwindow.h"
-#include "oidfile.h"
+#include "oidlibrary.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
-#include "vekproperty.h"
+#include "lookupstore.h"
 
 namespace {
 
@@ -37,29 +37,29 @@ public:
 };
 
 // Agents of 20 groups, groups of 25 entries: a shape like an import of many modules.
-void fill(TOidFile &library, int entries) {
+void fill(OidLibrary &library, int entries) {
   library.clear();
   for (int i = 0; i < entries; ++i) {
-    auto *entry = new TOidData;
+    auto *entry = new OidEntry;
     entry->name =
         QStringLiteral("VENDOR-MIB-%1|group %2|counter %3 in octets").arg(i / 500).arg(i / 25).arg(i);
     entry->oid = QStringLiteral("1.3.6.1.4.1.9.%1.%2").arg(i / 25).arg(i % 25);
     entry->indicator = QStringLiteral("Counter %1").arg(i);
     entry->units = QStringLiteral("bytes");
-    entry->typ = i % 3 == 0 ? vmDiff : vmAbsolute;
-    entry->kind = i % 2 == 0 ? mkTable : mkDirect;
+    entry->valueMode = i % 3 == 0 ? ValueMode::Difference : ValueMode::Absolute;
+    entry->kind = i % 2 == 0 ? EntryKind::Table : EntryKind::Direct;
     entry->description =
         QStringLiteral("The number of octets counted by counter %1.\r\nSecond line of the description.")
             .arg(i);
     if (i % 10 == 0) {
-      entry->lookupname = QStringLiteral("oid.vendor-mib.state%1").arg(i % 50);
-      TVekProperty *table = library.Lookups().getitem(entry->lookupname);
-      if (table->RowCount() == 0) {
+      entry->lookupName = QStringLiteral("oid.vendor-mib.state%1").arg(i % 50);
+      NamedLookup *table = library.lookups().lookup(entry->lookupName);
+      if (table->rowCount() == 0) {
         const char *labels[] = {"up", "down", "testing", "unknown"};
         for (int row = 0; row < 4; ++row) {
-          if (row > 0) table->AddRow();
-          table->setStrings(row, QString::number(row + 1));
-          table->setDescriptions(row, QString::fromLatin1(labels[row]));
+          if (row > 0) table->addRow();
+          table->setValue(row, QString::number(row + 1));
+          table->setDescription(row, QString::fromLatin1(labels[row]));
         }
       }
     }
@@ -88,9 +88,9 @@ int main(int argc, char *argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (argc == 4 && qstrcmp(argv[1], "--write") == 0) {
-    TOidFile library;
+    OidLibrary library;
     fill(library, QString::fromLocal8Bit(argv[3]).toInt());
-    library.savetofile(QString::fromLocal8Bit(argv[2]));
+    library.saveToFile(QString::fromLocal8Bit(argv[2]));
     return 0;
   }
   std::vector<int> sizes;
@@ -100,7 +100,7 @@ int main(int argc, char *argv[]) {
   QTemporaryDir folder;
   SettingsStore settings(folder.filePath(QStringLiteral("settings.ini")));
   SilentDialogs dialogs;
-  TForm1 window(ProgramFolder(folder.path()), settings, dialogs, QString());
+  MainWindow window(ProgramFolder(folder.path()), settings, dialogs, QString());
   window.resize(1200, 800);
   window.show();
   QApplication::processEvents();
@@ -108,13 +108,13 @@ int main(int argc, char *argv[]) {
   std::printf("%10s %12s %12s %16s %14s\n", "entries", "best ms", "median ms", "RSS before MB",
               "peak RSS MB");
   for (int size : sizes) {
-    fill(window.oidlist(), size);
+    fill(window.library(), size);
     const double before = residentMegabytes();
     std::vector<double> times;
     for (int run = 0; run < 7; ++run) {
       QElapsedTimer timer;
       timer.start();
-      window.RebuildTree();
+      window.rebuildTree();
       QApplication::processEvents();  // includes the first paint of the new tree
       times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
@@ -125,18 +125,18 @@ int main(int argc, char *argv[]) {
 
   // Delete OID on an agent node that holds a tenth of the largest library.
   const int largest = sizes.back();
-  fill(window.oidlist(), largest);
+  fill(window.library(), largest);
   for (int i = 0; i < largest; ++i) {
-    TOidData *entry = window.oidlist().GetOidData(i);
+    OidEntry *entry = window.library().entry(i);
     if (i % 10 == 0) entry->name = QStringLiteral("BIG-MIB|") + entry->name.section(u'|', 1);
   }
-  window.RebuildTree();
+  window.rebuildTree();
   QApplication::processEvents();
-  const QModelIndex agent = window.treeview()->libraryModel()->index(0, 0);
-  window.treeview()->setCurrentIndex(agent);
+  const QModelIndex agent = window.tree()->libraryModel()->index(0, 0);
+  window.tree()->setCurrentIndex(agent);
   QElapsedTimer timer;
   timer.start();
-  window.Delete1Click();
+  window.deleteSelected();
   std::printf("Delete OID on an agent of %d entries in %d: %.1f ms (%s)\n", largest / 10, largest,
               static_cast<double>(timer.nsecsElapsed()) / 1e6, qPrintable(window.statusText()));
 

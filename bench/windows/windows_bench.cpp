@@ -1,6 +1,6 @@
 // The cost of the window around the work (offscreen):
 //  - importing MIB files with "Import MIB File..." (progress window, event rounds, log window,
-//    tree rebuild) against importfrommib on the same files and session state with no window;
+//    tree rebuild) against importMibFile on the same files and session state with no window;
 //  - "Find Next" over every node of a 50,000-entry tree without a match, and Replace over it,
 //    against a plain loop over the library's entries doing the same text work.
 //   build/bin/bench_windows [MIB FILES...]
@@ -21,11 +21,11 @@
 #include "mainwindow.h"
 #include "mibimport.h"
 #include "mibimportcommand.h"
-#include "oidfile.h"
-#include "progressform.h"
-#include "mibfile.h"
-#include "oidfile.h"
-#include "searchdlg.h"
+#include "oidlibrary.h"
+#include "importprogresswindow.h"
+#include "mibreader.h"
+#include "oidlibrary.h"
+#include "searchdialog.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
 
@@ -71,7 +71,7 @@ int main(int argc, char *argv[]) {
   QTemporaryDir dir;
   SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
   BenchDialogs dialogs;
-  TForm1 form(program, settings, dialogs, QString());
+  MainWindow form(program, settings, dialogs, QString());
   form.show();
   QCoreApplication::processEvents();
 
@@ -81,72 +81,72 @@ int main(int argc, char *argv[]) {
   for (int run = 1; run <= 3; ++run) {
     QElapsedTimer t;
     t.start();
-    TOidFile library;
+    OidLibrary library;
     for (const QString &file : files) {
       try {
-        importfrommib(library, file, QFileInfo(file).absolutePath() + u'/', stdFolder, session);
+        importMibFile(library, file, QFileInfo(file).absolutePath() + u'/', stdFolder, session);
       } catch (const std::exception &) {
         // Counted like a file the window's run skips.
       }
     }
     const double core = ms(t);
-    form.oidlist().clear();
+    form.library().clear();
     dialogs.files = files;
-    const int reports = form.progressForm()->reportCount();
-    const int rounds = form.progressForm()->eventRounds();
+    const int reports = form.progressWindow()->reportCount();
+    const int rounds = form.progressWindow()->eventRounds();
     t.restart();
-    form.MIB1Click();
+    form.importMibFiles();
     const double window = ms(t);
     std::printf(
         "  run %d: window %8.1f ms, core %8.1f ms, ratio %.2f  (%d entries, %d reports, %d event rounds)\n",
-        run, window, core, window / core, form.oidlist().count(),
-        form.progressForm()->reportCount() - reports, form.progressForm()->eventRounds() - rounds);
-    form.setListchanged(false);
+        run, window, core, window / core, form.library().count(),
+        form.progressWindow()->reportCount() - reports, form.progressWindow()->eventRounds() - rounds);
+    form.setLibraryChanged(false);
   }
 
   // A large library: Find Next that finds nothing visits every node; Replace changes every name.
   const int entries = 50000;
-  form.oidlist().clear();
+  form.library().clear();
   for (int i = 0; i < entries; ++i) {
-    auto *entry = new TOidData;
+    auto *entry = new OidEntry;
     entry->name =
         QStringLiteral("VENDOR-MIB-%1|group %2|counter %3 in octets").arg(i / 500).arg(i / 25).arg(i);
     entry->description = QStringLiteral("The number of octets counted by counter %1.").arg(i);
-    form.oidlist().add(entry);
+    form.library().add(entry);
   }
-  form.RebuildTree();
+  form.rebuildTree();
   SearchOptions options;
   options.findText = QStringLiteral("no such text");
   options.inDescription = true;
-  form.searchdlg()->findEdit()->setText(options.findText);
-  form.searchdlg()->descriptionBox()->setChecked(true);
+  form.searchDialog()->findEdit()->setText(options.findText);
+  form.searchDialog()->descriptionBox()->setChecked(true);
   QElapsedTimer t;
   t.start();
-  form.FindNextActionExecute();
+  form.findNext();
   const double find = ms(t);
   t.restart();
   int hits = 0;
-  for (int i = 0; i < form.oidlist().count(); ++i)
-    hits += entrysearch::matches(*form.oidlist().GetOidData(i), options);
+  for (int i = 0; i < form.library().count(); ++i)
+    hits += entrysearch::matches(*form.library().entry(i), options);
   const double findLoop = ms(t);
   std::printf(
       "find without a match over %d entries: window %.1f ms, loop %.1f ms, ratio %.2f (%d not found, %d "
       "hits)\n",
       entries, find, findLoop, find / findLoop, dialogs.notFound, hits);
 
-  form.searchdlg()->findEdit()->setText(QStringLiteral("octets"));
-  form.searchdlg()->replaceEdit()->setText(QStringLiteral("bytes"));
+  form.searchDialog()->findEdit()->setText(QStringLiteral("octets"));
+  form.searchDialog()->replaceEdit()->setText(QStringLiteral("bytes"));
   options.findText = QStringLiteral("bytes");
   options.replaceText = QStringLiteral("octets");
   t.restart();
-  form.ReplaceInEntries();
+  form.replaceInEntries();
   const double replace = ms(t);
   t.restart();
-  for (int i = 0; i < form.oidlist().count(); ++i)
-    entrysearch::replaceIn(*form.oidlist().GetOidData(i), options);
+  for (int i = 0; i < form.library().count(); ++i)
+    entrysearch::replaceIn(*form.library().entry(i), options);
   const double replaceLoop = ms(t);
   std::printf("replace over %d entries (with its tree rebuild): window %.1f ms, loop %.1f ms, ratio %.2f\n",
               entries, replace, replaceLoop, replace / replaceLoop);
-  form.setListchanged(false);
+  form.setLibraryChanged(false);
   return 0;
 }

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "entryname.h"
-#include "oiddata.h"
+#include "oidentry.h"
 
 namespace {
 
@@ -187,39 +187,39 @@ void EntryEditor::connectEdits() {
   connect(m_description, &QPlainTextEdit::textChanged, this, report);
 }
 
-void EntryEditor::fill(const TOidData &entry) {
+void EntryEditor::fill(const OidEntry &entry) {
   setFilling(true);
   const EntryName parts = EntryName::split(entry.name);
   m_agent->setText(parts.agent);
   m_group->setText(parts.group);
   m_name->setText(parts.leaf);
-  m_kind->setCurrentIndex(entry.kind == mkTable ? 1 : 0);
+  m_kind->setCurrentIndex(entry.kind == EntryKind::Table ? 1 : 0);
   m_oid->setText(entry.oid);
-  switch (entry.typ) {
-    case vmAbsolute:
+  switch (entry.valueMode) {
+    case ValueMode::Absolute:
       m_type->setCurrentIndex(0);
       break;
-    case vmDiff:
+    case ValueMode::Difference:
       m_type->setCurrentIndex(1);
       break;
-    case vmString:
+    case ValueMode::String:
       m_type->setCurrentIndex(2);
       break;
     default:
       m_type->setCurrentIndex(-1);
       break;  // traps have no item
   }
-  m_unsigned->setChecked(entry.isunsigned);
-  m_is64bit->setChecked(entry.is64bit);
-  m_float->setChecked(entry.isfloat);
-  m_getnext->setChecked(entry.usegetnext);
-  m_unit->setCurrentIndex(entry.unittype == sutPercent ? 1 : entry.unittype == sutCustom ? 2 : 0);
+  m_unsigned->setChecked(entry.isUnsigned);
+  m_is64bit->setChecked(entry.is64Bit);
+  m_float->setChecked(entry.isFloat);
+  m_getnext->setChecked(entry.useGetNext);
+  m_unit->setCurrentIndex(entry.unitType == UnitType::Percent ? 1 : entry.unitType == UnitType::Custom ? 2 : 0);
   m_units->setText(entry.units);
   m_indicator->setText(entry.indicator);
   m_scale->setText(entry.scale);
-  m_multiply->setCurrentIndex(entry.scalemultiply ? 1 : 0);
+  m_multiply->setCurrentIndex(entry.scaleMultiply ? 1 : 0);
   m_description->setPlainText(descriptionForDisplay(entry.description));
-  m_lookupName->setText(entry.lookupname);
+  m_lookupName->setText(entry.lookupName);
   m_lookup->clear();
   setFilling(false);
 }
@@ -242,33 +242,33 @@ void EntryEditor::clear() {
   setFilling(false);
 }
 
-void EntryEditor::storeFields(TOidData &entry) const {
-  entry.kind = m_kind->currentIndex() == 1 ? mkTable : mkDirect;
+void EntryEditor::storeFields(OidEntry &entry) const {
+  entry.kind = m_kind->currentIndex() == 1 ? EntryKind::Table : EntryKind::Direct;
   entry.oid = m_oid->text();
   switch (m_type->currentIndex()) {
     case 0:
-      entry.typ = vmAbsolute;
+      entry.valueMode = ValueMode::Absolute;
       break;
     case 1:
-      entry.typ = vmDiff;
+      entry.valueMode = ValueMode::Difference;
       break;
     case 2:
-      entry.typ = vmString;
+      entry.valueMode = ValueMode::String;
       break;
     default:
       break;  // no item selected (a trap entry): the value mode stays as it is
   }
-  entry.usegetnext = m_getnext->isChecked();
-  entry.isunsigned = m_unsigned->isChecked();
-  entry.isfloat = m_float->isChecked();
-  entry.is64bit = m_is64bit->isChecked();
-  entry.unittype = m_unit->currentIndex() == 1   ? sutPercent
-                   : m_unit->currentIndex() == 2 ? sutCustom
-                                                 : sutBytes;
+  entry.useGetNext = m_getnext->isChecked();
+  entry.isUnsigned = m_unsigned->isChecked();
+  entry.isFloat = m_float->isChecked();
+  entry.is64Bit = m_is64bit->isChecked();
+  entry.unitType = m_unit->currentIndex() == 1   ? UnitType::Percent
+                   : m_unit->currentIndex() == 2 ? UnitType::Custom
+                                                 : UnitType::Bytes;
   entry.units = m_units->text();
   entry.indicator = m_indicator->text();
   entry.scale = m_scale->text();
-  entry.scalemultiply = m_multiply->currentIndex() == 1;
+  entry.scaleMultiply = m_multiply->currentIndex() == 1;
   entry.description = descriptionForEntry(m_description->toPlainText());
 }
 

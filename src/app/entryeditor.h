@@ -9,7 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class TOidData;
+class OidEntry;
 
 // The editor panel on the right of the main window: one entry's fields in the boxes
 // "Identification", "Source", "Value", "Description" and "Lookup", with "Apply" and "Cancel" at
@@ -26,11 +26,11 @@ public:
   Q_DISABLE_COPY_MOVE(EntryEditor)
 
   // Fills the controls from an entry (the lookup box is filled separately, see setLookupLines).
-  void fill(const TOidData &entry);
+  void fill(const OidEntry &entry);
   // Clears the controls to the defaults of a new entry.
   void clear();
   // Writes the controls into an entry: every shown field except the name and the lookup name.
-  void storeFields(TOidData &entry) const;
+  void storeFields(OidEntry &entry) const;
   // Agent, "|", Group, "|", Name, as typed.
   QString composedName() const;
 

@@ -3,7 +3,7 @@
 #include <QAbstractItemModel>
 
 #include "asciitext.h"
-#include "oiddata.h"
+#include "oidentry.h"
 
 namespace entrysearch {
 
@@ -42,7 +42,7 @@ QString replaced(const QString &field, const QString &text, const QString &repla
   return result;
 }
 
-bool matches(const TOidData &entry, const SearchOptions &options) {
+bool matches(const OidEntry &entry, const SearchOptions &options) {
   bool found = false;
   forEachField(entry, options, [&](const QString &field) {
     found = found || contains(field, options.findText, options.caseSensitive);
@@ -50,7 +50,7 @@ bool matches(const TOidData &entry, const SearchOptions &options) {
   return found;
 }
 
-void replaceIn(TOidData &entry, const SearchOptions &options) {
+void replaceIn(OidEntry &entry, const SearchOptions &options) {
   forEachField(entry, options, [&](QString &field) {
     field = replaced(field, options.findText, options.replaceText, options.caseSensitive);
   });

@@ -4,7 +4,7 @@
 #include <QString>
 
 class QAbstractItemModel;
-class TOidData;
+class OidEntry;
 
 // What the search dialog asks for: the texts, the entry fields to look in, and whether letter
 // case matters. Without case sensitivity only the letters A to Z fold; every other character,
@@ -29,9 +29,9 @@ bool contains(const QString &field, const QString &text, bool caseSensitive);
 QString replaced(const QString &field, const QString &text, const QString &replacement, bool caseSensitive);
 
 // Whether the text occurs in one of the chosen fields of the entry.
-bool matches(const TOidData &entry, const SearchOptions &options);
+bool matches(const OidEntry &entry, const SearchOptions &options);
 // Replaces in the chosen fields of the entry.
-void replaceIn(TOidData &entry, const SearchOptions &options);
+void replaceIn(OidEntry &entry, const SearchOptions &options);
 
 // The next or previous node in tree order (depth first, parents before children, whether
 // expanded or not); an invalid index past either end. From an invalid index: invalid.

@@ -17,7 +17,7 @@ void LibraryTreeModel::beginRebuild(qsizetype expectedEntries) {
   m_lastGroup.clear();
 }
 
-void LibraryTreeModel::addEntry(const QString &name, TOidData *entry) {
+void LibraryTreeModel::addEntry(const QString &name, OidEntry *entry) {
   const EntryName parts = EntryName::split(name);
   bool agentAdded = false;
   if (m_agentNode < 0 || parts.agent != m_lastAgent) {
@@ -38,7 +38,7 @@ void LibraryTreeModel::endRebuild() {
   endResetModel();
 }
 
-int LibraryTreeModel::appendNode(NodeKind kind, const QString &caption, int parent, TOidData *entry) {
+int LibraryTreeModel::appendNode(NodeKind kind, const QString &caption, int parent, OidEntry *entry) {
   const int id = static_cast<int>(m_nodes.size());
   std::vector<int> &siblings = parent < 0 ? m_topLevel : m_nodes[static_cast<size_t>(parent)].children;
   Node node;
@@ -73,12 +73,12 @@ QString LibraryTreeModel::caption(const QModelIndex &index) const {
   return id < 0 ? QString() : m_nodes[static_cast<size_t>(id)].caption;
 }
 
-TOidData *LibraryTreeModel::entry(const QModelIndex &index) const {
+OidEntry *LibraryTreeModel::entry(const QModelIndex &index) const {
   const int id = nodeId(index);
   return id < 0 ? nullptr : m_nodes[static_cast<size_t>(id)].entry;
 }
 
-QModelIndex LibraryTreeModel::indexOfEntry(const TOidData *entry) const {
+QModelIndex LibraryTreeModel::indexOfEntry(const OidEntry *entry) const {
   if (!entry) return {};
   for (size_t id = 0; id < m_nodes.size(); ++id) {
     if (m_nodes[id].entry == entry) return indexOfNode(static_cast<int>(id));
@@ -86,8 +86,8 @@ QModelIndex LibraryTreeModel::indexOfEntry(const TOidData *entry) const {
   return {};
 }
 
-std::vector<TOidData *> LibraryTreeModel::checkedEntries() const {
-  std::vector<TOidData *> entries;
+std::vector<OidEntry *> LibraryTreeModel::checkedEntries() const {
+  std::vector<OidEntry *> entries;
   for (const Node &node : m_nodes) {
     if (node.entry && node.check == Check::Checked) entries.push_back(node.entry);
   }

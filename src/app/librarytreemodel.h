@@ -5,7 +5,7 @@
 
 #include <vector>
 
-class TOidData;
+class OidEntry;
 
 // The three-level tree of a library's entries (agent, group, entry) as a flat list of plain
 // nodes behind a Qt item model, so that a tree of 50,000 entries builds in milliseconds.
@@ -27,7 +27,7 @@ public:
   // Rebuilding: beginRebuild removes every node; addEntry appends one entry in library order,
   // adding agent and group nodes where the run changes; endRebuild publishes the new tree.
   void beginRebuild(qsizetype expectedEntries = 0);
-  void addEntry(const QString &name, TOidData *entry);
+  void addEntry(const QString &name, OidEntry *entry);
   void endRebuild();
 
   int nodeCount() const { return static_cast<int>(m_nodes.size()); }
@@ -37,11 +37,11 @@ public:
   NodeKind kind(const QModelIndex &index) const;
   QString caption(const QModelIndex &index) const;
   // The entry of an entry node; nullptr for other nodes and invalid indexes.
-  TOidData *entry(const QModelIndex &index) const;
+  OidEntry *entry(const QModelIndex &index) const;
   // The first node, in tree order, whose entry is the given one.
-  QModelIndex indexOfEntry(const TOidData *entry) const;
+  QModelIndex indexOfEntry(const OidEntry *entry) const;
   // Every entry node's entry, in tree order, that is checked.
-  std::vector<TOidData *> checkedEntries() const;
+  std::vector<OidEntry *> checkedEntries() const;
 
   // Check boxes for partial selection.
   void setAllChecks(bool checked);  // gives every node a check box in that state
@@ -68,7 +68,7 @@ private:
   enum class Check : quint8 { None, Unchecked, Checked };
   struct Node {
     QString caption;
-    TOidData *entry = nullptr;
+    OidEntry *entry = nullptr;
     int parent = -1;
     int row = 0;
     NodeKind kind = NodeKind::Agent;
@@ -76,7 +76,7 @@ private:
     std::vector<int> children;
   };
 
-  int appendNode(NodeKind kind, const QString &caption, int parent, TOidData *entry);
+  int appendNode(NodeKind kind, const QString &caption, int parent, OidEntry *entry);
   int nodeId(const QModelIndex &index) const;
   QModelIndex indexOfNode(int id) const;
   void emitChanged(int firstNode);  // dataChanged for the node and everything below it

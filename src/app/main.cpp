@@ -13,7 +13,7 @@ int main(int argc, char *argv[]) {
   QtUserDialogs dialogs;
   // One optional argument: a library file to open; further arguments are ignored.
   const QStringList arguments = QApplication::arguments();
-  TForm1 window(ProgramFolder(QApplication::applicationDirPath()), *settings, dialogs, arguments.value(1));
+  MainWindow window(ProgramFolder(QApplication::applicationDirPath()), *settings, dialogs, arguments.value(1));
   window.show();
   return app.exec();
 }

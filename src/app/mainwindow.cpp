@@ -22,16 +22,16 @@
 #include "libraryerror.h"
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
-#include "logwindow.h"
+#include "importlogwindow.h"
 #include "mibimportcommand.h"
-#include "oiddata.h"
-#include "oidfile.h"
+#include "oidentry.h"
+#include "oidlibrary.h"
 #include "partialselectionbox.h"
-#include "progressform.h"
-#include "searchdlg.h"
+#include "importprogresswindow.h"
+#include "searchdialog.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
-#include "vekproperty.h"
+#include "lookupstore.h"
 #include "vetoselectionmodel.h"
 
 namespace {
@@ -70,7 +70,7 @@ QString errorText(const std::exception &error) {
 
 }  // namespace
 
-TForm1::TForm1(ProgramFolder program, SettingsStore &settings, UserDialogs &dialogs, QString commandLineFile,
+MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialogs &dialogs, QString commandLineFile,
                QWidget *parent)
     : QMainWindow(parent),
       m_program(std::move(program)),
@@ -81,26 +81,26 @@ TForm1::TForm1(ProgramFolder program, SettingsStore &settings, UserDialogs &dial
   buildWidgets();
   buildActions();
   qApp->installEventFilter(this);
-  FormCreate();
-  // After FormCreate, as at start-up the tree is rebuilt without a progress window.
+  initialize();
+  // After initialize, as at start-up the tree is rebuilt without a progress window.
   createWindows();
 }
 
-void TForm1::createWindows() {
-  m_progressForm = new TProgressForm(this);
-  m_logwindow = new Tlogwindow(m_program, m_dialogs, this);
-  m_searchdlg = new Tsearchdlg(this);
-  m_import = std::make_unique<MibImportCommand>(m_program, *m_oidlist, this, *m_progressForm, *m_logwindow,
+void MainWindow::createWindows() {
+  m_progressWindow = new ImportProgressWindow(this);
+  m_logWindow = new ImportLogWindow(m_program, m_dialogs, this);
+  m_searchDialog = new SearchDialog(this);
+  m_import = std::make_unique<MibImportCommand>(m_program, *m_library, this, *m_progressWindow, *m_logWindow,
                                                 m_dialogs);
-  setProgressWindow(m_progressForm);
+  setProgressWindow(m_progressWindow);
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
-  FormDestroy();
+  releaseDocument();
 }
 
-void TForm1::buildWidgets() {
+void MainWindow::buildWidgets() {
   m_tree = new LibraryTreeView;
   m_tree->setObjectName(QStringLiteral("Treeview"));
   m_editor = new EntryEditor;
@@ -126,13 +126,13 @@ void TForm1::buildWidgets() {
 
   VetoSelectionModel *selection = m_tree->vetoSelection();
   selection->setChangingHandler(
-      [this](const QModelIndex &from, const QModelIndex &to) { return TreeviewChanging(from, to); });
-  connect(selection, &VetoSelectionModel::selectionMoved, this, &TForm1::TreeviewChange);
-  connect(m_tree->libraryModel(), &LibraryTreeModel::checkBoxClicked, this, &TForm1::TreeviewCheckBoxClick);
-  connect(m_editor, &EntryEditor::edited, this, &TForm1::MarkEntryChanged);
+      [this](const QModelIndex &from, const QModelIndex &to) { return confirmSelectionChange(from, to); });
+  connect(selection, &VetoSelectionModel::selectionMoved, this, &MainWindow::showSelectedNode);
+  connect(m_tree->libraryModel(), &LibraryTreeModel::checkBoxClicked, this, &MainWindow::checkNodeClicked);
+  connect(m_editor, &EntryEditor::edited, this, &MainWindow::markEntryChanged);
 }
 
-QAction *TForm1::makeAction(const char *objectName, const QString &text, void (TForm1::*handler)()) {
+QAction *MainWindow::makeAction(const char *objectName, const QString &text, void (MainWindow::*handler)()) {
   auto *action = new QAction(text, this);
   action->setObjectName(QString::fromLatin1(objectName));
   connect(action, &QAction::triggered, this, [this, handler] {
@@ -142,36 +142,36 @@ QAction *TForm1::makeAction(const char *objectName, const QString &text, void (T
   return action;
 }
 
-void TForm1::buildActions() {
+void MainWindow::buildActions() {
   Actions &a = m_actions;
-  a.newFile = makeAction("NewOIDFile1", QStringLiteral("New..."), &TForm1::NewOIDFile1Click);
-  a.open = makeAction("Open1", QStringLiteral("Open..."), &TForm1::Open1Click);
-  a.save = makeAction("Save1", QStringLiteral("Save Complete Library"), &TForm1::Save1Click);
-  a.saveAs = makeAction("SaveAs1", QStringLiteral("Save Complete Library As..."), &TForm1::SaveAs1Click);
+  a.newFile = makeAction("NewOIDFile1", QStringLiteral("New..."), &MainWindow::newLibrary);
+  a.open = makeAction("Open1", QStringLiteral("Open..."), &MainWindow::openLibrary);
+  a.save = makeAction("Save1", QStringLiteral("Save Complete Library"), &MainWindow::saveLibrary);
+  a.saveAs = makeAction("SaveAs1", QStringLiteral("Save Complete Library As..."), &MainWindow::saveLibraryAs);
   a.saveToVolq =
-      makeAction("SaveToVOLQ1", QStringLiteral("Save for Volq Network Monitor"), &TForm1::SaveToVOLQ1Click);
+      makeAction("SaveToVOLQ1", QStringLiteral("Save for Volq Network Monitor"), &MainWindow::saveForMonitor);
   a.partialPrepare = makeAction("POPrepareAction", QStringLiteral("Enable Partial Selection"),
-                                &TForm1::POPrepareActionExecute);
+                                &MainWindow::startPartialSelection);
   a.menuSavePartial = makeAction("MenuSavePartialAction", QStringLiteral("Save Partial Selection As..."),
-                                 &TForm1::POSaveActionExecute);
-  a.importMib = makeAction("MIB1", QStringLiteral("Import MIB File..."), &TForm1::MIB1Click);
-  a.showLog = makeAction("ShowLog1", QStringLiteral("Show Import Log..."), &TForm1::ShowLog1Click);
-  a.exit = makeAction("Exit1", QStringLiteral("Exit"), &TForm1::Exit1Click);
-  a.add = makeAction("Add1", QStringLiteral("Add OID..."), &TForm1::Add1Click);
-  a.remove = makeAction("Delete1", QStringLiteral("Delete OID"), &TForm1::Delete1Click);
-  a.find = makeAction("FindAction", QStringLiteral("Find..."), &TForm1::FindActionExecute);
-  a.findNext = makeAction("FindNextAction", QStringLiteral("Find Next"), &TForm1::FindNextActionExecute);
+                                 &MainWindow::savePartialSelection);
+  a.importMib = makeAction("MIB1", QStringLiteral("Import MIB File..."), &MainWindow::importMibFiles);
+  a.showLog = makeAction("ShowLog1", QStringLiteral("Show Import Log..."), &MainWindow::showImportLog);
+  a.exit = makeAction("Exit1", QStringLiteral("Exit"), &MainWindow::exitProgram);
+  a.add = makeAction("Add1", QStringLiteral("Add OID..."), &MainWindow::addEntry);
+  a.remove = makeAction("Delete1", QStringLiteral("Delete OID"), &MainWindow::deleteSelected);
+  a.find = makeAction("FindAction", QStringLiteral("Find..."), &MainWindow::find);
+  a.findNext = makeAction("FindNextAction", QStringLiteral("Find Next"), &MainWindow::findNext);
   a.findPrevious =
-      makeAction("FindPreviousAction", QStringLiteral("Find Previous"), &TForm1::FindPreviousActionExecute);
-  a.replace = makeAction("Findreplace1", QStringLiteral("Replace..."), &TForm1::Findreplace1Click);
-  a.help = makeAction("Help2", QStringLiteral("Help..."), &TForm1::Help2Click);
-  a.about = makeAction("About1", QStringLiteral("About"), &TForm1::About1Click);
-  a.apply = makeAction("ChangesApplyAction", QStringLiteral("Apply"), &TForm1::ChangesApplyActionExecute);
-  a.cancel = makeAction("ChangesCancelAction", QStringLiteral("Cancel"), &TForm1::ChangesCancelActionExecute);
-  a.partialAll = makeAction("POAllAction", QStringLiteral("All"), &TForm1::POAllActionExecute);
-  a.partialNone = makeAction("PONoneAction", QStringLiteral("None"), &TForm1::PONoneActionExecute);
-  a.partialCancel = makeAction("POCancelAction", QStringLiteral("Cancel"), &TForm1::POCancelActionExecute);
-  a.partialSave = makeAction("POSaveAction", QStringLiteral("Save As..."), &TForm1::POSaveActionExecute);
+      makeAction("FindPreviousAction", QStringLiteral("Find Previous"), &MainWindow::findPrevious);
+  a.replace = makeAction("Findreplace1", QStringLiteral("Replace..."), &MainWindow::replace);
+  a.help = makeAction("Help2", QStringLiteral("Help..."), &MainWindow::showHelp);
+  a.about = makeAction("About1", QStringLiteral("About"), &MainWindow::showAbout);
+  a.apply = makeAction("ChangesApplyAction", QStringLiteral("Apply"), &MainWindow::applyChanges);
+  a.cancel = makeAction("ChangesCancelAction", QStringLiteral("Cancel"), &MainWindow::cancelChanges);
+  a.partialAll = makeAction("POAllAction", QStringLiteral("All"), &MainWindow::checkAll);
+  a.partialNone = makeAction("PONoneAction", QStringLiteral("None"), &MainWindow::checkNone);
+  a.partialCancel = makeAction("POCancelAction", QStringLiteral("Cancel"), &MainWindow::cancelPartialSelection);
+  a.partialSave = makeAction("POSaveAction", QStringLiteral("Save As..."), &MainWindow::savePartialSelection);
 
   // Ctrl+X deletes in the tree only; in a text field it cuts text, as everywhere else.
   a.remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -218,61 +218,61 @@ void TForm1::buildActions() {
   bind(m_partialBox->cancelButton(), a.partialCancel);
 }
 
-void TForm1::FormCreate() {
-  m_aboutstring = QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later");
-  m_captionstring = m_aboutstring + QStringLiteral(" - ");
-  m_oidlist = std::make_unique<TOidFile>();
-  m_partialoidlist = std::make_unique<TOidFile>();
-  m_filename.clear();
+void MainWindow::initialize() {
+  m_aboutText = QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later");
+  m_captionPrefix = m_aboutText + QStringLiteral(" - ");
+  m_library = std::make_unique<OidLibrary>();
+  m_partialLibrary = std::make_unique<OidLibrary>();
+  m_fileName.clear();
   setCaption();
-  NewOIDFile1Click();
+  newLibrary();
 
   const QString programFolder = withTrailingSeparator(QDir::toNativeSeparators(m_program.root()));
   const std::optional<QString> installPath = m_settings.readValue(kMonitorKey, QStringLiteral("installpath"));
-  m_volqpath = installPath ? withTrailingSeparator(*installPath) : QString();
+  m_monitorFolder = installPath ? withTrailingSeparator(*installPath) : QString();
   const bool ownKey = m_settings.keyExists(kOwnKeyRead);
-  m_mibpath = ownKey ? withTrailingSeparator(
+  m_mibFolder = ownKey ? withTrailingSeparator(
                            m_settings.readValue(kOwnKeyRead, QStringLiteral("mibpath")).value_or(QString()))
                      : programFolder;
-  m_oidpath = ownKey ? withTrailingSeparator(
+  m_libraryFolder = ownKey ? withTrailingSeparator(
                            m_settings.readValue(kOwnKeyRead, QStringLiteral("oidpath")).value_or(QString()))
                      : programFolder;
 
-  m_actions.saveToVolq->setVisible(!m_volqpath.isEmpty());
+  m_actions.saveToVolq->setVisible(!m_monitorFolder.isEmpty());
 
-  if (!m_commandLineFile.isEmpty()) OpenLibraryFile(m_commandLineFile);
-  ActionList1Update();
+  if (!m_commandLineFile.isEmpty()) openLibraryFile(m_commandLineFile);
+  updateActions();
 }
 
-void TForm1::FormDestroy() {
+void MainWindow::releaseDocument() {
   // Nodes refer to entries: empty the tree before the libraries go.
-  if (m_oidlist) {
+  if (m_library) {
     m_tree->vetoSelection()->setHandlersAttached(false);
     m_tree->libraryModel()->beginRebuild();
     m_tree->libraryModel()->endRebuild();
     m_current = nullptr;
   }
-  m_oidlist.reset();
-  m_partialoidlist.reset();
+  m_library.reset();
+  m_partialLibrary.reset();
 }
 
-QString TForm1::statusText() const {
+QString MainWindow::statusText() const {
   return m_status->text();
 }
 
-void TForm1::setStatusText(const QString &text) {
+void MainWindow::setStatusText(const QString &text) {
   m_status->setText(text);
 }
 
-void TForm1::setCaption() {
-  setWindowTitle(m_captionstring + m_filename);
+void MainWindow::setCaption() {
+  setWindowTitle(m_captionPrefix + m_fileName);
 }
 
-QString TForm1::libraryFilter() const {
+QString MainWindow::libraryFilter() const {
   return QStringLiteral("Quandrel SNMP Library (*.vqlib)");
 }
 
-bool TForm1::guarded(const std::function<void()> &step) {
+bool MainWindow::guarded(const std::function<void()> &step) {
   try {
     step();
     return true;
@@ -285,7 +285,7 @@ bool TForm1::guarded(const std::function<void()> &step) {
 // ---------------------------------------------------------------------------------------------
 // Tree and editor panel
 
-void TForm1::RebuildTree() {
+void MainWindow::rebuildTree() {
   VetoSelectionModel *selection = m_tree->vetoSelection();
   LibraryTreeModel *model = m_tree->libraryModel();
   const bool attached = selection->handlersAttached();
@@ -293,13 +293,13 @@ void TForm1::RebuildTree() {
   selection->setHandlersAttached(false);
   if (m_progress) {
     m_progress->showProgress();
-    m_progress->HandleImportProgress(QStringLiteral("counterprog"), QStringLiteral("data for display"));
+    m_progress->reportProgress(QStringLiteral("counterprog"), QStringLiteral("data for display"));
   }
 
-  const int count = m_oidlist->count();
+  const int count = m_library->count();
   model->beginRebuild(count);
   for (int i = 0; i < count; ++i) {
-    TOidData *entry = m_oidlist->GetOidData(i);
+    OidEntry *entry = m_library->entry(i);
     model->addEntry(entry->name, entry);
   }
   model->endRebuild();
@@ -315,68 +315,68 @@ void TForm1::RebuildTree() {
   selection->setHandlersAttached(attached);
   setStatusText(QString::number(model->entryNodeCount()) + QStringLiteral(" OIDs in ") +
                 QString::number(model->groupNodeCount()) + QStringLiteral(" Groups"));
-  if (m_progress) m_progress->HandleImportProgress(QString(), QString());
+  if (m_progress) m_progress->reportProgress(QString(), QString());
 
   // The panel never keeps an entry the library has discarded.
-  if (m_current && !libraryHolds(m_current)) ShowEntry(EditorMode::Empty);
+  if (m_current && !libraryHolds(m_current)) showEntry(EditorMode::Empty);
   scheduleUpdate();
 }
 
-bool TForm1::libraryHolds(const TOidData *entry) const {
-  for (int i = 0, n = m_oidlist->count(); i < n; ++i) {
-    if (m_oidlist->GetOidData(i) == entry) return true;
+bool MainWindow::libraryHolds(const OidEntry *entry) const {
+  for (int i = 0, n = m_library->count(); i < n; ++i) {
+    if (m_library->entry(i) == entry) return true;
   }
   return false;
 }
 
-void TForm1::ShowEntry(EditorMode mode, TOidData *entry) {
+void MainWindow::showEntry(EditorMode mode, OidEntry *entry) {
   if (mode == EditorMode::Entry && !entry) mode = EditorMode::NewEntry;
   if (mode == EditorMode::Entry) {
     m_editor->fill(*entry);
-    ShowLookup();
+    showLookup();
   } else {
     m_editor->clear();
   }
   m_editor->setControlsEnabled(mode != EditorMode::Empty);
-  m_entrychanged = false;
+  m_entryChanged = false;
   m_actions.apply->setEnabled(false);
   m_actions.cancel->setEnabled(false);
   m_current = mode == EditorMode::Entry ? entry : nullptr;
   m_mode = mode;
 }
 
-void TForm1::ShowLookup() {
+void MainWindow::showLookup() {
   QStringList lines;
   const QString name = m_editor->lookupName();
-  if (!name.isEmpty()) m_oidlist->fillWithLookup(lines, name);
+  if (!name.isEmpty()) m_library->fillWithLookup(lines, name);
   m_editor->setLookupLines(lines);
 }
 
-void TForm1::StoreEntry(TOidData *target) {
-  TOidData *entry = target;
+void MainWindow::storeEntry(OidEntry *target) {
+  OidEntry *entry = target;
   if (!entry) {
     // Added while its name is still empty, so it replaces no entry of the name it gets below.
-    entry = new TOidData;
-    m_oidlist->add(entry);
+    entry = new OidEntry;
+    m_library->add(entry);
   }
-  m_entrychanged = false;
+  m_entryChanged = false;
   const QString name = m_editor->composedName();
   m_editor->storeFields(*entry);
   if (name != entry->name) {
     entry->name = name;
-    RebuildTree();
+    rebuildTree();
     m_current = entry;
     m_mode = EditorMode::Entry;
   }
 }
 
-void TForm1::MarkEntryChanged() {
-  m_entrychanged = true;
+void MainWindow::markEntryChanged() {
+  m_entryChanged = true;
   m_actions.apply->setEnabled(!m_partialActive);
   m_actions.cancel->setEnabled(!m_partialActive);
 }
 
-void TForm1::SelectCurrentNode() {
+void MainWindow::selectCurrentNode() {
   if (m_mode != EditorMode::Entry) return;
   const QModelIndex node = m_tree->libraryModel()->indexOfEntry(m_current);
   if (!node.isValid()) return;
@@ -385,50 +385,50 @@ void TForm1::SelectCurrentNode() {
   m_tree->setFocus(Qt::OtherFocusReason);
 }
 
-bool TForm1::TreeviewChanging(const QModelIndex &, const QModelIndex &) {
-  if (!m_entrychanged) return true;
+bool MainWindow::confirmSelectionChange(const QModelIndex &, const QModelIndex &) {
+  if (!m_entryChanged) return true;
   const QMessageBox::StandardButton answer =
       m_dialogs.message(this, QMessageBox::Question, QStringLiteral("Data was edited.\r\nApply the changes?"),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   if (answer == QMessageBox::No) return true;
   if (answer == QMessageBox::Yes) {
     // New entries are stored only by Apply; their edits stay pending.
-    if (m_mode == EditorMode::Entry) StoreEntry(m_current);
-    m_listchanged = true;
+    if (m_mode == EditorMode::Entry) storeEntry(m_current);
+    m_libraryChanged = true;
     scheduleUpdate();
   }
   return false;
 }
 
-void TForm1::TreeviewChange(const QModelIndex &node) {
+void MainWindow::showSelectedNode(const QModelIndex &node) {
   LibraryTreeModel *model = m_tree->libraryModel();
   if (!node.isValid()) {
-    ShowEntry(EditorMode::NewEntry);
-  } else if (TOidData *entry = model->entry(node)) {
-    ShowEntry(EditorMode::Entry, entry);
+    showEntry(EditorMode::NewEntry);
+  } else if (OidEntry *entry = model->entry(node)) {
+    showEntry(EditorMode::Entry, entry);
   } else {
-    ShowEntry(EditorMode::Empty);
+    showEntry(EditorMode::Empty);
   }
   scheduleUpdate();
 }
 
-void TForm1::ChangesApplyActionExecute() {
+void MainWindow::applyChanges() {
   if (m_mode == EditorMode::Empty) return;
-  StoreEntry(m_current);
-  m_listchanged = true;
+  storeEntry(m_current);
+  m_libraryChanged = true;
   m_actions.apply->setEnabled(false);
   m_actions.cancel->setEnabled(false);
-  SelectCurrentNode();
+  selectCurrentNode();
 }
 
-void TForm1::ChangesCancelActionExecute() {
-  ShowEntry(m_mode, m_current);
+void MainWindow::cancelChanges() {
+  showEntry(m_mode, m_current);
   m_actions.apply->setEnabled(false);
   m_actions.cancel->setEnabled(false);
-  SelectCurrentNode();
+  selectCurrentNode();
 }
 
-void TForm1::Add1Click() {
+void MainWindow::addEntry() {
   LibraryTreeModel *model = m_tree->libraryModel();
   const QModelIndex node = m_tree->selectedNode();
   QString agent;
@@ -450,17 +450,17 @@ void TForm1::Add1Click() {
   }
   // Passes through the question about pending edits; whatever the answer, a new entry starts.
   m_tree->vetoSelection()->moveTo(QModelIndex());
-  ShowEntry(EditorMode::NewEntry);
+  showEntry(EditorMode::NewEntry);
   if (!agent.isEmpty()) m_editor->typeAgent(agent);
   if (!group.isEmpty()) m_editor->typeGroup(group);
   m_editor->focusAgent();
 }
 
-void TForm1::Delete1Click() {
+void MainWindow::deleteSelected() {
   LibraryTreeModel *model = m_tree->libraryModel();
   const QModelIndex node = m_tree->selectedNode();
   if (!node.isValid()) {
-    ChangesCancelActionExecute();
+    cancelChanges();
     return;
   }
   const LibraryTreeModel::NodeKind kind = model->kind(node);
@@ -478,23 +478,23 @@ void TForm1::Delete1Click() {
       break;
   }
   const bool wholeName = kind == LibraryTreeModel::NodeKind::Entry;
-  m_oidlist->removeIf([&](const TOidData &entry) {
+  m_library->removeIf([&](const OidEntry &entry) {
     return wholeName ? entry.name == path : entry.name.startsWith(path);
   });
-  m_listchanged = true;
+  m_libraryChanged = true;
   m_current = nullptr;  // it may be gone
-  RebuildTree();
-  ShowEntry(EditorMode::Empty);
+  rebuildTree();
+  showEntry(EditorMode::Empty);
 }
 
-void TForm1::ActionList1Update() {
+void MainWindow::updateActions() {
   m_updateScheduled = false;
   const bool partial = m_partialActive;
   const bool hasNodes = m_tree->libraryModel()->nodeCount() > 0;
   m_partialBox->setVisible(partial);
   m_editor->setEnabled(!partial);
-  m_actions.apply->setEnabled(!partial && m_entrychanged);
-  m_actions.cancel->setEnabled(!partial && m_entrychanged);
+  m_actions.apply->setEnabled(!partial && m_entryChanged);
+  m_actions.cancel->setEnabled(!partial && m_entryChanged);
   for (QAction *action : {m_actions.partialPrepare, m_actions.save, m_actions.saveAs, m_actions.find,
                           m_actions.findNext, m_actions.findPrevious, m_actions.replace}) {
     action->setEnabled(hasNodes);
@@ -506,14 +506,14 @@ void TForm1::ActionList1Update() {
   }
 }
 
-void TForm1::scheduleUpdate() {
+void MainWindow::scheduleUpdate() {
   if (m_updateScheduled) return;
   m_updateScheduled = true;
   // Runs once the events queued now are handled, that is when the application goes idle.
-  QTimer::singleShot(0, this, &TForm1::ActionList1Update);
+  QTimer::singleShot(0, this, &MainWindow::updateActions);
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
   switch (event->type()) {
     case QEvent::KeyRelease:
     case QEvent::MouseButtonRelease:
@@ -532,320 +532,320 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
 // ---------------------------------------------------------------------------------------------
 // File commands
 
-bool TForm1::askToSave(const QString &secondLine) {
-  if (!m_listchanged) return true;
+bool MainWindow::askToSave(const QString &secondLine) {
+  if (!m_libraryChanged) return true;
   const QMessageBox::StandardButton answer =
       m_dialogs.message(this, QMessageBox::Warning,
                         QStringLiteral("Your latest changes have not been saved yet.\n\r") + secondLine,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   if (answer == QMessageBox::Yes) {
-    Save1Click();
-    return !m_listchanged;
+    saveLibrary();
+    return !m_libraryChanged;
   }
   if (answer == QMessageBox::No) {
-    m_listchanged = false;
+    m_libraryChanged = false;
     return true;
   }
   return false;
 }
 
-bool TForm1::AskToSave() {
+bool MainWindow::askToSaveBeforeProceeding() {
   return askToSave(QStringLiteral("Do you want to save them before proceeding?"));
 }
 
-bool TForm1::FormCloseQuery() {
+bool MainWindow::askToSaveBeforeExit() {
   return askToSave(QStringLiteral("Do you want to save them before exiting?"));
 }
 
-void TForm1::closeEvent(QCloseEvent *event) {
+void MainWindow::closeEvent(QCloseEvent *event) {
   // The library is being written; the window closes once the import is over.
   if (m_importRunning) {
     event->ignore();
     return;
   }
-  if (FormCloseQuery()) {
+  if (askToSaveBeforeExit()) {
     event->accept();
   } else {
     event->ignore();
   }
 }
 
-void TForm1::NewOIDFile1Click() {
-  if (!AskToSave()) return;
-  m_filename.clear();
-  m_oidlist->clear();
-  RebuildTree();
-  ShowEntry(EditorMode::Empty);
+void MainWindow::newLibrary() {
+  if (!askToSaveBeforeProceeding()) return;
+  m_fileName.clear();
+  m_library->clear();
+  rebuildTree();
+  showEntry(EditorMode::Empty);
   setCaption();
 }
 
-void TForm1::storeFolder(const QString &valueName, const QString &folder) {
+void MainWindow::storeFolder(const QString &valueName, const QString &folder) {
   // Written only when it changed; a store that cannot be written keeps the folder for this run.
   const std::optional<QString> stored = m_settings.readValue(kOwnKeyWrite, valueName);
   if (!stored || *stored != folder) m_settings.writeValue(kOwnKeyWrite, valueName, folder);
 }
 
-void TForm1::Open1Click() {
-  if (!AskToSave()) return;
+void MainWindow::openLibrary() {
+  if (!askToSaveBeforeProceeding()) return;
   QString path =
-      m_dialogs.openFileName(this, {QStringLiteral("Open Library"), m_oidpath, QString(), libraryFilter()});
+      m_dialogs.openFileName(this, {QStringLiteral("Open Library"), m_libraryFolder, QString(), libraryFilter()});
   if (path.isEmpty()) return;
   if (!QFileInfo::exists(path)) path = withLibraryExtension(path);
-  m_oidpath = folderOf(path);
-  storeFolder(QStringLiteral("oidpath"), m_oidpath);
-  OpenLibraryFile(path);
+  m_libraryFolder = folderOf(path);
+  storeFolder(QStringLiteral("oidpath"), m_libraryFolder);
+  openLibraryFile(path);
 }
 
-void TForm1::OpenLibraryFile(const QString &path) {
+void MainWindow::openLibraryFile(const QString &path) {
   setStatusText(QStringLiteral("Loading..."));
-  m_oidlist->clear();
+  m_library->clear();
   // Nothing may point at the discarded entries while the window repaints.
-  RebuildTree();
-  ShowEntry(EditorMode::Empty);
+  rebuildTree();
+  showEntry(EditorMode::Empty);
   setStatusText(QStringLiteral("Loading..."));
   repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
   QString message;
-  const bool loaded = guarded([&] { message = m_oidlist->loadfromfile(path); });
+  const bool loaded = guarded([&] { message = m_library->loadFile(path); });
   if (!loaded || !message.isEmpty()) {
     if (loaded) m_dialogs.message(this, QMessageBox::Information, message, QMessageBox::Ok);
     // The library may hold a part of the file; it is not the document any more.
-    m_listchanged = false;
-    NewOIDFile1Click();
+    m_libraryChanged = false;
+    newLibrary();
     return;
   }
-  RebuildTree();
-  m_listchanged = false;
-  m_entrychanged = false;
-  m_filename = path;
+  rebuildTree();
+  m_libraryChanged = false;
+  m_entryChanged = false;
+  m_fileName = path;
   setCaption();
 }
 
-void TForm1::writeLibrary(TOidFile &library, const QString &path) {
-  library.savetofile(path);
+void MainWindow::writeLibrary(OidLibrary &library, const QString &path) {
+  library.saveToFile(path);
 }
 
-void TForm1::Save1Click() {
-  if (m_filename.isEmpty()) {
-    SaveAs1Click();
+void MainWindow::saveLibrary() {
+  if (m_fileName.isEmpty()) {
+    saveLibraryAs();
     return;
   }
   setStatusText(QStringLiteral("Saving..."));
-  if (!guarded([&] { writeLibrary(*m_oidlist, m_filename); })) return;
-  m_listchanged = false;
+  if (!guarded([&] { writeLibrary(*m_library, m_fileName); })) return;
+  m_libraryChanged = false;
   setStatusText(QString());
 }
 
-void TForm1::SaveAs1Click() {
-  if (m_mode == EditorMode::Entry && m_entrychanged) ChangesApplyActionExecute();
+void MainWindow::saveLibraryAs() {
+  if (m_mode == EditorMode::Entry && m_entryChanged) applyChanges();
   QString path = m_dialogs.saveFileName(
-      this, {QStringLiteral("Save Complete Library As"), m_oidpath, QString(), libraryFilter()});
+      this, {QStringLiteral("Save Complete Library As"), m_libraryFolder, QString(), libraryFilter()});
   if (path.isEmpty()) return;
   path = withLibraryExtension(path);
-  m_oidpath = folderOf(path);
-  storeFolder(QStringLiteral("oidpath"), m_oidpath);
+  m_libraryFolder = folderOf(path);
+  storeFolder(QStringLiteral("oidpath"), m_libraryFolder);
   setStatusText(QStringLiteral("Saving..."));
-  m_filename = path;
-  if (!guarded([&] { writeLibrary(*m_oidlist, m_filename); })) return;
-  m_listchanged = false;
+  m_fileName = path;
+  if (!guarded([&] { writeLibrary(*m_library, m_fileName); })) return;
+  m_libraryChanged = false;
   setCaption();
   setStatusText(QString());
 }
 
-void TForm1::SaveToVOLQ1Click() {
-  if (m_mode == EditorMode::Entry && m_entrychanged) ChangesApplyActionExecute();
-  const QString folder = m_volqpath + QStringLiteral("volqlibs");
+void MainWindow::saveForMonitor() {
+  if (m_mode == EditorMode::Entry && m_entryChanged) applyChanges();
+  const QString folder = m_monitorFolder + QStringLiteral("volqlibs");
   QDir().mkpath(folder);
-  if (!m_filename.isEmpty()) {
-    const QString target = withTrailingSeparator(folder) + QFileInfo(m_filename).fileName();
-    guarded([&] { writeLibrary(*m_oidlist, target); });
+  if (!m_fileName.isEmpty()) {
+    const QString target = withTrailingSeparator(folder) + QFileInfo(m_fileName).fileName();
+    guarded([&] { writeLibrary(*m_library, target); });
     return;
   }
   QString path = m_dialogs.saveFileName(
       this, {QStringLiteral("Save for Volq Network Monitor"), folder, QString(), libraryFilter()});
   if (path.isEmpty()) return;
   path = withLibraryExtension(path);
-  m_filename = path;
-  if (!guarded([&] { writeLibrary(*m_oidlist, m_filename); })) return;
-  m_listchanged = false;
+  m_fileName = path;
+  if (!guarded([&] { writeLibrary(*m_library, m_fileName); })) return;
+  m_libraryChanged = false;
   setCaption();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Partial selection
 
-void TForm1::POPrepareActionExecute() {
+void MainWindow::startPartialSelection() {
   m_tree->libraryModel()->setAllChecks(false);
   m_partialActive = true;
-  UpdateCounterLabel();
+  updateCounter();
 }
 
-void TForm1::POAllActionExecute() {
+void MainWindow::checkAll() {
   m_tree->libraryModel()->setAllChecks(true);
-  UpdateCounterLabel();
+  updateCounter();
 }
 
-void TForm1::PONoneActionExecute() {
+void MainWindow::checkNone() {
   m_tree->libraryModel()->setAllChecks(false);
-  UpdateCounterLabel();
+  updateCounter();
 }
 
-void TForm1::POCancelActionExecute() {
+void MainWindow::cancelPartialSelection() {
   m_tree->libraryModel()->removeCheckBoxes();
   m_partialActive = false;
 }
 
-void TForm1::TreeviewCheckBoxClick(const QModelIndex &node, bool checked) {
-  SetSubtreeCheck(node, checked);
-  UpdateCounterLabel();
+void MainWindow::checkNodeClicked(const QModelIndex &node, bool checked) {
+  setSubtreeCheck(node, checked);
+  updateCounter();
 }
 
-void TForm1::SetSubtreeCheck(const QModelIndex &node, bool checked) {
+void MainWindow::setSubtreeCheck(const QModelIndex &node, bool checked) {
   m_tree->libraryModel()->setSubtreeCheck(node, checked);
 }
 
-void TForm1::UpdateCounterLabel() {
+void MainWindow::updateCounter() {
   const LibraryTreeModel *model = m_tree->libraryModel();
   m_partialBox->setCounter(model->checkedLeafCount(), model->leafCount());
 }
 
-void TForm1::POSaveActionExecute() {
-  const QString prefill = m_partialFilepath + QStringLiteral("Partial ") + QFileInfo(m_filename).fileName();
+void MainWindow::savePartialSelection() {
+  const QString prefill = m_partialFolder + QStringLiteral("Partial ") + QFileInfo(m_fileName).fileName();
   QString path = m_dialogs.saveFileName(
       this, {QStringLiteral("Save Partial Selection As"), QString(), prefill, libraryFilter()});
   if (path.isEmpty()) return;
   path = withLibraryExtension(path);
-  m_partialFilepath = folderOf(path);
-  m_partialoidlist->clear();
-  for (TOidData *entry : m_tree->libraryModel()->checkedEntries()) {
-    auto *copy = new TOidData;
+  m_partialFolder = folderOf(path);
+  m_partialLibrary->clear();
+  for (OidEntry *entry : m_tree->libraryModel()->checkedEntries()) {
+    auto *copy = new OidEntry;
     copy->assign(*entry);
-    m_partialoidlist->add(copy);
-    if (!entry->lookupname.isEmpty()) {
-      m_partialoidlist->Lookups()
-          .getitem(entry->lookupname)
-          ->Assign(*m_oidlist->Lookups().getitem(entry->lookupname));
+    m_partialLibrary->add(copy);
+    if (!entry->lookupName.isEmpty()) {
+      m_partialLibrary->lookups()
+          .lookup(entry->lookupName)
+          ->assign(*m_library->lookups().lookup(entry->lookupName));
     }
   }
-  if (!guarded([&] { writeLibrary(*m_partialoidlist, path); })) return;
-  POCancelActionExecute();
+  if (!guarded([&] { writeLibrary(*m_partialLibrary, path); })) return;
+  cancelPartialSelection();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Import
 
-void TForm1::MIB1Click() {
+void MainWindow::importMibFiles() {
   if (m_importRunning) return;
-  m_progressForm->setCurrentFile(QString());
+  m_progressWindow->setCurrentFile(QString());
   const QStringList files = m_dialogs.openFileNames(
-      this, {QStringLiteral("Import MIB File"), m_mibpath, QString(),
+      this, {QStringLiteral("Import MIB File"), m_mibFolder, QString(),
              QStringLiteral("MIB Files (*.mib *.my *.txt);;mib File (*.mib);;my File (*.my);;Any File (*)")});
   if (files.isEmpty()) return;
-  m_mibpath = folderOf(files.first());
-  storeFolder(QStringLiteral("mibpath"), m_mibpath);
+  m_mibFolder = folderOf(files.first());
+  storeFolder(QStringLiteral("mibpath"), m_mibFolder);
 
   m_importRunning = true;
   try {
-    m_import->importFiles(files, m_mibpath);
+    m_import->importFiles(files, m_mibFolder);
   } catch (...) {
     // The command has shown what it could; nothing more to report.
   }
-  m_progressForm->hide();
+  m_progressWindow->hide();
   {
     // The rebuild lets the windows repaint as well; input still waits until it is done.
     ImportInputGuard guard;
-    RebuildTree();
+    rebuildTree();
   }
   // The import may have replaced the shown entry.
-  ShowEntry(EditorMode::Empty);
-  m_listchanged = true;
-  m_logwindow->setLines(m_import->finish());
+  showEntry(EditorMode::Empty);
+  m_libraryChanged = true;
+  m_logWindow->setLines(m_import->finish());
   m_importRunning = false;
 }
 
-void TForm1::ShowLog1Click() {
-  m_logwindow->show();
-  m_logwindow->raise();
-  m_logwindow->activateWindow();
+void MainWindow::showImportLog() {
+  m_logWindow->show();
+  m_logWindow->raise();
+  m_logWindow->activateWindow();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Search and replace
 
-void TForm1::FindActionExecute() {
-  m_searchdlg->prepareFind();
-  m_dialogs.runModal(*m_searchdlg);
-  if (m_searchdlg->result() != QDialog::Accepted) return;
-  m_findpos = QPersistentModelIndex();
-  SearchStep(true);
+void MainWindow::find() {
+  m_searchDialog->prepareFind();
+  m_dialogs.runModal(*m_searchDialog);
+  if (m_searchDialog->result() != QDialog::Accepted) return;
+  m_searchPosition = QPersistentModelIndex();
+  searchStep(true);
 }
 
-void TForm1::FindNextActionExecute() {
-  SearchStep(true);
+void MainWindow::findNext() {
+  searchStep(true);
 }
 
-void TForm1::FindPreviousActionExecute() {
-  SearchStep(false);
+void MainWindow::findPrevious() {
+  searchStep(false);
 }
 
-void TForm1::Findreplace1Click() {
-  m_searchdlg->prepareReplace();
-  m_dialogs.runModal(*m_searchdlg);
-  if (m_searchdlg->result() != QDialog::Accepted) return;
-  ReplaceInEntries();
+void MainWindow::replace() {
+  m_searchDialog->prepareReplace();
+  m_dialogs.runModal(*m_searchDialog);
+  if (m_searchDialog->result() != QDialog::Accepted) return;
+  replaceInEntries();
 }
 
-void TForm1::SearchStep(bool forward) {
+void MainWindow::searchStep(bool forward) {
   const LibraryTreeModel &model = *m_tree->libraryModel();
   // Every rebuild resets the model, which leaves the persistent position invalid: the search
   // starts again at the first node and never touches a node that is gone.
-  QModelIndex node = m_findpos.isValid() ? entrysearch::step(model, m_findpos, forward) : model.index(0, 0);
-  while (node.isValid() && !NodeMatches(node)) node = entrysearch::step(model, node, forward);
+  QModelIndex node = m_searchPosition.isValid() ? entrysearch::step(model, m_searchPosition, forward) : model.index(0, 0);
+  while (node.isValid() && !nodeMatches(node)) node = entrysearch::step(model, node, forward);
   if (!node.isValid()) {
-    m_findpos = QPersistentModelIndex();
+    m_searchPosition = QPersistentModelIndex();
     m_dialogs.message(this, QMessageBox::Information,
-                      u'"' + m_searchdlg->findEdit()->text() + QStringLiteral("\" not found!"),
+                      u'"' + m_searchDialog->findEdit()->text() + QStringLiteral("\" not found!"),
                       QMessageBox::Ok);
     return;
   }
-  m_findpos = node;
+  m_searchPosition = node;
   for (QModelIndex parent = node.parent(); parent.isValid(); parent = parent.parent()) m_tree->expand(parent);
   if (m_tree->vetoSelection()->moveTo(node)) m_tree->scrollTo(node);
 }
 
-bool TForm1::NodeMatches(const QModelIndex &node) const {
-  const TOidData *entry = m_tree->libraryModel()->entry(node);
-  return entry && entrysearch::matches(*entry, m_searchdlg->options());
+bool MainWindow::nodeMatches(const QModelIndex &node) const {
+  const OidEntry *entry = m_tree->libraryModel()->entry(node);
+  return entry && entrysearch::matches(*entry, m_searchDialog->options());
 }
 
-void TForm1::ReplaceInEntries() {
-  const SearchOptions options = m_searchdlg->options();
+void MainWindow::replaceInEntries() {
+  const SearchOptions options = m_searchDialog->options();
   const LibraryTreeModel &model = *m_tree->libraryModel();
   for (QModelIndex node = model.index(0, 0); node.isValid(); node = entrysearch::step(model, node, true)) {
-    if (TOidData *entry = model.entry(node)) entrysearch::replaceIn(*entry, options);
+    if (OidEntry *entry = model.entry(node)) entrysearch::replaceIn(*entry, options);
   }
-  m_listchanged = true;
-  RebuildTree();
+  m_libraryChanged = true;
+  rebuildTree();
   // The panel shows the entry as it is now, unless the user has edits of its own pending there.
-  if (m_mode == EditorMode::Entry && !m_entrychanged && m_current) ShowEntry(EditorMode::Entry, m_current);
+  if (m_mode == EditorMode::Entry && !m_entryChanged && m_current) showEntry(EditorMode::Entry, m_current);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Program commands
 
-void TForm1::Exit1Click() {
+void MainWindow::exitProgram() {
   close();
 }
 
-void TForm1::Help2Click() {
+void MainWindow::showHelp() {
   m_dialogs.openDocument(m_program.helpPage());
 }
 
-void TForm1::About1Click() {
+void MainWindow::showAbout() {
   try {
     AboutBox box(this);
-    box.setVersion(m_aboutstring);
+    box.setVersion(m_aboutText);
     m_dialogs.runModal(box);
   } catch (...) {
     // A failing about box is not worth a message.

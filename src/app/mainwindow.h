@@ -17,11 +17,11 @@ class PartialSelectionBox;
 class QAction;
 class QLabel;
 class SettingsStore;
-class TOidData;
-class TOidFile;
-class TProgressForm;
-class Tlogwindow;
-class Tsearchdlg;
+class OidEntry;
+class OidLibrary;
+class ImportProgressWindow;
+class ImportLogWindow;
+class SearchDialog;
 class UserDialogs;
 
 // The main window: menus, the tree of the library's entries on the left, the entry editor on
@@ -29,7 +29,7 @@ class UserDialogs;
 // state (the library, its file name, the changed flags, the shown entry) and wires the commands
 // to the tree, the editor panel and the dialogs, which are classes of their own. Every question
 // and file dialog goes through the UserDialogs it is given; settings through the SettingsStore.
-class TForm1 final : public QMainWindow {
+class MainWindow final : public QMainWindow {
   Q_OBJECT
 
 public:
@@ -37,102 +37,102 @@ public:
   // or nothing (disabled).
   enum class EditorMode { Entry, NewEntry, Empty };
 
-  // Builds the window and runs FormCreate: reads the stored folders and opens commandLineFile
+  // Builds the window and runs initialize: reads the stored folders and opens commandLineFile
   // when it is not empty. settings and dialogs must outlive the window.
-  TForm1(ProgramFolder program, SettingsStore &settings, UserDialogs &dialogs, QString commandLineFile,
+  MainWindow(ProgramFolder program, SettingsStore &settings, UserDialogs &dialogs, QString commandLineFile,
          QWidget *parent = nullptr);
-  ~TForm1() override;
-  Q_DISABLE_COPY_MOVE(TForm1)
+  ~MainWindow() override;
+  Q_DISABLE_COPY_MOVE(MainWindow)
 
   // The program's title and version, and the caption prefix.
-  const QString &aboutstring() const { return m_aboutstring; }
-  const QString &captionstring() const { return m_captionstring; }
+  const QString &aboutText() const { return m_aboutText; }
+  const QString &captionPrefix() const { return m_captionPrefix; }
 
   // Document state, read by tests and by the commands of later features.
-  TOidFile &oidlist() { return *m_oidlist; }
-  const QString &filename() const { return m_filename; }
-  bool listchanged() const { return m_listchanged; }
-  void setListchanged(bool changed) { m_listchanged = changed; }
-  bool entrychanged() const { return m_entrychanged; }
-  TOidData *current() const { return m_current; }
+  OidLibrary &library() { return *m_library; }
+  const QString &fileName() const { return m_fileName; }
+  bool libraryChanged() const { return m_libraryChanged; }
+  void setLibraryChanged(bool changed) { m_libraryChanged = changed; }
+  bool entryChanged() const { return m_entryChanged; }
+  OidEntry *current() const { return m_current; }
   EditorMode editorMode() const { return m_mode; }
   bool partialActive() const { return m_partialActive; }
-  const QString &volqpath() const { return m_volqpath; }
-  const QString &mibpath() const { return m_mibpath; }
-  const QString &oidpath() const { return m_oidpath; }
-  const QString &partialFilepath() const { return m_partialFilepath; }
+  const QString &monitorFolder() const { return m_monitorFolder; }
+  const QString &mibFolder() const { return m_mibFolder; }
+  const QString &libraryFolder() const { return m_libraryFolder; }
+  const QString &partialFolder() const { return m_partialFolder; }
   QString statusText() const;
 
-  LibraryTreeView *treeview() const { return m_tree; }
-  EntryEditor *editorPanel() const { return m_editor; }
-  PartialSelectionBox *partialBox() const { return m_partialBox; }
+  LibraryTreeView *tree() const { return m_tree; }
+  EntryEditor *editor() const { return m_editor; }
+  PartialSelectionBox *partialSelectionBox() const { return m_partialBox; }
 
   // The import's progress window, once it exists; nullptr before.
   void setProgressWindow(ImportProgress *progress) { m_progress = progress; }
 
   // The windows of the import and the search, made hidden once the window is built.
-  TProgressForm *progressForm() const { return m_progressForm; }
-  Tlogwindow *logwindow() const { return m_logwindow; }
-  Tsearchdlg *searchdlg() const { return m_searchdlg; }
+  ImportProgressWindow *progressWindow() const { return m_progressWindow; }
+  ImportLogWindow *logWindow() const { return m_logWindow; }
+  SearchDialog *searchDialog() const { return m_searchDialog; }
   MibImportCommand &importCommand() { return *m_import; }
   bool importRunning() const { return m_importRunning; }
   // The node at which the last search stopped; invalid for none (also after every rebuild).
-  QModelIndex findpos() const { return m_findpos; }
+  QModelIndex searchPosition() const { return m_searchPosition; }
 
-  void FormCreate();
-  void FormDestroy();
+  void initialize();
+  void releaseDocument();
 
   // Tree and editor panel.
-  void RebuildTree();
-  void ShowEntry(EditorMode mode, TOidData *entry = nullptr);
-  void StoreEntry(TOidData *target);
-  void MarkEntryChanged();
-  void ShowLookup();
-  void SelectCurrentNode();
-  bool TreeviewChanging(const QModelIndex &from, const QModelIndex &to);
-  void TreeviewChange(const QModelIndex &node);
-  void TreeviewCheckBoxClick(const QModelIndex &node, bool checked);
-  void ChangesApplyActionExecute();
-  void ChangesCancelActionExecute();
-  void Add1Click();
-  void Delete1Click();
-  void ActionList1Update();
+  void rebuildTree();
+  void showEntry(EditorMode mode, OidEntry *entry = nullptr);
+  void storeEntry(OidEntry *target);
+  void markEntryChanged();
+  void showLookup();
+  void selectCurrentNode();
+  bool confirmSelectionChange(const QModelIndex &from, const QModelIndex &to);
+  void showSelectedNode(const QModelIndex &node);
+  void checkNodeClicked(const QModelIndex &node, bool checked);
+  void applyChanges();
+  void cancelChanges();
+  void addEntry();
+  void deleteSelected();
+  void updateActions();
 
   // File commands.
-  bool AskToSave();
-  bool FormCloseQuery();
-  void NewOIDFile1Click();
-  void Open1Click();
-  void OpenLibraryFile(const QString &path);
-  void Save1Click();
-  void SaveAs1Click();
-  void SaveToVOLQ1Click();
+  bool askToSaveBeforeProceeding();
+  bool askToSaveBeforeExit();
+  void newLibrary();
+  void openLibrary();
+  void openLibraryFile(const QString &path);
+  void saveLibrary();
+  void saveLibraryAs();
+  void saveForMonitor();
 
   // Partial selection.
-  void POPrepareActionExecute();
-  void POAllActionExecute();
-  void PONoneActionExecute();
-  void POCancelActionExecute();
-  void POSaveActionExecute();
-  void SetSubtreeCheck(const QModelIndex &node, bool checked);
-  void UpdateCounterLabel();
+  void startPartialSelection();
+  void checkAll();
+  void checkNone();
+  void cancelPartialSelection();
+  void savePartialSelection();
+  void setSubtreeCheck(const QModelIndex &node, bool checked);
+  void updateCounter();
 
   // Import.
-  void MIB1Click();
-  void ShowLog1Click();
+  void importMibFiles();
+  void showImportLog();
 
   // Search and replace.
-  void FindActionExecute();
-  void FindNextActionExecute();
-  void FindPreviousActionExecute();
-  void Findreplace1Click();
-  void SearchStep(bool forward);
-  bool NodeMatches(const QModelIndex &node) const;
-  void ReplaceInEntries();
+  void find();
+  void findNext();
+  void findPrevious();
+  void replace();
+  void searchStep(bool forward);
+  bool nodeMatches(const QModelIndex &node) const;
+  void replaceInEntries();
 
-  void Exit1Click();
-  void Help2Click();
-  void About1Click();
+  void exitProgram();
+  void showHelp();
+  void showAbout();
 
   void setStatusText(const QString &text);
 
@@ -144,16 +144,16 @@ private:
   void buildWidgets();
   void buildActions();
   void createWindows();
-  QAction *makeAction(const char *objectName, const QString &text, void (TForm1::*handler)());
+  QAction *makeAction(const char *objectName, const QString &text, void (MainWindow::*handler)());
   void setCaption();
   void scheduleUpdate();
   bool askToSave(const QString &secondLine);
   // Runs a command step and shows an error it raises in the standard error box; false then.
   bool guarded(const std::function<void()> &step);
-  void writeLibrary(TOidFile &library, const QString &path);
+  void writeLibrary(OidLibrary &library, const QString &path);
   // Stores a folder under the program's own key.
   void storeFolder(const QString &valueName, const QString &folder);
-  bool libraryHolds(const TOidData *entry) const;
+  bool libraryHolds(const OidEntry *entry) const;
   QString libraryFilter() const;
 
   ProgramFolder m_program;
@@ -161,27 +161,27 @@ private:
   UserDialogs &m_dialogs;
   QString m_commandLineFile;
   ImportProgress *m_progress = nullptr;
-  TProgressForm *m_progressForm = nullptr;
-  Tlogwindow *m_logwindow = nullptr;
-  Tsearchdlg *m_searchdlg = nullptr;
+  ImportProgressWindow *m_progressWindow = nullptr;
+  ImportLogWindow *m_logWindow = nullptr;
+  SearchDialog *m_searchDialog = nullptr;
   std::unique_ptr<MibImportCommand> m_import;
   bool m_importRunning = false;
-  QPersistentModelIndex m_findpos;
+  QPersistentModelIndex m_searchPosition;
 
-  QString m_aboutstring;
-  QString m_captionstring;
-  std::unique_ptr<TOidFile> m_oidlist;
-  std::unique_ptr<TOidFile> m_partialoidlist;
-  QString m_filename;
-  bool m_listchanged = false;
-  bool m_entrychanged = false;
-  TOidData *m_current = nullptr;
+  QString m_aboutText;
+  QString m_captionPrefix;
+  std::unique_ptr<OidLibrary> m_library;
+  std::unique_ptr<OidLibrary> m_partialLibrary;
+  QString m_fileName;
+  bool m_libraryChanged = false;
+  bool m_entryChanged = false;
+  OidEntry *m_current = nullptr;
   EditorMode m_mode = EditorMode::Empty;
   bool m_partialActive = false;
-  QString m_partialFilepath;
-  QString m_volqpath;
-  QString m_mibpath;
-  QString m_oidpath;
+  QString m_partialFolder;
+  QString m_monitorFolder;
+  QString m_mibFolder;
+  QString m_libraryFolder;
 
   LibraryTreeView *m_tree = nullptr;
   EntryEditor *m_editor = nullptr;

@@ -6,11 +6,11 @@
 #include "importerror.h"
 #include "importinputguard.h"
 #include "libraryerror.h"
-#include "logwindow.h"
+#include "importlogwindow.h"
 #include "parseerrordialog.h"
-#include "progressform.h"
-#include "mibfile.h"
-#include "oidfile.h"
+#include "importprogresswindow.h"
+#include "mibreader.h"
+#include "oidlibrary.h"
 #include "userdialogs.h"
 
 namespace {
@@ -33,8 +33,8 @@ private:
 
 QString messageOf(const std::exception &error) {
   if (const auto *e = dynamic_cast<const ImportCancelled *>(&error)) return e->message();
-  if (const auto *e = dynamic_cast<const eparseexception *>(&error)) return e->message();
-  if (const auto *e = dynamic_cast<const efileerror *>(&error)) return e->message();
+  if (const auto *e = dynamic_cast<const ParseError *>(&error)) return e->message();
+  if (const auto *e = dynamic_cast<const FileError *>(&error)) return e->message();
   if (const auto *e = dynamic_cast<const ImportError *>(&error)) return e->message();
   if (const auto *e = dynamic_cast<const LibraryError *>(&error)) return e->message();
   return QString::fromUtf8(error.what());
@@ -42,8 +42,8 @@ QString messageOf(const std::exception &error) {
 
 }  // namespace
 
-MibImportCommand::MibImportCommand(ProgramFolder program, TOidFile &library, QWidget *owner,
-                                   TProgressForm &progress, Tlogwindow &log, UserDialogs &dialogs)
+MibImportCommand::MibImportCommand(ProgramFolder program, OidLibrary &library, QWidget *owner,
+                                   ImportProgressWindow &progress, ImportLogWindow &log, UserDialogs &dialogs)
     : m_session(std::move(program)),
       m_library(library),
       m_owner(owner),
@@ -56,22 +56,22 @@ QString MibImportCommand::standardFolder() const {
 }
 
 void MibImportCommand::importFiles(const QStringList &files, const QString &userFolder) {
-  m_loglines.emplace();
-  m_statlines.emplace();
+  m_logLines.emplace();
+  m_reportLines.emplace();
   bool failed = false;
   ImportInputGuard guard;
   for (const QString &file : files) {
     m_progress.setCurrentFile(QFileInfo(file).fileName());
     m_progress.showProgress();
     try {
-      if (!importmibfile(file, userFolder, true, standardFolder())) failed = true;
+      if (!importFile(file, userFolder, true, standardFolder())) failed = true;
       m_progress.hide();
     } catch (const std::exception &error) {
       m_progress.hide();
       guard.release();
-      QStringList lines = *m_statlines;
+      QStringList lines = *m_reportLines;
       lines << QString() << kFailureNotice << messageOf(error) << QStringLiteral("Adding Importlog:");
-      lines << *m_loglines << QString();
+      lines << *m_logLines << QString();
       showLog(lines);
       return;
     }
@@ -79,19 +79,19 @@ void MibImportCommand::importFiles(const QStringList &files, const QString &user
   guard.release();
   QStringList lines;
   if (failed) {
-    lines = *m_statlines;
-    lines << QString() << kFailureNotice << QStringLiteral("Adding Importlog:") << *m_loglines << QString();
+    lines = *m_reportLines;
+    lines << QString() << kFailureNotice << QStringLiteral("Adding Importlog:") << *m_logLines << QString();
   } else {
     // "Import successful!", an empty line, then the reports, each beginning with an empty line.
-    lines << QStringLiteral("Import successful!") << QString() << *m_statlines;
+    lines << QStringLiteral("Import successful!") << QString() << *m_reportLines;
   }
   showLog(lines);
 }
 
 QStringList MibImportCommand::finish() {
-  QStringList lines = m_loglines.value_or(QStringList());
-  m_loglines.reset();
-  m_statlines.reset();
+  QStringList lines = m_logLines.value_or(QStringList());
+  m_logLines.reset();
+  m_reportLines.reset();
   return lines;
 }
 
@@ -102,7 +102,7 @@ void MibImportCommand::showLog(const QStringList &lines) {
   m_dialogs.runModal(m_log);
 }
 
-bool MibImportCommand::importmibfile(const QString &path, const QString &userFolder, bool log,
+bool MibImportCommand::importFile(const QString &path, const QString &userFolder, bool log,
                                      const QString &standardFolder) {
   if (!QFileInfo(standardFolder).isDir()) {
     m_dialogs.message(m_owner, QMessageBox::Warning,
@@ -110,28 +110,28 @@ bool MibImportCommand::importmibfile(const QString &path, const QString &userFol
                           QDir::toNativeSeparators(standardFolder),
                       QMessageBox::Ok);
   }
-  m_library.setonstatus([this](TOidFile *, const QString &text) { HandleImportStatus(text); });
-  TProgressForm *progress = &m_progress;
-  m_library.setonprogress([progress](TOidFile *, const QString &msg, const QString &submsg) {
-    progress->HandleImportProgress(msg, submsg);
+  m_library.setStatusHandler([this](OidLibrary *, const QString &text) { reportStatus(text); });
+  ImportProgressWindow *progress = &m_progress;
+  m_library.setProgressHandler([progress](OidLibrary *, const QString &msg, const QString &submsg) {
+    progress->reportProgress(msg, submsg);
   });
-  m_library.setverbose(2);
+  m_library.setVerbose(2);
   try {
-    const bool result = importfrommib(m_library, path, userFolder, standardFolder, m_session);
-    if (log && m_statlines) m_library.importstat().report(*m_statlines);
+    const bool result = importMibFile(m_library, path, userFolder, standardFolder, m_session);
+    if (log && m_reportLines) m_library.statistics().report(*m_reportLines);
     return result;
-  } catch (const eparseexception &error) {
+  } catch (const ParseError &error) {
     m_progress.showWaitMessage();
-    Tperror dialog(m_owner);
-    dialog.setError(error.filename(), error.message(), error.position());
+    ParseErrorDialog dialog(m_owner);
+    dialog.setError(error.fileName(), error.message(), error.position());
     m_progress.hide();
     m_dialogs.runModal(dialog);
-    if (dialog.result() != Tperror::Retry) throw ImportCancelled(error.message());
+    if (dialog.result() != ParseErrorDialog::Retry) throw ImportCancelled(error.message());
     m_progress.showProgress();
     return false;
   }
 }
 
-void MibImportCommand::HandleImportStatus(const QString &text) {
-  if (m_loglines) m_loglines->append(text);
+void MibImportCommand::reportStatus(const QString &text) {
+  if (m_logLines) m_logLines->append(text);
 }

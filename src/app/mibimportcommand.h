@@ -9,9 +9,9 @@
 #include "programfolder.h"
 
 class QWidget;
-class TOidFile;
-class TProgressForm;
-class Tlogwindow;
+class OidLibrary;
+class ImportProgressWindow;
+class ImportLogWindow;
 class UserDialogs;
 
 // The import of chosen MIB files into the edited library, one file after the other, with the
@@ -20,8 +20,8 @@ class UserDialogs;
 // The library's status and progress events are bound to it for as long as it lives.
 class MibImportCommand final {
 public:
-  MibImportCommand(ProgramFolder program, TOidFile &library, QWidget *owner, TProgressForm &progress,
-                   Tlogwindow &log, UserDialogs &dialogs);
+  MibImportCommand(ProgramFolder program, OidLibrary &library, QWidget *owner, ImportProgressWindow &progress,
+                   ImportLogWindow &log, UserDialogs &dialogs);
   Q_DISABLE_COPY_MOVE(MibImportCommand)
 
   // The standard folder of the program, ending in a separator.
@@ -29,32 +29,32 @@ public:
 
   // Imports the files in order (the user folder ends in a separator) and shows the log window
   // with the outcome. An error other than a parse error answered with "Retry" ends the run.
-  // Afterwards the status texts of the run are in loglines until finish().
+  // Afterwards the status texts of the run are in logLines until finish().
   void importFiles(const QStringList &files, const QString &userFolder);
   // Ends the run: returns its status texts and forgets them and the reports.
   QStringList finish();
 
   // Imports one file; a parse error is shown in the parse-error dialog: "Retry" returns false,
   // "Cancel import" raises an error with the parse error's message. `log`: whether the file's
-  // report joins statlines.
-  bool importmibfile(const QString &path, const QString &userFolder, bool log, const QString &standardFolder);
+  // report joins reportLines.
+  bool importFile(const QString &path, const QString &userFolder, bool log, const QString &standardFolder);
   // Receives the library's status texts while a run is going on.
-  void HandleImportStatus(const QString &text);
+  void reportStatus(const QString &text);
 
-  bool running() const { return m_loglines.has_value(); }
-  const QStringList &loglines() const { return *m_loglines; }
-  const QStringList &statlines() const { return *m_statlines; }
+  bool running() const { return m_logLines.has_value(); }
+  const QStringList &logLines() const { return *m_logLines; }
+  const QStringList &reportLines() const { return *m_reportLines; }
   ImportSession &session() { return m_session; }
 
 private:
   void showLog(const QStringList &lines);
 
   ImportSession m_session;
-  TOidFile &m_library;
+  OidLibrary &m_library;
   QWidget *m_owner;
-  TProgressForm &m_progress;
-  Tlogwindow &m_log;
+  ImportProgressWindow &m_progress;
+  ImportLogWindow &m_log;
   UserDialogs &m_dialogs;
-  std::optional<QStringList> m_loglines;
-  std::optional<QStringList> m_statlines;
+  std::optional<QStringList> m_logLines;
+  std::optional<QStringList> m_reportLines;
 };

@@ -29,7 +29,7 @@ QLabel *bandLabel(const QString &text, bool bold, const char *objectName = nullp
 
 }  // namespace
 
-Tperror::Tperror(QWidget *parent)
+ParseErrorDialog::ParseErrorDialog(QWidget *parent)
     : QDialog(parent),
       m_file(bandLabel(QString(), true, "ErrorFileLabel")),
       m_error(bandLabel(QString(), true, "ErrorMessageLabel")),
@@ -80,7 +80,7 @@ Tperror::Tperror(QWidget *parent)
   resize(698, 471);
 }
 
-void Tperror::setError(const QString &file, const QString &message, qsizetype position) {
+void ParseErrorDialog::setError(const QString &file, const QString &message, qsizetype position) {
   m_file->setText(QDir::toNativeSeparators(file));
   m_error->setText(message);
   QString text;
@@ -105,19 +105,19 @@ void Tperror::setError(const QString &file, const QString &message, qsizetype po
   m_lineLabel->setText(QString::number(m_line));
 }
 
-QString Tperror::fileText() const {
+QString ParseErrorDialog::fileText() const {
   return m_file->text();
 }
 
-QString Tperror::errorText() const {
+QString ParseErrorDialog::errorText() const {
   return m_error->text();
 }
 
-QString Tperror::lineText() const {
+QString ParseErrorDialog::lineText() const {
   return m_lineLabel->text();
 }
 
-void Tperror::showEvent(QShowEvent *event) {
+void ParseErrorDialog::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   if (QScreen *shown = screen()) {
     QRect frame = frameGeometry();

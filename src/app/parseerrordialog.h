@@ -10,15 +10,15 @@ class QStatusBar;
 // "Parse Error": names the file, the message and the line of a MIB parse error and shows the
 // whole file with that line active, scrolled to be the tenth line shown. "Retry" goes on with
 // the next file of the import; "Cancel import" (or closing the dialog) stops the import.
-class Tperror final : public QDialog {
+class ParseErrorDialog final : public QDialog {
   Q_OBJECT
 
 public:
   // Dialog results: "Cancel import" closes with Accepted, as the dialog's OK.
   static constexpr int Retry = 2;
 
-  explicit Tperror(QWidget *parent = nullptr);
-  Q_DISABLE_COPY_MOVE(Tperror)
+  explicit ParseErrorDialog(QWidget *parent = nullptr);
+  Q_DISABLE_COPY_MOVE(ParseErrorDialog)
 
   // Loads `file` with the reader's own text loader, so that `position` (1-based, in UTF-16 code
   // units of the loaded text) names the same line as in the reader.

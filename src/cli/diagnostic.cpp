@@ -4,7 +4,7 @@
 
 namespace cli {
 
-QString formatdiagnostic(const QString &file, const QString &text, qsizetype position,
+QString formatDiagnostic(const QString &file, const QString &text, qsizetype position,
                          const QString &message) {
   const mibtext::Location loc = mibtext::locate(text, position);
   QString out = QStringLiteral("%1:%2:%3: error: %4\n").arg(file).arg(loc.line).arg(loc.column).arg(message);
@@ -20,9 +20,9 @@ QString formatdiagnostic(const QString &file, const QString &text, qsizetype pos
   return out;
 }
 
-void printdiagnostic(std::FILE *out, const QString &file, const QString &text, qsizetype position,
+void printDiagnostic(std::FILE *out, const QString &file, const QString &text, qsizetype position,
                      const QString &message) {
-  std::fputs(formatdiagnostic(file, text, position, message).toUtf8().constData(), out);
+  std::fputs(formatDiagnostic(file, text, position, message).toUtf8().constData(), out);
 }
 
 }  // namespace cli

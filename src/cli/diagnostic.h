@@ -11,13 +11,13 @@
 // LINE and COL are 1-based; COL counts UTF-16 code units of the text as loaded.
 namespace cli {
 
-// The report for `position` (1-based, as eparseexception gives it) in `text`, the file's text as
+// The report for `position` (1-based, as ParseError gives it) in `text`, the file's text as
 // mibtext::decode loads it. With an empty `text` only the first line is given.
-QString formatdiagnostic(const QString &file, const QString &text, qsizetype position,
+QString formatDiagnostic(const QString &file, const QString &text, qsizetype position,
                          const QString &message);
 
-// Writes formatdiagnostic(...) to `out` as UTF-8.
-void printdiagnostic(std::FILE *out, const QString &file, const QString &text, qsizetype position,
+// Writes formatDiagnostic(...) to `out` as UTF-8.
+void printDiagnostic(std::FILE *out, const QString &file, const QString &text, qsizetype position,
                      const QString &message);
 
 }  // namespace cli

@@ -5,7 +5,7 @@
 
 #include "commands.h"
 #include "libraryerror.h"
-#include "oidfile.h"
+#include "oidlibrary.h"
 
 namespace cli {
 namespace {
@@ -22,24 +22,24 @@ struct Field {
   QString text;
   bool literal;
 };
-std::vector<Field> storedFields(const TOidData &e) {
+std::vector<Field> storedFields(const OidEntry &e) {
   auto boolean = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
   return {
       {"name", e.name, false},
-      {"lookupname", e.lookupname, false},
+      {"lookupname", e.lookupName, false},
       {"oid", e.oid, false},
-      {"type", valueModeName(e.typ), false},
+      {"type", valueModeName(e.valueMode), false},
       {"kind", kindName(e.kind), false},
-      {"unittype", unitTypeName(e.unittype), false},
+      {"unittype", unitTypeName(e.unitType), false},
       {"units", e.units, false},
       {"indicator", e.indicator, false},
       {"scale", e.scale, false},
-      {"multiply", boolean(e.scalemultiply), true},
+      {"multiply", boolean(e.scaleMultiply), true},
       {"max", QString::number(e.max), true},
-      {"usegetnext", boolean(e.usegetnext), true},
-      {"is64bit", boolean(e.is64bit), true},
-      {"isunsigned", boolean(e.isunsigned), true},
-      {"isfloat", boolean(e.isfloat), true},
+      {"usegetnext", boolean(e.useGetNext), true},
+      {"is64bit", boolean(e.is64Bit), true},
+      {"isunsigned", boolean(e.isUnsigned), true},
+      {"isfloat", boolean(e.isFloat), true},
       {"description", e.description, false},
   };
 }
@@ -117,30 +117,30 @@ private:
   QString m_buf;
 };
 
-QStringList rowCells(const TVekProperty &table, int row) {
+QStringList rowCells(const NamedLookup &table, int row) {
   QStringList cells;
-  for (int col = 0; col < table.ColCount(); ++col) cells << table.DataList().GetData(row, col);
+  for (int col = 0; col < table.columnCount(); ++col) cells << table.table().cell(row, col);
   return cells;
 }
 
-void dumpTsv(const TOidFile &lib) {
+void dumpTsv(const OidLibrary &lib) {
   Output out;
   QStringList header;
-  for (const Field &f : storedFields(TOidData())) header << QString::fromLatin1(f.name);
+  for (const Field &f : storedFields(OidEntry())) header << QString::fromLatin1(f.name);
   out << header.join(u'\t') << QStringLiteral("\n");
   for (int i = 0; i < lib.count(); ++i) {
     QStringList row;
-    for (const Field &f : storedFields(*lib.GetOidData(i)))
+    for (const Field &f : storedFields(*lib.entry(i)))
       row << (f.literal && (f.text == u"true" || f.text == u"false") ? yesNo(f.text == u"true")
                                                                      : tsvField(f.text));
     out << row.join(u'\t') << QStringLiteral("\n");
   }
   out << QStringLiteral("\nlookup\trow\tvalue\tdescription\n");
-  const TVekPropertyMap &map = lib.Lookups();
-  for (int t = 0; t < map.Count(); ++t) {
-    const TVekProperty *table = map.getproperties(t);
-    const QString key = tsvField(map.getnames(t));
-    for (int r = 0; r < table->RowCount(); ++r) {
+  const LookupStore &map = lib.lookups();
+  for (int t = 0; t < map.count(); ++t) {
+    const NamedLookup *table = map.lookupAt(t);
+    const QString key = tsvField(map.keyAt(t));
+    for (int r = 0; r < table->rowCount(); ++r) {
       QStringList cells{key, QString::number(r)};
       for (const QString &cell : rowCells(*table, r)) cells << tsvField(cell);
       out << cells.join(u'\t') << QStringLiteral("\n");
@@ -148,13 +148,13 @@ void dumpTsv(const TOidFile &lib) {
   }
 }
 
-void dumpJson(const TOidFile &lib) {
+void dumpJson(const OidLibrary &lib) {
   Output out;
   out << QStringLiteral("{\n  \"entries\": [");
   for (int i = 0; i < lib.count(); ++i) {
     out << (i ? QStringLiteral(",\n    {") : QStringLiteral("\n    {"));
     bool first = true;
-    for (const Field &f : storedFields(*lib.GetOidData(i))) {
+    for (const Field &f : storedFields(*lib.entry(i))) {
       out << (first ? QString() : QStringLiteral(", ")) << jsonString(QString::fromLatin1(f.name))
           << QStringLiteral(": ") << (f.literal ? f.text : jsonString(f.text));
       first = false;
@@ -162,12 +162,12 @@ void dumpJson(const TOidFile &lib) {
     out << QStringLiteral("}");
   }
   out << (lib.count() ? QStringLiteral("\n  ],\n  \"lookups\": {") : QStringLiteral("],\n  \"lookups\": {"));
-  const TVekPropertyMap &map = lib.Lookups();
-  for (int t = 0; t < map.Count(); ++t) {
-    const TVekProperty *table = map.getproperties(t);
-    out << (t ? QStringLiteral(",\n    ") : QStringLiteral("\n    ")) << jsonString(map.getnames(t))
+  const LookupStore &map = lib.lookups();
+  for (int t = 0; t < map.count(); ++t) {
+    const NamedLookup *table = map.lookupAt(t);
+    out << (t ? QStringLiteral(",\n    ") : QStringLiteral("\n    ")) << jsonString(map.keyAt(t))
         << QStringLiteral(": [");
-    for (int r = 0; r < table->RowCount(); ++r) {
+    for (int r = 0; r < table->rowCount(); ++r) {
       QStringList cells;
       for (const QString &cell : rowCells(*table, r)) cells << jsonString(cell);
       out << (r ? QStringLiteral(", [") : QStringLiteral("[")) << cells.join(QStringLiteral(", "))
@@ -175,7 +175,7 @@ void dumpJson(const TOidFile &lib) {
     }
     out << QStringLiteral("]");
   }
-  out << (map.Count() ? QStringLiteral("\n  }\n}\n") : QStringLiteral("}\n}\n"));
+  out << (map.count() ? QStringLiteral("\n  }\n}\n") : QStringLiteral("}\n}\n"));
 }
 
 }  // namespace
@@ -201,9 +201,9 @@ int runDump(const QStringList &args) {
     return 2;
   }
 
-  TOidFile lib;
+  OidLibrary lib;
   try {
-    const QString refused = lib.loadfromfile(file);
+    const QString refused = lib.loadFile(file);
     if (!refused.isEmpty()) {
       std::fprintf(stderr, "%s: error: %s\n", qUtf8Printable(file), qUtf8Printable(refused));
       return 1;

@@ -19,8 +19,8 @@
 #include "libraryerror.h"
 #include "mibimport.h"
 #include "mibtext.h"
-#include "mibfile.h"
-#include "oidfile.h"
+#include "mibreader.h"
+#include "oidlibrary.h"
 
 namespace cli {
 
@@ -30,7 +30,7 @@ constexpr char kImportUsage[] =
     "usage: tolvane-cli import [--user-dir DIR] [--std-dir DIR] [--program-dir DIR] [-o OUT.vqlib] [--verbose] "
     "FILE...\n";
 
-void printline(std::FILE *out, const QString &text) { std::fputs((text + u'\n').toUtf8().constData(), out); }
+void printLine(std::FILE *out, const QString &text) { std::fputs((text + u'\n').toUtf8().constData(), out); }
 
 QString folderWithSeparator(const QString &folder) {
   return folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder : folder + u'/';
@@ -117,14 +117,14 @@ int runImport(const QStringList &args) {
   ImportSession session{ProgramFolder(programDir)};
   const QString stdFolder = folderWithSeparator(stdDir.isEmpty() ? session.program().stdmibDir() : stdDir);
 
-  TOidFile library;
+  OidLibrary library;
   ProgressLine progress(!verbose && isatty(fileno(stderr)));
   QString current;
-  library.setverbose(verbose ? 2 : 0);
+  library.setVerbose(verbose ? 2 : 0);
   if (verbose)
-    library.setonstatus([](TOidFile *, const QString &s) { printline(stdout, s); });
+    library.setStatusHandler([](OidLibrary *, const QString &s) { printLine(stdout, s); });
   if (progress.enabled())
-    library.setonprogress([&](TOidFile *, const QString &msg, const QString &submsg) {
+    library.setProgressHandler([&](OidLibrary *, const QString &msg, const QString &submsg) {
       progress.show(current + u": " + msg + (submsg.isEmpty() ? QString() : u' ' + submsg));
     });
 
@@ -135,43 +135,43 @@ int runImport(const QStringList &args) {
     const QString userFolder =
         folderWithSeparator(userDir.isEmpty() ? QFileInfo(file).absolutePath() : userDir);
     try {
-      const bool ok = importfrommib(library, file, userFolder, stdFolder, session);
+      const bool ok = importMibFile(library, file, userFolder, stdFolder, session);
       progress.clear();
       QStringList report;
-      library.importstat().report(report);
+      library.statistics().report(report);
       for (const QString &line : std::as_const(report))
-        printline(stdout, line);
+        printLine(stdout, line);
       if (!ok)
         exitCode = std::max(exitCode, 1);
-    } catch (const eparseexception &e) {
+    } catch (const ParseError &e) {
       progress.clear();
       QString text, error;
-      if (!mibtext::readFile(e.filename(), text, error))
+      if (!mibtext::readFile(e.fileName(), text, error))
         text.clear();
       std::fflush(stdout);
-      printdiagnostic(stderr, e.filename(), text, e.position(), e.message());
-      if (QFileInfo(e.filename()) != QFileInfo(file))
-        printline(stderr, file + QStringLiteral(": note: the error is in a module this file needs; nothing of it "
+      printDiagnostic(stderr, e.fileName(), text, e.position(), e.message());
+      if (QFileInfo(e.fileName()) != QFileInfo(file))
+        printLine(stderr, file + QStringLiteral(": note: the error is in a module this file needs; nothing of it "
                                                 "was imported"));
       exitCode = std::max(exitCode, 1);
-    } catch (const efileerror &e) {
+    } catch (const FileError &e) {
       progress.clear();
       std::fflush(stdout);
-      printline(stderr, u"tolvane-cli import: " + e.message());
+      printLine(stderr, u"tolvane-cli import: " + e.message());
       return 2;
     } catch (const ImportError &e) {
       progress.clear();
       std::fflush(stdout);
-      printline(stderr, u"tolvane-cli import: " + file + u": " + e.message());
+      printLine(stderr, u"tolvane-cli import: " + file + u": " + e.message());
       return 1;
     }
   }
 
   if (!output.isEmpty()) {
     try {
-      library.savetofile(output);
+      library.saveToFile(output);
     } catch (const LibraryError &e) {
-      printline(stderr, u"tolvane-cli import: " + e.message());
+      printLine(stderr, u"tolvane-cli import: " + e.message());
       return 2;
     }
   }

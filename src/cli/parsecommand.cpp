@@ -2,7 +2,7 @@
 
 #include "commands.h"
 #include "diagnostic.h"
-#include "mibfile.h"
+#include "mibreader.h"
 #include "mibtext.h"
 
 namespace cli {
@@ -11,7 +11,7 @@ namespace {
 
 constexpr char kParseUsage[] = "usage: tolvane-cli parse [--verbose] FILE...\n";
 
-void printline(std::FILE *out, const QString &text) {
+void printLine(std::FILE *out, const QString &text) {
   std::fputs((text + u'\n').toUtf8().constData(), out);
 }
 
@@ -36,25 +36,25 @@ int runParse(const QStringList &args) {
     return 2;
   }
 
-  tmibfile reader;
+  MibReader reader;
   if (verbose) {
-    reader.setverbose(2);
-    reader.setonstatus([](const void *, const QString &status) { printline(stdout, status); });
+    reader.setVerbose(2);
+    reader.setStatusHandler([](const void *, const QString &status) { printLine(stdout, status); });
   }
   for (const QString &file : std::as_const(files)) {
     try {
-      reader.loadfromfile(file);
+      reader.loadFile(file);
       reader.parse();
-    } catch (const efileerror &e) {
-      printline(stderr, u"tolvane-cli parse: " + e.message());
+    } catch (const FileError &e) {
+      printLine(stderr, u"tolvane-cli parse: " + e.message());
       return 2;
-    } catch (const eparseexception &e) {
+    } catch (const ParseError &e) {
       // Show the line as it stands in the file, not as the lexer's letter changes left it.
       QString text;
       QString error;
-      if (!mibtext::readFile(e.filename(), text, error)) text = reader.source();
+      if (!mibtext::readFile(e.fileName(), text, error)) text = reader.source();
       std::fflush(stdout);
-      printdiagnostic(stderr, e.filename(), text, e.position(), e.message());
+      printDiagnostic(stderr, e.fileName(), text, e.position(), e.message());
       return 1;
     }
   }
@@ -63,8 +63,8 @@ int runParse(const QStringList &args) {
     if (n != 1) text += u's';
     return text;
   };
-  printline(stdout, counted(files.size(), "module") + u", " + counted(reader.typecount(), "type") + u", " +
-                        counted(reader.valuecount(), "value"));
+  printLine(stdout, counted(files.size(), "module") + u", " + counted(reader.typeCount(), "type") + u", " +
+                        counted(reader.valueCount(), "value"));
   return 0;
 }
 

@@ -22,17 +22,17 @@ QString trimControls(const QString &text) {
 }
 
 // The name of a value's parent: the first arc of its OID value.
-const QString &parentName(const tmibentry &value) {
-  if (value.fvalue.isEmpty())
-    throw ImportError(QStringLiteral("The OID value of \"%1\" is empty.").arg(value.fname));
-  return value.fvalue.first().name;
+const QString &parentName(const MibValue &value) {
+  if (value.m_oid.isEmpty())
+    throw ImportError(QStringLiteral("The OID value of \"%1\" is empty.").arg(value.m_name));
+  return value.m_oid.first().name;
 }
 
 // Appends "." + each arc number from the second arc on.
-void appendArcs(QString &oid, const tmibentry &value) {
-  for (qsizetype i = 1; i < value.fvalue.size(); ++i) {
+void appendArcs(QString &oid, const MibValue &value) {
+  for (qsizetype i = 1; i < value.m_oid.size(); ++i) {
     oid += u'.';
-    oid += arcText(quint32(value.fvalue[i].number));
+    oid += arcText(quint32(value.m_oid[i].number));
   }
 }
 
@@ -43,7 +43,7 @@ constexpr size_t kMaxChain = 128;
 // A value and its ancestors, parent by parent while the parent is a value; a value met a
 // second time ends the walk.
 struct Chain {
-  std::vector<const tmibentry *> values;  // the value first
+  std::vector<const MibValue *> values;  // the value first
   bool rooted = false;                    // a parent name read on the way is "iso"
   bool cycle = false;                     // ended at a value met twice, or cut at kMaxChain
   QString stoppingName;                   // the last parent name read
@@ -52,31 +52,31 @@ struct Chain {
 // Whether `value` is already on the chain: a scan while chains are short, a set beyond.
 class SeenValues {
 public:
-  bool contains(const tmibentry *value) const {
+  bool contains(const MibValue *value) const {
     if (m_set.isEmpty())
       return std::find(m_list.begin(), m_list.end(), value) != m_list.end();
     return m_set.contains(value);
   }
-  void insert(const tmibentry *value) {
+  void insert(const MibValue *value) {
     if (m_set.isEmpty() && m_list.size() < 64) {
       m_list.push_back(value);
       return;
     }
     if (m_set.isEmpty())
-      for (const tmibentry *v : m_list)
+      for (const MibValue *v : m_list)
         m_set.insert(v);
     m_set.insert(value);
   }
 
 private:
-  std::vector<const tmibentry *> m_list;
-  QSet<const tmibentry *> m_set;
+  std::vector<const MibValue *> m_list;
+  QSet<const MibValue *> m_set;
 };
 
-Chain walkChain(const ImportModel &reader, const tmibentry *value) {
+Chain walkChain(const ImportModel &reader, const MibValue *value) {
   Chain chain;
   SeenValues seen;
-  const tmibentry *current = value;
+  const MibValue *current = value;
   for (;;) {
     chain.values.push_back(current);
     seen.insert(current);
@@ -84,7 +84,7 @@ Chain walkChain(const ImportModel &reader, const tmibentry *value) {
     chain.stoppingName = parent;
     if (asciitext::toUpper(parent) == kIso)
       chain.rooted = true;
-    const tmibentry *next = reader.parentOf(current);
+    const MibValue *next = reader.parentOf(current);
     if (!next)
       break;
     if (seen.contains(next) || chain.values.size() >= kMaxChain) {
@@ -110,9 +110,9 @@ QString chainText(const Chain &chain) {
   QString text;
   for (auto it = chain.values.crbegin(); it != chain.values.crend(); ++it) {
     QStringList names;
-    for (const tarc &arc : (*it)->fvalue)
+    for (const OidArc &arc : (*it)->m_oid)
       names.append(arc.name);
-    text += (*it)->fname + u'(' + joinCommaText(names) + QStringLiteral(") -> ");
+    text += (*it)->m_name + u'(' + joinCommaText(names) + QStringLiteral(") -> ");
   }
   return text;
 }
@@ -122,18 +122,18 @@ QString cutAfterLastDot(const QString &oid) { return oid.left(oid.lastIndexOf(u'
 // The OID of a borrowed index column: its arcs and those of its ancestors, "1." in front.
 // Empty when the column is not a value.
 QString borrowedColumnOid(const ImportModel &reader, const QString &column) {
-  const tmibentry *value = reader.searchvalue(column);
+  const MibValue *value = reader.findValue(column);
   if (!value)
     return QString();
   QString text;
-  QSet<const tmibentry *> seen;
+  QSet<const MibValue *> seen;
   for (size_t steps = 0; value && !seen.contains(value) && steps < kMaxChain; ++steps) {
     seen.insert(value);
     QString arcs;
-    for (qsizetype i = 1; i < value->fvalue.size(); ++i)
-      arcs += arcText(quint32(value->fvalue[i].number)) + u'.';
+    for (qsizetype i = 1; i < value->m_oid.size(); ++i)
+      arcs += arcText(quint32(value->m_oid[i].number)) + u'.';
     text.prepend(arcs);
-    value = reader.searchvalue(parentName(*value));
+    value = reader.findValue(parentName(*value));
   }
   if (text.endsWith(u'.'))
     text.chop(1);
@@ -142,76 +142,76 @@ QString borrowedColumnOid(const ImportModel &reader, const QString &column) {
 
 // The column of a borrowed index's own row that stands for the index: the first column of
 // string type, else the first column. Unknown type names are recorded as not found.
-QString representativeColumn(TOidFile &library, const ImportModel &reader, const tasntype &row) {
-  for (const QString &line : row.choice) {
+QString representativeColumn(OidLibrary &library, const ImportModel &reader, const AsnType &row) {
+  for (const QString &line : row.members) {
     const qsizetype eq = line.indexOf(u'=');
     const QString type = eq < 0 ? QString() : line.mid(eq + 1);
     if (type == QStringLiteral("@string"))
       return line.left(eq);
     if (type.startsWith(u'@'))
       continue;
-    const tasntype *named = reader.findtype(type);
+    const AsnType *named = reader.findType(type);
     if (!named) {
-      library.importstat().addoid(type, type, -1);
+      library.statistics().addObject(type, type, -1);
       continue;
     }
-    if (named->ftyp == QStringLiteral("@string"))
+    if (named->m_type == QStringLiteral("@string"))
       return line.left(eq);
   }
-  if (row.choice.isEmpty())
+  if (row.members.isEmpty())
     return QString();
-  const QString &first = row.choice.first();
+  const QString &first = row.members.first();
   const qsizetype eq = first.indexOf(u'=');
   return eq < 0 ? first : first.left(eq);
 }
 
 struct Placement {
   bool make = true;  // false: the object yields no entry
-  TMIBDataKind kind = mkDirect;
+  EntryKind kind = EntryKind::Direct;
   QString group;
   QString extra;  // additional index marks, after the name
 };
 
 // Scalar or table column, with the group text and index marks of a column.
-Placement place(TOidFile &library, const ImportModel &reader, const Chain &chain, QString &oid, bool &result) {
+Placement place(OidLibrary &library, const ImportModel &reader, const Chain &chain, QString &oid, bool &result) {
   Placement placement;
-  const tmibentry *object = chain.values[0];
-  const tmibentry *parent = chain.values[1];
-  if (reader.findsyntax(parent) != QStringLiteral("@sequence")) {
+  const MibValue *object = chain.values[0];
+  const MibValue *parent = chain.values[1];
+  if (reader.resolveSyntax(parent) != QStringLiteral("@sequence")) {
     oid += QStringLiteral(".0");
-    placement.group = parent->fname;
+    placement.group = parent->m_name;
     return placement;
   }
 
-  placement.kind = mkTable;
+  placement.kind = EntryKind::Table;
   placement.group = parentName(*parent);
   const qsizetype table = placement.group.indexOf(QStringLiteral("table"), 0, Qt::CaseInsensitive);
   if (table >= 0)
     placement.group.remove(table, 5);
 
-  const tmibentry *row = parent;
-  if (!parent->faugments.isEmpty()) {
-    if (const tmibentry *base = reader.searchvalue(parent->faugments)) {
+  const MibValue *row = parent;
+  if (!parent->m_augments.isEmpty()) {
+    if (const MibValue *base = reader.findValue(parent->m_augments)) {
       row = base;
     } else {
-      library.status(QStringLiteral("base table ") + parent->faugments + QStringLiteral("not found"));
+      library.status(QStringLiteral("base table ") + parent->m_augments + QStringLiteral("not found"));
       result = false;
     }
   }
 
-  const QString syntax = row->param(u"SYNTAX");
-  const tasntype *rowType = reader.findtype(syntax);
+  const QString syntax = row->clause(u"SYNTAX");
+  const AsnType *rowType = reader.findType(syntax);
   if (!rowType)
     throw ImportError(QStringLiteral("The row \"%1\" of table column \"%2\" has the type \"%3\", which no module "
                                      "defines.")
-                          .arg(row->fname, object->fname, syntax));
+                          .arg(row->m_name, object->m_name, syntax));
 
-  const QString indexClause = row->param(u"INDEX");
+  const QString indexClause = row->clause(u"INDEX");
   const qsizetype comma = indexClause.indexOf(u',');
   const QString firstIndex = comma < 0 ? indexClause : indexClause.left(comma);
   const QString remaining = comma < 0 ? QString() : indexClause.mid(comma + 1, 1024);
 
-  const int c = rowType->findchoice(firstIndex);
+  const int c = rowType->indexOfMember(firstIndex);
   if (c >= 0) {
     QString mark;
     if (row == parent) {
@@ -222,18 +222,18 @@ Placement place(TOidFile &library, const ImportModel &reader, const Chain &chain
     }
     placement.group += QStringLiteral(": #[") + mark + u']';
   } else {
-    const tmibentry *indexObject = reader.searchvalue(firstIndex);
+    const MibValue *indexObject = reader.findValue(firstIndex);
     if (!indexObject) {
       placement.make = false;
       return placement;
     }
     const QString &indexRowName = parentName(*indexObject);
-    const tmibentry *indexRow = reader.searchvalue(indexRowName);
+    const MibValue *indexRow = reader.findValue(indexRowName);
     if (!indexRow)
       throw ImportError(QStringLiteral("The index \"%1\" of table column \"%2\" belongs to the row \"%3\", which no "
                                        "module defines.")
-                            .arg(firstIndex, object->fname, indexRowName));
-    if (const tasntype *indexRowType = reader.findtype(indexRow->param(u"SYNTAX"))) {
+                            .arg(firstIndex, object->m_name, indexRowName));
+    if (const AsnType *indexRowType = reader.findType(indexRow->clause(u"SYNTAX"))) {
       const QString column = representativeColumn(library, reader, *indexRowType);
       const QString columnOid = borrowedColumnOid(reader, column);
       if (!columnOid.isEmpty())
@@ -244,7 +244,7 @@ Placement place(TOidFile &library, const ImportModel &reader, const Chain &chain
   if (!remaining.isEmpty()) {
     const QString base = cutAfterLastDot(oid);
     for (const QString &name : splitCommaText(remaining)) {
-      const int e = rowType->findchoice(name);
+      const int e = rowType->indexOfMember(name);
       if (e < 0)
         continue;
       if (placement.extra.isEmpty())
@@ -255,24 +255,24 @@ Placement place(TOidFile &library, const ImportModel &reader, const Chain &chain
   return placement;
 }
 
-TValueMode valueModeOf(const QString &tag) {
+ValueMode valueModeOf(const QString &tag) {
   if (tag == QStringLiteral("@counter"))
-    return vmDiff;
+    return ValueMode::Difference;
   if (tag == QStringLiteral("@string"))
-    return vmString;
-  return vmAbsolute;
+    return ValueMode::String;
+  return ValueMode::Absolute;
 }
 
-TUnitType unitTypeOf(UnitKind kind) {
+UnitType unitTypeOf(UnitKind kind) {
   switch (kind) {
     case UnitKind::Bytes:
-      return sutBytes;
+      return UnitType::Bytes;
     case UnitKind::Percent:
-      return sutPercent;
+      return UnitType::Percent;
     case UnitKind::Custom:
       break;
   }
-  return sutCustom;
+  return UnitType::Custom;
 }
 
 bool isPolledTag(const QString &tag) {
@@ -282,26 +282,26 @@ bool isPolledTag(const QString &tag) {
 
 }  // namespace
 
-bool generateEntries(TOidFile &library, const ImportModel &reader, const ImportState &state) {
+bool generateEntries(OidLibrary &library, const ImportModel &reader, const ImportState &state) {
   bool result = true;
-  timportstat &stat = library.importstat();
-  LookupIndex lookupIndex(library.Lookups());
-  const int count = reader.getvaluecount();
+  ImportStatistics &stat = library.statistics();
+  LookupIndex lookupIndex(library.lookups());
+  const int count = reader.valueCount();
   const QString total = QString::number(count);
   const QString objectType = QStringLiteral("OBJECT-TYPE");
   for (int p = 0; p < count; ++p) {
-    if (library.onprogress())
+    if (library.progressHandler())
       library.progress(QStringLiteral("counterprog"),
                        QStringLiteral("raw counter ") + QString::number(p + 1) + u'/' + total);
-    const tmibentry *object = reader.getvalue(p);
-    if (reader.imported(p) || object->ftyp != objectType)
+    const MibValue *object = reader.value(p);
+    if (reader.imported(p) || object->m_type != objectType)
       continue;
-    const QString tag = reader.findsyntax(object);
+    const QString tag = reader.resolveSyntax(object);
     if (!isPolledTag(tag))
       continue;
 
     const Chain chain = walkChain(reader, object);
-    stat.addoid(object->fname, objectType, chain.rooted ? 1 : 0);
+    stat.addObject(object->m_name, objectType, chain.rooted ? 1 : 0);
     if (!chain.rooted)
       result = false;
     if (chain.values.size() < 2)
@@ -309,38 +309,38 @@ bool generateEntries(TOidFile &library, const ImportModel &reader, const ImportS
 
     QString oid = chainOid(chain);
     if (chain.rooted)
-      stat.addoid(object->fname, oid, 1);
+      stat.addObject(object->m_name, oid, 1);
     else
-      stat.addoid(object->fname, chain.stoppingName + u'.' + oid, 0);
+      stat.addObject(object->m_name, chain.stoppingName + u'.' + oid, 0);
 
     const Placement placement = place(library, reader, chain, oid, result);
     if (!placement.make)
       continue;
 
-    auto entry = std::make_unique<TOidData>();
+    auto entry = std::make_unique<OidEntry>();
     entry->oid = oid;
     entry->kind = placement.kind;
-    entry->typ = valueModeOf(tag);
-    entry->isunsigned = object->fisunsigned;
-    entry->is64bit = object->fis64bit;
-    entry->description = truncateDescription(object->param(u"DESCRIPTION"));
-    const QStringList acronyms = collectacronyms(entry->description);
-    const UnitInfo units = unitsForName(object->fname);
-    entry->indicator = nicename(units.indicator, true, acronyms, state.replacements);
+    entry->valueMode = valueModeOf(tag);
+    entry->isUnsigned = object->m_unsigned;
+    entry->is64Bit = object->m_64Bit;
+    entry->description = truncateDescription(object->clause(u"DESCRIPTION"));
+    const QStringList acronyms = collectAcronyms(entry->description);
+    const UnitInfo units = unitsForName(object->m_name);
+    entry->indicator = readableName(units.indicator, true, acronyms, state.replacements);
     entry->units = units.units;
-    entry->unittype = unitTypeOf(units.unittype);
+    entry->unitType = unitTypeOf(units.unitType);
     entry->scale = units.scale;
-    entry->scalemultiply = units.scalemultiply;
-    entry->max = entry->unittype == sutPercent ? 100 : 0;
-    entry->name = trimControls(state.mainModule + u'|' + nicename(placement.group, false, acronyms, state.replacements) +
-                               u'|' + nicename(object->fname, true, acronyms, state.replacements) + placement.extra);
+    entry->scaleMultiply = units.scaleMultiply;
+    entry->max = entry->unitType == UnitType::Percent ? 100 : 0;
+    entry->name = trimControls(state.mainModule + u'|' + readableName(placement.group, false, acronyms, state.replacements) +
+                               u'|' + readableName(object->m_name, true, acronyms, state.replacements) + placement.extra);
 
-    TOidData *added = entry.release();
+    OidEntry *added = entry.release();
     library.add(added);
-    syncLookups(library, *added, *object, reader.findtype(object->param(u"SYNTAX")), &lookupIndex);
-    stat.addoid(added->name, added->oid, 2);
+    syncLookups(library, *added, *object, reader.findType(object->clause(u"SYNTAX")), &lookupIndex);
+    stat.addObject(added->name, added->oid, 2);
     if (library.verbose() > 1)
-      library.status(object->fname + QStringLiteral(":  ") + chainText(chain));
+      library.status(object->m_name + QStringLiteral(":  ") + chainText(chain));
   }
   return result;
 }

@@ -4,8 +4,8 @@
 
 #include "entrytext.h"
 #include "moduleset.h"
-#include "mibfile.h"
-#include "oidfile.h"
+#include "mibreader.h"
+#include "oidlibrary.h"
 
 // State of one import that entry generation reads.
 struct ImportState {
@@ -17,4 +17,4 @@ struct ImportState {
 // that was not imported (Counter, Gauge, Integer or String syntax, OBJECT-TYPE), with its lookup
 // table and statistics. Returns false when an object's chain does not reach iso or an AUGMENTS
 // base row is missing. Throws ImportError for a table row that cannot be placed.
-bool generateEntries(TOidFile &library, const ImportModel &reader, const ImportState &state);
+bool generateEntries(OidLibrary &library, const ImportModel &reader, const ImportState &state);

@@ -72,7 +72,7 @@ QString ReplacementList::valueOf(const QString &key) const {
   return QString();
 }
 
-QStringList collectacronyms(const QString &description) {
+QStringList collectAcronyms(const QString &description) {
   QStringList words;
   auto add = [&](qsizetype begin, qsizetype end) {
     int capitals = 0;
@@ -101,7 +101,7 @@ QStringList collectacronyms(const QString &description) {
   return words;
 }
 
-QString nicename(const QString &input, bool splitAcronyms, const QStringList &acronyms,
+QString readableName(const QString &input, bool splitAcronyms, const QStringList &acronyms,
                  const ReplacementList &replacements) {
   QString text = input;
   if (splitAcronyms) {
@@ -157,14 +157,14 @@ UnitInfo unitsForName(const QString &objectName) {
                              ? QStringLiteral("/second")
                              : QString();
   if (!row) {
-    info.unittype = UnitKind::Custom;
+    info.unitType = UnitKind::Custom;
     info.units = u'#' + suffix;
     return info;
   }
-  info.unittype = row->type == UnitKind::Bytes && !suffix.isEmpty() ? UnitKind::Custom : row->type;
+  info.unitType = row->type == UnitKind::Bytes && !suffix.isEmpty() ? UnitKind::Custom : row->type;
   info.units = QString::fromUtf16(row->units) + (row->addSuffix ? suffix : QString());
   info.scale = QString::fromUtf16(row->scale);
-  info.scalemultiply = row->multiply;
+  info.scaleMultiply = row->multiply;
   return info;
 }
 

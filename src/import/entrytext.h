@@ -24,12 +24,12 @@ private:
 
 // The words of a description that hold at least two capitals A-Z, sorted alphabetically
 // without regard to case, duplicates (ignoring case) dropped.
-QStringList collectacronyms(const QString &description);
+QStringList collectAcronyms(const QString &description);
 
 // The readable, lower-case form of an object or group name: acronyms split off (when asked),
 // blanks between a small letter and a following capital-then-small, a single leading letter
 // kept attached, replacement-list words replaced.
-QString nicename(const QString &text, bool splitAcronyms, const QStringList &acronyms,
+QString readableName(const QString &text, bool splitAcronyms, const QStringList &acronyms,
                  const ReplacementList &replacements);
 
 enum class UnitKind { Bytes, Percent, Custom };
@@ -37,10 +37,10 @@ enum class UnitKind { Bytes, Percent, Custom };
 // What the unit word table makes of an object name.
 struct UnitInfo {
   QString indicator;  // the name without its unit word, not yet made readable
-  UnitKind unittype = UnitKind::Custom;
+  UnitKind unitType = UnitKind::Custom;
   QString units;
   QString scale = QStringLiteral("1");
-  bool scalemultiply = false;
+  bool scaleMultiply = false;
 };
 UnitInfo unitsForName(const QString &objectName);
 

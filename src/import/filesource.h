@@ -21,7 +21,7 @@ class FileSource {
 public:
   virtual ~FileSource() = default;
 
-  // Names (without folder) of the regular files of `folder`, symbolic links followed, hidden
+  // keyAt (without folder) of the regular files of `folder`, symbolic links followed, hidden
   // files (a leading ".") left out, in any order. A missing folder lists nothing.
   virtual QStringList listFiles(const QString &folder) = 0;
   // Stamp of a file or folder; `exists` false when there is nothing at `path`.

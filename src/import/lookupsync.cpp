@@ -7,24 +7,24 @@
 
 namespace {
 
-bool sameContent(const TVekProperty &a, const TVekProperty &b) {
-  if (a.RowCount() != b.RowCount())
+bool sameContent(const NamedLookup &a, const NamedLookup &b) {
+  if (a.rowCount() != b.rowCount())
     return false;
-  for (int i = 0; i < a.RowCount(); ++i)
-    if (a.Strings(i) != b.Strings(i) || asciitext::toLower(a.Descriptions(i)) != asciitext::toLower(b.Descriptions(i)))
+  for (int i = 0; i < a.rowCount(); ++i)
+    if (a.value(i) != b.value(i) || asciitext::toLower(a.description(i)) != asciitext::toLower(b.description(i)))
       return false;
   return true;
 }
 
-QString usageOf(const TVekProperty &prop) { return prop.LookupList().Strings(0); }
+QString usageOf(const NamedLookup &prop) { return prop.usage().value(0); }
 
 }  // namespace
 
-QString LookupIndex::contentKey(const TVekProperty &prop) {
-  QString key = QString::number(prop.RowCount());
-  for (int i = 0; i < prop.RowCount(); ++i) {
+QString LookupIndex::contentKey(const NamedLookup &prop) {
+  QString key = QString::number(prop.rowCount());
+  for (int i = 0; i < prop.rowCount(); ++i) {
     // Control characters that MIB texts cannot hold keep rows and columns apart.
-    key += QChar(0x1e) + prop.Strings(i) + QChar(0x1f) + asciitext::toLower(prop.Descriptions(i));
+    key += QChar(0x1e) + prop.value(i) + QChar(0x1f) + asciitext::toLower(prop.description(i));
   }
   return key;
 }
@@ -33,14 +33,14 @@ void LookupIndex::build() {
   m_built = true;
   m_firstKey.clear();
   // Keys come in ascending order, so the first table of each content is the one to keep.
-  for (int i = 0; i < m_map->Count(); ++i) {
-    const QString content = contentKey(*m_map->getproperties(i));
+  for (int i = 0; i < m_map->count(); ++i) {
+    const QString content = contentKey(*m_map->lookupAt(i));
     if (!m_firstKey.contains(content))
-      m_firstKey.insert(content, m_map->getnames(i));
+      m_firstKey.insert(content, m_map->keyAt(i));
   }
 }
 
-std::optional<QString> LookupIndex::find(const TVekProperty &prop) {
+std::optional<QString> LookupIndex::find(const NamedLookup &prop) {
   if (!m_built)
     build();
   auto it = m_firstKey.constFind(contentKey(prop));
@@ -49,7 +49,7 @@ std::optional<QString> LookupIndex::find(const TVekProperty &prop) {
   return *it;
 }
 
-void LookupIndex::added(const QString &key, const TVekProperty &prop) {
+void LookupIndex::added(const QString &key, const NamedLookup &prop) {
   if (!m_built)
     return;  // the next find builds from the map, which holds the new table
   const QString content = contentKey(prop);
@@ -60,13 +60,13 @@ void LookupIndex::added(const QString &key, const TVekProperty &prop) {
     *it = key;
 }
 
-QString createLookupname(TOidFile &library, const TOidData &oidentry, const tmibentry &mibentry,
-                         TVekProperty &prop, LookupIndex *index) {
+QString lookupNameFor(OidLibrary &library, const OidEntry &entry, const MibValue &value,
+                         NamedLookup &prop, LookupIndex *index) {
   static const QRegularExpression indexMark(
       QStringLiteral("(: #\\[([0-9]+\\.)*[0-9]+\\]( \\[([0-9]+\\.)*[0-9]+\\])*)"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::InvertedGreedinessOption |
           QRegularExpression::MultilineOption);
-  QString path = oidentry.name;
+  QString path = entry.name;
   const qsizetype bar = path.lastIndexOf(u'|');
   if (bar >= 0)
     path.truncate(bar + 1);
@@ -80,65 +80,65 @@ QString createLookupname(TOidFile &library, const TOidData &oidentry, const tmib
   if (index) {
     match = index->find(prop);
   } else {
-    const TVekPropertyMap &map = library.Lookups();
-    for (int i = 0; i < map.Count() && !match; ++i)
-      if (sameContent(*map.getproperties(i), prop))
-        match = map.getnames(i);
+    const LookupStore &map = library.lookups();
+    for (int i = 0; i < map.count() && !match; ++i)
+      if (sameContent(*map.lookupAt(i), prop))
+        match = map.keyAt(i);
   }
   if (match) {
-    const QString object = asciitext::toLower(mibentry.fname);
+    const QString object = asciitext::toLower(value.m_name);
     if (!match->startsWith(QStringLiteral("volq.")) && !match->contains(object))
-      prop.LookupList().setStrings(0, usageOf(prop) + object + u'-');
+      prop.usage().setValue(0, usageOf(prop) + object + u'-');
     return *match;
   }
-  return asciitext::toLower(QStringLiteral("oid.") + path + mibentry.fname);
+  return asciitext::toLower(QStringLiteral("oid.") + path + value.m_name);
 }
 
-void syncLookups(TOidFile &library, TOidData &oidentry, const tmibentry &mibentry, const tmibfile &mibfile,
+void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, const MibReader &reader,
                  LookupIndex *index) {
-  const int t = mibfile.typelist().indexof(mibentry.param(u"SYNTAX"));
-  syncLookups(library, oidentry, mibentry, t < 0 ? nullptr : mibfile.gettype(t), index);
+  const int t = reader.types().indexOf(value.clause(u"SYNTAX"));
+  syncLookups(library, entry, value, t < 0 ? nullptr : reader.type(t), index);
 }
 
-void syncLookups(TOidFile &library, TOidData &oidentry, const tmibentry &mibentry, const tasntype *syntaxType,
+void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, const AsnType *syntaxType,
                  LookupIndex *index) {
-  const QString lookups = mibentry.param(u"LOOKUPS");
+  const QString lookups = value.clause(u"LOOKUPS");
   QStringList items;
   if (lookups.isEmpty()) {
     if (!syntaxType)
       return;
-    items = syntaxType->lookup;
+    items = syntaxType->namedNumbers;
     if (items.isEmpty())
       return;
   } else {
     items = splitCommaText(lookups);
   }
 
-  TVekProperty prop(1);
+  NamedLookup prop(1);
   for (int i = 0; i < items.size(); ++i) {
-    prop.AddRow();
+    prop.addRow();
     const QString &item = items[i];
     const qsizetype open = item.indexOf(u'(');
     const qsizetype close = item.indexOf(u')');
     if (open >= 0 && close >= 0) {
-      prop.setStrings(i, item.mid(open + 1, std::max<qsizetype>(0, close - open - 1)));
-      prop.setDescriptions(i, item.left(open));
+      prop.setValue(i, item.mid(open + 1, std::max<qsizetype>(0, close - open - 1)));
+      prop.setDescription(i, item.left(open));
     }
   }
 
-  const QString name = createLookupname(library, oidentry, mibentry, prop, index);
-  oidentry.lookupname = name;
-  TVekPropertyMap &map = library.Lookups();
-  if (map.Exists(name)) {
+  const QString name = lookupNameFor(library, entry, value, prop, index);
+  entry.lookupName = name;
+  LookupStore &map = library.lookups();
+  if (map.contains(name)) {
     const QString usage = usageOf(prop);
     if (!usage.isEmpty()) {
-      TVekProperty *stored = map.getitem(name);
-      stored->LookupList().setStrings(0, usageOf(*stored) + usage);
+      NamedLookup *stored = map.lookup(name);
+      stored->usage().setValue(0, usageOf(*stored) + usage);
     }
     return;
   }
-  TVekProperty *stored = map.getitem(name);
-  stored->Assign(prop);
+  NamedLookup *stored = map.lookup(name);
+  stored->assign(prop);
   if (index)
     index->added(name, *stored);
 }

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "mibfile.h"
-#include "oidfile.h"
+#include "mibreader.h"
+#include "oidlibrary.h"
 
 // Sharing lookup tables between the entries of an import: an enumeration becomes a table of the
 // library, or points to an equal table already there.
@@ -16,37 +16,37 @@
 // long as only syncLookups changes the map (one import's entry generation).
 class LookupIndex {
 public:
-  explicit LookupIndex(const TVekPropertyMap &map) : m_map(&map) {}
+  explicit LookupIndex(const LookupStore &map) : m_map(&map) {}
 
   // The smallest key (in the map's key order) of a table with the content of `prop`.
-  std::optional<QString> find(const TVekProperty &prop);
+  std::optional<QString> find(const NamedLookup &prop);
   // Records a table just stored under `key`.
-  void added(const QString &key, const TVekProperty &prop);
+  void added(const QString &key, const NamedLookup &prop);
 
   // The content key of a table: equal for tables that match.
-  static QString contentKey(const TVekProperty &prop);
+  static QString contentKey(const NamedLookup &prop);
 
 private:
   void build();
 
-  const TVekPropertyMap *m_map;
+  const LookupStore *m_map;
   bool m_built = false;
   QHash<QString, QString> m_firstKey;
 };
 
-// Gives `oidentry` the lookup table of `mibentry`'s enumeration (its LOOKUPS clause, or the
+// Gives `entry` the lookup table of `value`'s enumeration (its LOOKUPS clause, or the
 // named numbers of its SYNTAX type), sharing an equal table already in the library. Leaves the
 // entry alone when the object has no enumeration. With `index`, equal tables are found through
 // it; without, by a scan of the map in key order.
-void syncLookups(TOidFile &library, TOidData &oidentry, const tmibentry &mibentry, const tmibfile &mibfile,
+void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, const MibReader &reader,
                  LookupIndex *index = nullptr);
 // The same with the type that the object's SYNTAX names (found without regard to case), or null.
-void syncLookups(TOidFile &library, TOidData &oidentry, const tmibentry &mibentry, const tasntype *syntaxType,
+void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, const AsnType *syntaxType,
                  LookupIndex *index);
 
-// The lookup name for the enumeration table `prop` of `oidentry`: the key of the first equal
+// The lookup name for the enumeration table `prop` of `entry`: the key of the first equal
 // table in key order (recording the object in `prop`'s usage list unless the table is one of
 // the monitor's own "volq." tables or its key already names the object), else
 // "oid." + the entry's path + the object name, in small letters.
-QString createLookupname(TOidFile &library, const TOidData &oidentry, const tmibentry &mibentry,
-                         TVekProperty &prop, LookupIndex *index = nullptr);
+QString lookupNameFor(OidLibrary &library, const OidEntry &entry, const MibValue &value,
+                         NamedLookup &prop, LookupIndex *index = nullptr);

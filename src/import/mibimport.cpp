@@ -4,8 +4,8 @@
 
 #include "entrygeneration.h"
 #include "entrytext.h"
-#include "mibfile.h"
-#include "oidfile.h"
+#include "mibreader.h"
+#include "oidlibrary.h"
 
 namespace {
 
@@ -23,13 +23,13 @@ QString folderOf(const QString &path) {
 QString readOrThrow(FileSource &files, const QString &path) {
   QString text, error;
   if (!files.readText(path, text, error))
-    throw efileerror(error);
+    throw FileError(error);
   return text;
 }
 
 // The module in `path`, parsed or taken from the session's cache. Its status texts reach the
 // library as a fresh parse would send them.
-std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, TOidFile &library, const QString &path) {
+std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, OidLibrary &library, const QString &path) {
   FileSource &files = session.files();
   const FileStamp stamp = files.stamp(path);
   const bool wantTexts = library.verbose() >= 2;
@@ -47,19 +47,19 @@ std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, TOidFile
   module->stamp = stamp;
   module->cost = text.size() * qint64(sizeof(QChar));
   module->hasStatusTexts = wantTexts;
-  module->reader = std::make_unique<tmibfile>();
-  tmibfile &reader = *module->reader;
-  reader.setverbose(library.verbose());
+  module->reader = std::make_unique<MibReader>();
+  MibReader &reader = *module->reader;
+  reader.setVerbose(library.verbose());
   QStringList *texts = &module->statusTexts;
-  reader.setonstatus([&library, texts, wantTexts](const void *, const QString &s) {
+  reader.setStatusHandler([&library, texts, wantTexts](const void *, const QString &s) {
     if (wantTexts)
       texts->append(s);
     library.status(s);
   });
-  reader.loadfromtext(text, path);
+  reader.loadText(text, path);
   reader.parse();
-  reader.setonstatus(nullptr);
-  reader.loadfromtext(QString(), path);  // the tables stay; the text is not needed again
+  reader.setStatusHandler(nullptr);
+  reader.loadText(QString(), path);  // the tables stay; the text is not needed again
   if (stamp.exists)
     session.parsedModules().insert(module);
   return module;
@@ -76,7 +76,7 @@ ImportSession::ImportSession(ProgramFolder program)
 ImportSession::ImportSession(ProgramFolder program, FileSource &files)
     : m_program(std::move(program)), m_files(&files), m_modules(files) {}
 
-bool importfrommib(TOidFile &library, const QString &name, const QString &usermibpath, const QString &stdmibpath,
+bool importMibFile(OidLibrary &library, const QString &name, const QString &userFolder, const QString &standardFolder,
                    ImportSession &session) {
   library.status(QStringLiteral("Load: ") + name);
   FileSource &files = session.files();
@@ -90,22 +90,22 @@ bool importfrommib(TOidFile &library, const QString &name, const QString &usermi
     if (files.stamp(replaceList).exists)
       state.replacements = ReplacementList::fromText(readOrThrow(files, replaceList));
 
-    library.importstat().clear();
+    library.statistics().clear();
 
     // The standard module's values count as the file's own: its polled objects become entries.
     ImportModel model;
     model.append(parseModule(session, library, session.program().standardModule()), false);
 
-    library.importstat().filename = name;
+    library.statistics().fileName = name;
     const auto chosen = parseModule(session, library, name);
     model.append(chosen, false);
-    QSet<QString> loaded{chosen->reader->mibname().toLower()};
-    state.mainModule = chosen->reader->mibname();
+    QSet<QString> loaded{chosen->reader->moduleName().toLower()};
+    state.mainModule = chosen->reader->moduleName();
     library.status(QStringLiteral("MIB: ") + state.mainModule);
 
     // From here on every module is imported: its values never become entries.
-    const QString firstFolder = withSeparator(usermibpath);
-    const QString secondFolder = withSeparator(stdmibpath.isEmpty() ? folderOf(name) : stdmibpath);
+    const QString firstFolder = withSeparator(userFolder);
+    const QString secondFolder = withSeparator(standardFolder.isEmpty() ? folderOf(name) : standardFolder);
     const SearchProgress searchProgress = [&library](const QString &msg, const QString &submsg) {
       library.progress(msg, submsg);
     };
@@ -115,10 +115,10 @@ bool importfrommib(TOidFile &library, const QString &name, const QString &usermi
       // Import lines in parse order; modules loaded during a pass are walked in the same pass.
       for (size_t m = 0; m < model.modules().size(); ++m) {
         const std::shared_ptr<const ParsedModule> importer = model.modules()[m];
-        const tmibfile &reader = *importer->reader;
+        const MibReader &reader = *importer->reader;
         QString lastLoaded;  // a module imports many symbols from one module in a row
-        for (int i = 0; i < reader.fimports.size(); ++i) {
-          const QString &line = reader.fimports.at(i);
+        for (int i = 0; i < reader.m_imports.size(); ++i) {
+          const QString &line = reader.m_imports.at(i);
           const qsizetype colon = line.indexOf(u':');
           const QStringView moduleView = colon < 0 ? QStringView(line) : QStringView(line).left(colon);
           if (!lastLoaded.isEmpty() && moduleView == lastLoaded)
@@ -133,12 +133,12 @@ bool importfrommib(TOidFile &library, const QString &name, const QString &usermi
           if (found.isEmpty())
             found = findModuleInFolder(modules, module, secondFolder, name, searchProgress);
           if (found.isEmpty())
-            throw eparseexception(parseerrortext(tparseerror::MissingImportModule, module), reader.fimportfile.at(i),
-                                  reader.fimportpos.at(i).toInt());
+            throw ParseError(parseMessageText(ParseMessage::MissingImportModule, module), reader.m_importFiles.at(i),
+                                  reader.m_importPositions.at(i).toInt());
           library.status(QStringLiteral("Load: ") + found);
-          library.importstat().addimported(module, true);
+          library.statistics().addModule(module, true);
           const auto parsed = parseModule(session, library, found);
-          library.status(QStringLiteral("MIB: ") + parsed->reader->mibname());
+          library.status(QStringLiteral("MIB: ") + parsed->reader->moduleName());
           loaded.insert(module.toLower());
           lastLoaded = module;
           model.append(parsed, true);
@@ -156,10 +156,10 @@ bool importfrommib(TOidFile &library, const QString &name, const QString &usermi
   return result;
 }
 
-void findmibfile(TOidFile &library, const QString &module, const QString &mask, QString &filename,
+void findMibFile(OidLibrary &library, const QString &module, const QString &mask, QString &fileName,
                  const QString &chosenFile, ImportSession &session) {
-  filename = findmibfile(session.modules(), module, mask, chosenFile,
+  fileName = findMibFile(session.modules(), module, mask, chosenFile,
                          [&library](const QString &msg, const QString &submsg) { library.progress(msg, submsg); });
 }
 
-QString stripcomments(const TOidFile &, const QString &text) { return stripcomments(text); }
+QString stripComments(const OidLibrary &, const QString &text) { return stripComments(text); }

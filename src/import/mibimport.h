@@ -9,7 +9,7 @@
 #include "modulesearch.h"
 #include "programfolder.h"
 
-class TOidFile;
+class OidLibrary;
 
 // What an importing caller keeps across imports: the program's folder (for stdmib/ and
 // replacelist.txt), the file access, the module header cache of the searched folders and the
@@ -49,19 +49,19 @@ private:
 };
 
 // Imports the MIB file `name` into `library`: parses the standard module of the program folder,
-// then the file, then every module it needs (searched in `usermibpath`, then in `stdmibpath`, or
+// then the file, then every module it needs (searched in `userFolder`, then in `standardFolder`, or
 // in the folder of `name` when that is empty; both end in a path separator or are completed
 // with one), and adds an entry for every polled object of the file and of the standard module.
 // Returns false when an object's OID does not reach iso or an AUGMENTS base row is missing.
-// Raises eparseexception for a syntax error or a missing module, efileerror for a file that
+// Raises ParseError for a syntax error or a missing module, FileError for a file that
 // cannot be read, ImportError for a table whose row cannot be placed. Entries are added only
 // after all modules parsed; the lookup tables are tidied (optimizeLookups) whatever happens.
-bool importfrommib(TOidFile &library, const QString &name, const QString &usermibpath, const QString &stdmibpath,
+bool importMibFile(OidLibrary &library, const QString &name, const QString &userFolder, const QString &standardFolder,
                    ImportSession &session);
 
 // The module search as operations of the library, which reports the scan's progress.
-// Sets `filename` to the first file matching `mask` whose header declares `module`, or empties it.
-void findmibfile(TOidFile &library, const QString &module, const QString &mask, QString &filename,
+// Sets `fileName` to the first file matching `mask` whose header declares `module`, or empties it.
+void findMibFile(OidLibrary &library, const QString &module, const QString &mask, QString &fileName,
                  const QString &chosenFile, ImportSession &session);
-// The text without comments, for the header scan (see ::stripcomments).
-QString stripcomments(const TOidFile &library, const QString &text);
+// The text without comments, for the header scan (see ::stripComments).
+QString stripComments(const OidLibrary &library, const QString &text);

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "asciitext.h"
-#include "parseexception.h"
+#include "parseerror.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ qsizetype lastSeparator(const QString &path) {
 
 }  // namespace
 
-QString stripcomments(const QString &text) {
+QString stripComments(const QString &text) {
   static const QRegularExpression lineComment(
       QStringLiteral("--.*$"), QRegularExpression::MultilineOption | QRegularExpression::InvertedGreedinessOption |
                                    QRegularExpression::CaseInsensitiveOption);
@@ -69,7 +69,7 @@ QString stripcomments(const QString &text) {
 }
 
 QString declaredModuleName(const QString &text) {
-  const QString stripped = stripcomments(text);
+  const QString stripped = stripComments(text);
   static const QString keyword = QStringLiteral("DEFINITIONS");
   const qsizetype at = stripped.indexOf(keyword, 0, Qt::CaseInsensitive);
   if (at < 0)
@@ -200,12 +200,12 @@ QString ModuleFileCache::scan(const QString &folder, const QString &pattern, con
     if (match >= 0 && i > match)
       break;
     if (candidate(i))
-      throw efileerror(f.files[i].error);
+      throw FileError(f.files[i].error);
   }
   return match < 0 ? QString() : f.files[match].name;
 }
 
-QString findmibfile(ModuleFileCache &cache, const QString &module, const QString &mask,
+QString findMibFile(ModuleFileCache &cache, const QString &module, const QString &mask,
                     const QString &chosenFile, const SearchProgress &progress) {
   const qsizetype sep = lastSeparator(mask);
   const QString folder = mask.left(sep + 1);
@@ -235,7 +235,7 @@ QString findModuleInFolder(ModuleFileCache &cache, const QString &module, const 
       return folder + found;
   }
   for (const char *ext : {"*.mib", "*.my", "*.txt"}) {
-    const QString found = findmibfile(cache, module, folder + QLatin1String(ext), chosenFile, progress);
+    const QString found = findMibFile(cache, module, folder + QLatin1String(ext), chosenFile, progress);
     if (!found.isEmpty())
       return found;
   }

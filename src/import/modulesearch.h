@@ -16,7 +16,7 @@ using SearchProgress = std::function<void(const QString &msg, const QString &sub
 
 // The text without "--" comments and without its first C-style block comment; used only to
 // read module headers.
-QString stripcomments(const QString &text);
+QString stripComments(const QString &text);
 
 // The module name a file's header declares, in capitals, or an empty text when the first
 // "DEFINITIONS" of the comment-stripped text is not followed by "::=".
@@ -65,7 +65,7 @@ public:
   // The name of the first file of `folder` in name order that matches `pattern`, is not named
   // `ownName` (compared without regard to case) and whose header declares `module` (in
   // capitals); empty when there is none. Files whose stamp changed are read first, each
-  // announced through `onRead` (file name). Throws efileerror when a file that a scan in name
+  // announced through `onRead` (file name). Throws FileError when a file that a scan in name
   // order would have read before finding the module cannot be read.
   QString scan(const QString &folder, const QString &pattern, const QString &module, const QString &ownName,
                const std::function<void(const QString &)> &onRead);
@@ -103,7 +103,7 @@ private:
 // followed by a wildcard pattern such as "*.mib") whose header declares `module`, or an empty
 // text. The chosen file (by file name, ignoring case) is never taken. Reports progress with the
 // module name in capitals and the candidate's name for every file it has to read.
-QString findmibfile(ModuleFileCache &cache, const QString &module, const QString &mask,
+QString findMibFile(ModuleFileCache &cache, const QString &module, const QString &mask,
                     const QString &chosenFile, const SearchProgress &progress);
 
 // The file of `module` in `folder` (ending in a separator): the fixed names M.mib, M.my, M.txt,

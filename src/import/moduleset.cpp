@@ -39,10 +39,10 @@ void ParsedModuleCache::clear() {
 }
 
 void ImportModel::append(std::shared_ptr<const ParsedModule> module, bool imported) {
-  const tmibfile &reader = *module->reader;
-  m_values.reserve(m_values.size() + size_t(reader.getvaluecount()));
-  for (int i = 0; i < reader.getvaluecount(); ++i)
-    m_values.push_back({reader.getvalue(i), imported});
+  const MibReader &reader = *module->reader;
+  m_values.reserve(m_values.size() + size_t(reader.valueCount()));
+  for (int i = 0; i < reader.valueCount(); ++i)
+    m_values.push_back({reader.value(i), imported});
   m_modules.push_back(std::move(module));
   // Answers "not found" may change now; answers found stay (earlier modules come first).
   m_valueByName.removeIf([](const auto &it) { return it.value() == nullptr; });
@@ -50,22 +50,22 @@ void ImportModel::append(std::shared_ptr<const ParsedModule> module, bool import
   m_parent.removeIf([](const auto &it) { return it.value() == nullptr; });
 }
 
-const tmibentry *ImportModel::parentOf(const tmibentry *value) const {
+const MibValue *ImportModel::parentOf(const MibValue *value) const {
   if (auto it = m_parent.constFind(value); it != m_parent.cend())
     return *it;
-  const tmibentry *parent = searchvalue(value->fvalue.first().name);
+  const MibValue *parent = findValue(value->m_oid.first().name);
   m_parent.insert(value, parent);
   return parent;
 }
 
-const tmibentry *ImportModel::searchvalue(const QString &name) const {
+const MibValue *ImportModel::findValue(const QString &name) const {
   if (auto it = m_valueByName.constFind(name); it != m_valueByName.cend())
     return *it;
-  const tmibentry *found = nullptr;
+  const MibValue *found = nullptr;
   for (const auto &module : m_modules) {
-    const int index = module->reader->findvalue(name);
+    const int index = module->reader->indexOfValue(name);
     if (index >= 0) {
-      found = module->reader->getvalue(index);
+      found = module->reader->value(index);
       break;
     }
   }
@@ -73,14 +73,14 @@ const tmibentry *ImportModel::searchvalue(const QString &name) const {
   return found;
 }
 
-const tasntype *ImportModel::findtype(const QString &name) const {
+const AsnType *ImportModel::findType(const QString &name) const {
   if (auto it = m_typeByName.constFind(name); it != m_typeByName.cend())
     return *it;
-  const tasntype *found = nullptr;
+  const AsnType *found = nullptr;
   for (const auto &module : m_modules) {
-    const int index = module->reader->findtype(name);
+    const int index = module->reader->findType(name);
     if (index >= 0) {
-      found = module->reader->gettype(index);
+      found = module->reader->type(index);
       break;
     }
   }
@@ -88,17 +88,17 @@ const tasntype *ImportModel::findtype(const QString &name) const {
   return found;
 }
 
-QString ImportModel::findsyntax(const tmibentry *value) const {
-  QString t = value->param(u"SYNTAX");
+QString ImportModel::resolveSyntax(const MibValue *value) const {
+  QString t = value->clause(u"SYNTAX");
   if (t.isEmpty())
     return t;
-  std::vector<const tasntype *> seen;  // type chains are short
+  std::vector<const AsnType *> seen;  // type chains are short
   while (!t.startsWith(u'@')) {
-    const tasntype *type = findtype(t);
+    const AsnType *type = findType(t);
     if (!type || std::find(seen.begin(), seen.end(), type) != seen.end())
       break;
     seen.push_back(type);
-    t = type->typ();
+    t = type->type();
     if (t.isEmpty())
       break;
   }

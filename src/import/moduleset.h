@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "filesource.h"
-#include "mibfile.h"
-#include "oidfile.h"
+#include "mibreader.h"
+#include "oidlibrary.h"
 
 // Parsed modules and the tables of one import.
 //
@@ -24,7 +24,7 @@
 struct ParsedModule {
   QString path;
   FileStamp stamp;
-  std::unique_ptr<tmibfile> reader;
+  std::unique_ptr<MibReader> reader;
   // The reader's "Type: " and "Value: " status texts, when the parse ran with verbosity 2.
   bool hasStatusTexts = false;
   QStringList statusTexts;
@@ -58,31 +58,31 @@ public:
   // Appends a module; the values of modules added with `imported` never become entries.
   void append(std::shared_ptr<const ParsedModule> module, bool imported);
 
-  int getvaluecount() const { return int(m_values.size()); }
-  const tmibentry *getvalue(int index) const { return m_values[size_t(index)].value; }
+  int valueCount() const { return int(m_values.size()); }
+  const MibValue *value(int index) const { return m_values[size_t(index)].value; }
   bool imported(int index) const { return m_values[size_t(index)].imported; }
   // First value named exactly `name`, or null.
-  const tmibentry *searchvalue(const QString &name) const;
+  const MibValue *findValue(const QString &name) const;
   // First type whose name equals `name` without regard to case, or null.
-  const tasntype *findtype(const QString &name) const;
-  // The value named by the first arc of `value`'s OID (searchvalue), remembered by value.
+  const AsnType *findType(const QString &name) const;
+  // The value named by the first arc of `value`'s OID (findValue), remembered by value.
   // `value` must have at least one arc.
-  const tmibentry *parentOf(const tmibentry *value) const;
-  // The built-in type text a value's SYNTAX resolves to through the types (tmibfile::findsyntax).
-  QString findsyntax(const tmibentry *value) const;
+  const MibValue *parentOf(const MibValue *value) const;
+  // The built-in type text a value's SYNTAX resolves to through the types (MibReader::resolveSyntax).
+  QString resolveSyntax(const MibValue *value) const;
 
   const std::vector<std::shared_ptr<const ParsedModule>> &modules() const { return m_modules; }
 
 private:
   struct Value {
-    const tmibentry *value;
+    const MibValue *value;
     bool imported;
   };
   std::vector<std::shared_ptr<const ParsedModule>> m_modules;
   std::vector<Value> m_values;
   // Answers given so far: each module answers from its own indexes, first module first, so
   // nothing is indexed again for the import as a whole.
-  mutable QHash<QString, const tmibentry *> m_valueByName;
-  mutable QHash<QString, const tasntype *> m_typeByName;
-  mutable QHash<const tmibentry *, const tmibentry *> m_parent;
+  mutable QHash<QString, const MibValue *> m_valueByName;
+  mutable QHash<QString, const AsnType *> m_typeByName;
+  mutable QHash<const MibValue *, const MibValue *> m_parent;
 };

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "libraryerror.h"
-#include "xmlitem.h"
+#include "xmlelement.h"
 
 namespace {
 // Gathered output is written out once it passes this size.
@@ -155,22 +155,22 @@ void XmlWriter::close(QStringView name) {
   m_buf.append(">\r\n");
 }
 
-void XmlWriter::writeTree(const TXMLItem *item) {
+void XmlWriter::writeTree(const XmlElement *item) {
   struct Frame {
-    const TXMLItem *item;
+    const XmlElement *item;
     int next;
   };
   std::vector<Frame> stack;
-  if (open(item->Name(), item->Params(), item->Text(), item->SubItemCount() > 0)) stack.push_back({item, 0});
+  if (open(item->name(), item->attributes(), item->text(), item->childCount() > 0)) stack.push_back({item, 0});
   while (!stack.empty()) {
     Frame &top = stack.back();
-    if (top.next < top.item->SubItemCount()) {
-      const TXMLItem *child = top.item->SubItems(top.next++);
-      if (open(child->Name(), child->Params(), child->Text(), child->SubItemCount() > 0))
+    if (top.next < top.item->childCount()) {
+      const XmlElement *child = top.item->childAt(top.next++);
+      if (open(child->name(), child->attributes(), child->text(), child->childCount() > 0))
         stack.push_back({child, 0});
       continue;
     }
-    close(top.item->Name());
+    close(top.item->name());
     stack.pop_back();
   }
 }

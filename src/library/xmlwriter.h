@@ -6,7 +6,7 @@
 #include <QStringView>
 
 class QIODevice;
-class TXMLItem;
+class XmlElement;
 
 // Writes XML in the library file's layout straight to UTF-8: byte order mark and declaration,
 // two blanks of indentation per level (the root at two), CR LF after every line, blank
@@ -25,7 +25,7 @@ public:
   bool open(QStringView name, const QStringList &params, QStringView text, bool hasChildren);
   void close(QStringView name);
   // Writes `item` and its whole subtree, without recursion.
-  void writeTree(const TXMLItem *item);
+  void writeTree(const XmlElement *item);
   // Writes out what is still gathered.
   void flush();
 

@@ -1,11 +1,11 @@
-// The lexer of tmibfile: cuts fsource into items at fpos, one item per call.
+// The lexer of MibReader: cuts m_source into items at m_pos, one item per call.
 
 #include <cstdint>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
 
-#include "mibfile.h"
+#include "mibreader.h"
 
 namespace {
 
@@ -64,92 +64,92 @@ bool isint32(QStringView s) {
 }
 
 struct ReservedTables {
-  std::unordered_map<std::u16string_view, TReservedKind> exact;
-  std::unordered_map<std::u16string_view, TReservedKind> caseless;  // keys in capitals
+  std::unordered_map<std::u16string_view, ReservedWord> exact;
+  std::unordered_map<std::u16string_view, ReservedWord> caseless;  // keys in capitals
   ReservedTables() {
     static constexpr struct {
       std::u16string_view word;
-      TReservedKind kind;
+      ReservedWord kind;
     } kExact[] = {
-        {u"ABSENT", rkABSENT},
-        {u"ABSTRACT-SYNTAX", rkABSTRACTSYNTAX},
-        {u"ALL", rkALL},
-        {u"APPLICATION", rkAPPLICATION},
-        {u"AUTOMATIC", rkAUTOMATIC},
-        {u"BEGIN", rkBEGIN},
-        {u"BIT", rkBIT},
-        {u"BMPString", rkBMPString},
-        {u"BOOLEAN", rkBOOLEAN},
-        {u"BY", rkBY},
-        {u"CHARACTER", rkCHARACTER},
-        {u"CHOICE", rkCHOICE},
-        {u"CLASS", rkCLASS},
-        {u"COMPONENT", rkCOMPONENT},
-        {u"COMPONENTS", rkCOMPONENTS},
-        {u"CONSTRAINED", rkCONSTRAINED},
-        {u"CONTAINING", rkCONTAINING},
-        {u"DEFAULT", rkDEFAULT},
-        {u"DEFINITIONS", rkDEFINITIONS},
-        {u"EMBEDDED", rkEMBEDDED},
-        {u"ENCODED", rkENCODED},
-        {u"END", rkEND},
-        {u"ENUMERATED", rkENUMERATED},
-        {u"EXCEPT", rkEXCEPT},
-        {u"EXPLICIT", rkEXPLICIT},
-        {u"EXPORTS", rkEXPORTS},
-        {u"EXTENSIBILITY", rkEXTENSIBILITY},
-        {u"EXTERNAL", rkEXTERNAL},
-        {u"FALSE", rkFALSE},
-        {u"FROM", rkFROM},
-        {u"GeneralizedTime", rkGeneralizedTime},
-        {u"GeneralString", rkGeneralString},
-        {u"GraphicString", rkGraphicString},
-        {u"IA5String", rkIA5String},
-        {u"IDENTIFIER", rkIDENTIFIER},
-        {u"IMPLICIT", rkIMPLICIT},
-        {u"IMPLIED", rkIMPLIED},
-        {u"IMPORTS", rkIMPORTS},
-        {u"INCLUDES", rkINCLUDES},
-        {u"INSTANCE", rkINSTANCE},
-        {u"INTERSECTION", rkINTERSECTION},
-        {u"ISO646String", rkISO646String},
-        {u"MAX", rkMAX},
-        {u"MIN", rkMIN},
-        {u"MINUS-INFINITY", rkMINUSINFINITY},
-        {u"NULL", rkNULL},
-        {u"NumericString", rkNumericString},
-        {u"OBJECT", rkOBJECT},
-        {u"ObjectDescriptor", rkObjectDescriptor},
-        {u"OCTET", rkOCTET},
-        {u"OF", rkOF},
-        {u"OPTIONAL", rkOPTIONAL},
-        {u"PATTERN", rkPATTERN},
-        {u"PDV", rkPDV},
-        {u"PLUS-INFINITY", rkPLUSINFINITY},
-        {u"PRESENT", rkPRESENT},
-        {u"PrintableString", rkPrintableString},
-        {u"PRIVATE", rkPRIVATE},
-        {u"REAL", rkREAL},
-        {u"RELATIVE-OID", rkRELATIVEOID},
-        {u"SEQUENCE", rkSEQUENCE},
-        {u"SET", rkSET},
-        {u"SIZE", rkSIZE},
-        {u"STRING", rkSTRING},
-        {u"T61String", rkT61String},
-        {u"TAGS", rkTAGS},
-        {u"TeletexString", rkTeletexString},
-        {u"TRUE", rkTRUE},
-        {u"TYPE-IDENTIFIER", rkTYPEIDENTIFIER},
-        {u"UNION", rkUNION},
-        {u"UNIQUE", rkUNIQUE},
-        {u"UNIVERSAL", rkUNIVERSAL},
-        {u"UniversalString", rkUniversalString},
-        {u"UTCTime", rkUTCTime},
-        {u"UTF8String", rkUTF8String},
-        {u"VideotexString", rkVideotexString},
-        {u"VisibleString", rkVisibleString},
-        {u"WITH", rkWITH},
-        {u"MACRO", rkMacro},
+        {u"ABSENT", ReservedWord::Absent},
+        {u"ABSTRACT-SYNTAX", ReservedWord::AbstractSyntax},
+        {u"ALL", ReservedWord::All},
+        {u"APPLICATION", ReservedWord::Application},
+        {u"AUTOMATIC", ReservedWord::Automatic},
+        {u"BEGIN", ReservedWord::Begin},
+        {u"BIT", ReservedWord::Bit},
+        {u"BMPString", ReservedWord::BmpString},
+        {u"BOOLEAN", ReservedWord::Boolean},
+        {u"BY", ReservedWord::By},
+        {u"CHARACTER", ReservedWord::Character},
+        {u"CHOICE", ReservedWord::Choice},
+        {u"CLASS", ReservedWord::Class},
+        {u"COMPONENT", ReservedWord::Component},
+        {u"COMPONENTS", ReservedWord::Components},
+        {u"CONSTRAINED", ReservedWord::Constrained},
+        {u"CONTAINING", ReservedWord::Containing},
+        {u"DEFAULT", ReservedWord::Default},
+        {u"DEFINITIONS", ReservedWord::Definitions},
+        {u"EMBEDDED", ReservedWord::Embedded},
+        {u"ENCODED", ReservedWord::Encoded},
+        {u"END", ReservedWord::End},
+        {u"ENUMERATED", ReservedWord::Enumerated},
+        {u"EXCEPT", ReservedWord::Except},
+        {u"EXPLICIT", ReservedWord::Explicit},
+        {u"EXPORTS", ReservedWord::Exports},
+        {u"EXTENSIBILITY", ReservedWord::Extensibility},
+        {u"EXTERNAL", ReservedWord::External},
+        {u"FALSE", ReservedWord::False},
+        {u"FROM", ReservedWord::From},
+        {u"GeneralizedTime", ReservedWord::GeneralizedTime},
+        {u"GeneralString", ReservedWord::GeneralString},
+        {u"GraphicString", ReservedWord::GraphicString},
+        {u"IA5String", ReservedWord::Ia5String},
+        {u"IDENTIFIER", ReservedWord::Identifier},
+        {u"IMPLICIT", ReservedWord::Implicit},
+        {u"IMPLIED", ReservedWord::Implied},
+        {u"IMPORTS", ReservedWord::Imports},
+        {u"INCLUDES", ReservedWord::Includes},
+        {u"INSTANCE", ReservedWord::Instance},
+        {u"INTERSECTION", ReservedWord::Intersection},
+        {u"ISO646String", ReservedWord::Iso646String},
+        {u"MAX", ReservedWord::Max},
+        {u"MIN", ReservedWord::Min},
+        {u"MINUS-INFINITY", ReservedWord::MinusInfinity},
+        {u"NULL", ReservedWord::Null},
+        {u"NumericString", ReservedWord::NumericString},
+        {u"OBJECT", ReservedWord::Object},
+        {u"ObjectDescriptor", ReservedWord::ObjectDescriptor},
+        {u"OCTET", ReservedWord::Octet},
+        {u"OF", ReservedWord::Of},
+        {u"OPTIONAL", ReservedWord::Optional},
+        {u"PATTERN", ReservedWord::Pattern},
+        {u"PDV", ReservedWord::Pdv},
+        {u"PLUS-INFINITY", ReservedWord::PlusInfinity},
+        {u"PRESENT", ReservedWord::Present},
+        {u"PrintableString", ReservedWord::PrintableString},
+        {u"PRIVATE", ReservedWord::Private},
+        {u"REAL", ReservedWord::Real},
+        {u"RELATIVE-OID", ReservedWord::RelativeOid},
+        {u"SEQUENCE", ReservedWord::Sequence},
+        {u"SET", ReservedWord::Set},
+        {u"SIZE", ReservedWord::Size},
+        {u"STRING", ReservedWord::String},
+        {u"T61String", ReservedWord::T61String},
+        {u"TAGS", ReservedWord::Tags},
+        {u"TeletexString", ReservedWord::TeletexString},
+        {u"TRUE", ReservedWord::True},
+        {u"TYPE-IDENTIFIER", ReservedWord::TypeIdentifier},
+        {u"UNION", ReservedWord::Union},
+        {u"UNIQUE", ReservedWord::Unique},
+        {u"UNIVERSAL", ReservedWord::Universal},
+        {u"UniversalString", ReservedWord::UniversalString},
+        {u"UTCTime", ReservedWord::UtcTime},
+        {u"UTF8String", ReservedWord::Utf8String},
+        {u"VideotexString", ReservedWord::VideotexString},
+        {u"VisibleString", ReservedWord::VisibleString},
+        {u"WITH", ReservedWord::With},
+        {u"MACRO", ReservedWord::Macro},
     };
     static constexpr std::u16string_view kCaseless[] = {
         u"COUNTER", u"COUNTER32", u"COUNTER64", u"GAUGE",      u"GAUGE32",
@@ -157,7 +157,7 @@ struct ReservedTables {
     };
     static_assert(std::size(kExact) + std::size(kCaseless) == 88);
     for (const auto &row : kExact) exact.emplace(row.word, row.kind);
-    for (auto word : kCaseless) caseless.emplace(word, rkINTEGER);
+    for (auto word : kCaseless) caseless.emplace(word, ReservedWord::Integer);
   }
 };
 
@@ -168,27 +168,27 @@ const ReservedTables &reservedtables() {
 
 }  // namespace
 
-TReservedKind tmibfile::reservedkind(QStringView word) {
+ReservedWord MibReader::reservedWord(QStringView word) {
   // Most words of a module are value names with a small first letter; only the INTEGER words
   // (Counter, Gauge, Integer32, TimeTicks, Unsigned32 in any case) can be reserved then.
   constexpr qsizetype kLongest = 16;  // "ObjectDescriptor"
-  if (word.isEmpty() || word.size() > kLongest) return rkNone;
+  if (word.isEmpty() || word.size() > kLongest) return ReservedWord::None;
   const char16_t first = word.front().unicode();
   if (islower(first) && first != u'c' && first != u'g' && first != u'i' && first != u't' && first != u'u')
-    return rkNone;
+    return ReservedWord::None;
   const ReservedTables &tables = reservedtables();
   if (const auto it = tables.exact.find(view(word)); it != tables.exact.end()) return it->second;
   constexpr qsizetype kLongestCaseless = 10;
-  if (word.size() > kLongestCaseless) return rkNone;
+  if (word.size() > kLongestCaseless) return ReservedWord::None;
   char16_t upper[kLongestCaseless];
   for (qsizetype i = 0; i < word.size(); ++i) upper[i] = toupper(word[i].unicode());
   const auto it = tables.caseless.find(std::u16string_view(upper, size_t(word.size())));
-  return it == tables.caseless.end() ? rkNone : it->second;
+  return it == tables.caseless.end() ? ReservedWord::None : it->second;
 }
 
-QStringView tmibfile::previewview(int pos, int nth, qsizetype limit) const {
-  const qsizetype len = fsource.size();
-  const QChar *s = fsource.constData();
+QStringView MibReader::wordAfterView(int pos, int nth, qsizetype limit) const {
+  const qsizetype len = m_source.size();
+  const QChar *s = m_source.constData();
   qsizetype p = std::max(pos, 1);
   QStringView result;
   for (int i = 0; i < nth; ++i) {
@@ -201,9 +201,9 @@ QStringView tmibfile::previewview(int pos, int nth, qsizetype limit) const {
   return result;
 }
 
-QStringView tmibfile::reviewview(int pos, int nth) const {
-  const QChar *s = fsource.constData();
-  qsizetype p = std::min<qsizetype>(pos, fsource.size());
+QStringView MibReader::wordBeforeView(int pos, int nth) const {
+  const QChar *s = m_source.constData();
+  qsizetype p = std::min<qsizetype>(pos, m_source.size());
   QStringView result;
   for (int i = 0; i < nth; ++i) {
     while (p > 0 && isspace(s[p - 1].unicode())) --p;
@@ -214,24 +214,24 @@ QStringView tmibfile::reviewview(int pos, int nth) const {
   return result;
 }
 
-QString tmibfile::previewtoken(int pos, int nth) const {
-  return previewview(pos, nth, fsource.size()).toString();
+QString MibReader::wordAfter(int pos, int nth) const {
+  return wordAfterView(pos, nth, m_source.size()).toString();
 }
 
-QString tmibfile::reviewtoken(int pos, int nth) const {
-  return reviewview(pos, nth).toString();
+QString MibReader::wordBefore(int pos, int nth) const {
+  return wordBeforeView(pos, nth).toString();
 }
 
-char16_t tmibfile::lastcharbefore(int pos) const {
-  const QChar *s = fsource.constData();
-  qsizetype p = std::min<qsizetype>(pos, fsource.size());
+char16_t MibReader::lastCharBefore(int pos) const {
+  const QChar *s = m_source.constData();
+  qsizetype p = std::min<qsizetype>(pos, m_source.size());
   while (p > 0 && isspace(s[p - 1].unicode())) --p;
   return p > 0 ? s[p - 1].unicode() : 0;
 }
 
-bool tmibfile::isint32at(int pos) const {
-  const qsizetype len = fsource.size();
-  const QChar *s = fsource.constData();
+bool MibReader::isInt32At(int pos) const {
+  const qsizetype len = m_source.size();
+  const QChar *s = m_source.constData();
   qsizetype start = std::max(pos, 1);
   while (start <= len && isspace(s[start - 1].unicode())) ++start;
   // Only a sign and digits can make the number, so the scan stops at the first other character;
@@ -245,125 +245,125 @@ bool tmibfile::isint32at(int pos) const {
   return isint32(QStringView(s + start - 1, q - start));
 }
 
-void tmibfile::nextitem(tmibitem &item) {
-  const qsizetype len = fsource.size();
-  if (fpos < 1) fpos = 1;
+void MibReader::nextToken(Token &item) {
+  const qsizetype len = m_source.size();
+  if (m_pos < 1) m_pos = 1;
   for (;;) {
-    const QChar *s = fsource.constData();
+    const QChar *s = m_source.constData();
     auto at = [&](qsizetype p) -> char16_t { return p >= 1 && p <= len ? s[p - 1].unicode() : 0; };
 
-    while (fpos <= len && isspace(s[fpos - 1].unicode())) ++fpos;
-    if (fpos > len) {
-      item.kind = liEnd;
+    while (m_pos <= len && isspace(s[m_pos - 1].unicode())) ++m_pos;
+    if (m_pos > len) {
+      item.kind = TokenKind::End;
       return;
     }
-    const char16_t c = s[fpos - 1].unicode();
-    const char16_t c1 = at(fpos + 1);
+    const char16_t c = s[m_pos - 1].unicode();
+    const char16_t c1 = at(m_pos + 1);
 
-    if (c == u':' && c1 == u':' && at(fpos + 2) == u'=') {
-      item.kind = liAssignment;
-      fpos += 3;
+    if (c == u':' && c1 == u':' && at(m_pos + 2) == u'=') {
+      item.kind = TokenKind::Assignment;
+      m_pos += 3;
     } else if (c == u'.' && c1 == u'.') {
-      if (at(fpos + 2) == u'.') {
-        item.kind = liEllipsis;
-        fpos += 3;
+      if (at(m_pos + 2) == u'.') {
+        item.kind = TokenKind::Ellipsis;
+        m_pos += 3;
       } else {
-        item.kind = liRange;
-        fpos += 2;
+        item.kind = TokenKind::Range;
+        m_pos += 2;
       }
     } else if (c == u'[' && c1 == u'[') {
-      item.kind = liLeftVersionBrackets;
-      fpos += 2;
+      item.kind = TokenKind::LeftVersionBrackets;
+      m_pos += 2;
     } else if (c == u']' && c1 == u']') {
-      item.kind = liRightVersionBrackets;
-      fpos += 2;
+      item.kind = TokenKind::RightVersionBrackets;
+      m_pos += 2;
     } else if (c == u'.' || c == u':') {
-      ++fpos;  // no item of its own: the caller sees its previous item again
+      ++m_pos;  // no item of its own: the caller sees its previous item again
     } else if (c == u'[') {
-      skiptag(item);
+      skipTag(item);
       continue;
     } else if (c == u'\'') {
-      readquoted(item);
+      readQuoted(item);
     } else if (c == u'"') {
-      const int start = ++fpos;
-      while (fpos <= len && s[fpos - 1] != u'"') ++fpos;
-      item.kind = liCString;
-      item.text = QString(s + start - 1, fpos - start);
-      ++fpos;
+      const int start = ++m_pos;
+      while (m_pos <= len && s[m_pos - 1] != u'"') ++m_pos;
+      item.kind = TokenKind::CString;
+      item.text = QString(s + start - 1, m_pos - start);
+      ++m_pos;
     } else if (c == u'-' && c1 == u'-') {
       // A line comment always runs to the end of its line, whatever "--" it holds.
-      const int start = fpos;
-      fpos += 2;
-      while (fpos <= len && !(s[fpos - 1].unicode() >= 10 && s[fpos - 1].unicode() <= 13)) ++fpos;
-      item.text = QString(s + start - 1, fpos - start);
-      fpos += fpos <= len ? 1 : 2;
+      const int start = m_pos;
+      m_pos += 2;
+      while (m_pos <= len && !(s[m_pos - 1].unicode() >= 10 && s[m_pos - 1].unicode() <= 13)) ++m_pos;
+      item.text = QString(s + start - 1, m_pos - start);
+      m_pos += m_pos <= len ? 1 : 2;
       continue;
     } else if (c == u'/' && c1 == u'*') {
-      const int start = fpos;
-      fpos += 2;
-      while (fpos <= len && !(s[fpos - 1] == u'*' && at(fpos + 1) == u'/')) ++fpos;
-      item.text = QString(s + start - 1, std::min<qsizetype>(fpos, len + 1) - start);
-      fpos += 2;
+      const int start = m_pos;
+      m_pos += 2;
+      while (m_pos <= len && !(s[m_pos - 1] == u'*' && at(m_pos + 1) == u'/')) ++m_pos;
+      item.text = QString(s + start - 1, std::min<qsizetype>(m_pos, len + 1) - start);
+      m_pos += 2;
       continue;
     } else if (c == u'-' || isdigit(c)) {
-      readnumber(item);
+      readNumber(item);
     } else if (std::u16string_view(u"!(),;<=>@]^{}|").find(c) != std::u16string_view::npos) {
       // Doubled braces fold into one, except "} }" closing an enumeration ("b(2) } }").
-      if (c == u'{' && previewview(fpos + 1, 1, kPreviewLimit) == u"{") {
-        fpos = int(fsource.indexOf(u'{', fpos)) + 1;
-      } else if (c == u'}' && previewview(fpos + 1, 1, kPreviewLimit) == u"}" &&
-                 lastcharbefore(fpos - 1) != u')') {
-        fpos = int(fsource.indexOf(u'}', fpos)) + 1;
+      if (c == u'{' && wordAfterView(m_pos + 1, 1, kPreviewLimit) == u"{") {
+        m_pos = int(m_source.indexOf(u'{', m_pos)) + 1;
+      } else if (c == u'}' && wordAfterView(m_pos + 1, 1, kPreviewLimit) == u"}" &&
+                 lastCharBefore(m_pos - 1) != u')') {
+        m_pos = int(m_source.indexOf(u'}', m_pos)) + 1;
       }
-      item.kind = liCharakter;
-      item.charakter = s[fpos - 1];
-      ++fpos;
+      item.kind = TokenKind::Character;
+      item.character = s[m_pos - 1];
+      ++m_pos;
     } else if (isletter(c) || c == u'_') {
-      readword(item);
+      readWord(item);
     } else {
       QString shown{QChar(c)};
       if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(c1)) shown.append(QChar(c1));
-      niceposerror(tparseerror::UnexpectedCharacter, shown);
+      raiseError(ParseMessage::UnexpectedCharacter, shown);
     }
-    newdefblock = item.kind == liCharakter && item.charakter == u'{' && item.reserved == rkSEQUENCE;
+    m_atDefinitionStart = item.kind == TokenKind::Character && item.character == u'{' && item.reserved == ReservedWord::Sequence;
     return;
   }
 }
 
-void tmibfile::skiptag(tmibitem &item) {
+void MibReader::skipTag(Token &item) {
   // "[APPLICATION 1] IMPLICIT" vanishes; a tag without IMPLICIT or EXPLICIT after it swallows
   // everything up to the next one of those words.
-  const qsizetype len = fsource.size();
-  const QChar *s = fsource.constData();
-  const int start = fpos;
-  fpos += 2;
-  while (fpos <= len && s[fpos - 1] != u']') ++fpos;
-  fpos += 2;
+  const qsizetype len = m_source.size();
+  const QChar *s = m_source.constData();
+  const int start = m_pos;
+  m_pos += 2;
+  while (m_pos <= len && s[m_pos - 1] != u']') ++m_pos;
+  m_pos += 2;
   const QStringView rest(s, len);
-  while (fpos <= len) {
-    const char16_t c = s[fpos - 1].unicode();
-    if ((c == u'I' || c == u'E') && fpos + 7 <= len) {
-      const QStringView word = rest.mid(fpos - 1, 8);
+  while (m_pos <= len) {
+    const char16_t c = s[m_pos - 1].unicode();
+    if ((c == u'I' || c == u'E') && m_pos + 7 <= len) {
+      const QStringView word = rest.mid(m_pos - 1, 8);
       if (word == u"IMPLICIT" || word == u"EXPLICIT") break;
     }
-    ++fpos;
+    ++m_pos;
   }
-  fpos += 8;
-  item.text = QString(s + start - 1, std::min<qsizetype>(fpos, len + 1) - start);
+  m_pos += 8;
+  item.text = QString(s + start - 1, std::min<qsizetype>(m_pos, len + 1) - start);
 }
 
-void tmibfile::readquoted(tmibitem &item) {
-  const qsizetype len = fsource.size();
-  const QChar *s = fsource.constData();
-  const int start = ++fpos;
-  while (fpos <= len && s[fpos - 1] != u'\'') ++fpos;
-  const QStringView contents(s + start - 1, std::min<qsizetype>(fpos, len + 1) - start);
-  ++fpos;
-  const char16_t l = fpos <= len ? s[fpos - 1].unicode() : 0;
+void MibReader::readQuoted(Token &item) {
+  const qsizetype len = m_source.size();
+  const QChar *s = m_source.constData();
+  const int start = ++m_pos;
+  while (m_pos <= len && s[m_pos - 1] != u'\'') ++m_pos;
+  const QStringView contents(s + start - 1, std::min<qsizetype>(m_pos, len + 1) - start);
+  ++m_pos;
+  const char16_t l = m_pos <= len ? s[m_pos - 1].unicode() : 0;
   const bool hex = l == u'h' || l == u'H';
-  if (!hex && l != u'b' && l != u'B') niceposerror(tparseerror::UnsupportedHexFormat);
+  if (!hex && l != u'b' && l != u'B') raiseError(ParseMessage::UnsupportedHexFormat);
   if (contents.isEmpty()) {
-    item.kind = liHString;
+    item.kind = TokenKind::HString;
     item.text.clear();
   } else {
     const unsigned shift = hex ? 4 : 1;
@@ -378,22 +378,22 @@ void tmibfile::readquoted(tmibitem &item) {
       else if (hex && d >= u'A' && d <= u'F')
         digit = d - u'A' + 10;
       if (digit < 0 || digit >= (1 << shift) || (v >> (64 - shift)) != 0)
-        niceposerror(tparseerror::UnsupportedHexValue, contents.toString());
+        raiseError(ParseMessage::UnsupportedHexValue, contents.toString());
       v = (v << shift) | std::uint64_t(digit);
     }
-    item.kind = liNumber;
+    item.kind = TokenKind::Number;
     item.number = qint64(v);
   }
-  ++fpos;
+  ++m_pos;
 }
 
-void tmibfile::readnumber(tmibitem &item) {
-  const qsizetype len = fsource.size();
-  const QChar *s = fsource.constData();
-  const int start = fpos;
-  while (fpos <= len && (s[fpos - 1] == u'-' || isdigit(s[fpos - 1].unicode()))) ++fpos;
-  const QStringView t(s + start - 1, fpos - start);
-  item.kind = liNumber;
+void MibReader::readNumber(Token &item) {
+  const qsizetype len = m_source.size();
+  const QChar *s = m_source.constData();
+  const int start = m_pos;
+  while (m_pos <= len && (s[m_pos - 1] == u'-' || isdigit(s[m_pos - 1].unicode()))) ++m_pos;
+  const QStringView t(s + start - 1, m_pos - start);
+  item.kind = TokenKind::Number;
   if (t.size() >= 19) {
     item.number = std::numeric_limits<qint64>::max();
     return;
@@ -402,33 +402,33 @@ void tmibfile::readnumber(tmibitem &item) {
   const QStringView digits = t.mid(negative ? 1 : 0);
   qint64 v = 0;
   for (QChar d : digits) {
-    if (!isdigit(d.unicode())) niceposerror(tparseerror::UnsupportedNumber, t.toString());
+    if (!isdigit(d.unicode())) raiseError(ParseMessage::UnsupportedNumber, t.toString());
     v = v * 10 + (d.unicode() - u'0');
   }
-  if (digits.isEmpty()) niceposerror(tparseerror::UnsupportedNumber, t.toString());
+  if (digits.isEmpty()) raiseError(ParseMessage::UnsupportedNumber, t.toString());
   item.number = negative ? -v : v;
 }
 
-void tmibfile::readword(tmibitem &item) {
-  const qsizetype len = fsource.size();
-  const QChar *s = fsource.constData();
-  const int start = fpos;
-  while (fpos <= len && iswordchar(s[fpos - 1].unicode())) ++fpos;
-  const QStringView w(s + start - 1, fpos - start);
+void MibReader::readWord(Token &item) {
+  const qsizetype len = m_source.size();
+  const QChar *s = m_source.constData();
+  const int start = m_pos;
+  while (m_pos <= len && iswordchar(s[m_pos - 1].unicode())) ++m_pos;
+  const QStringView w(s + start - 1, m_pos - start);
   item.text = w.toString();
-  item.reserved = reservedkind(w);
+  item.reserved = reservedWord(w);
   // N is only ever compared with short words, so the look-ahead stops after kPreviewLimit
   // characters; otherwise a long run of glued items would be scanned again for every word in it.
-  QStringView next = previewview(fpos, 1, kPreviewLimit);
+  QStringView next = wordAfterView(m_pos, 1, kPreviewLimit);
   const bool longnext = next.size() > kPreviewLimit;
 
-  if (item.reserved != rkNone) {
-    item.kind = liReservedWord;
+  if (item.reserved != ReservedWord::None) {
+    item.kind = TokenKind::ReservedWord;
     // A base module may define a type named like one of the INTEGER words:
     // "Counter32 ::= [APPLICATION 1] IMPLICIT INTEGER (0..4294967295)".
-    if (item.reserved == rkINTEGER && next == u"::=") {
-      const QStringView after = previewview(fpos, 2, kPreviewLimit);
-      if (after != u"BEGIN" && after != u"{") item.kind = liType;
+    if (item.reserved == ReservedWord::Integer && next == u"::=") {
+      const QStringView after = wordAfterView(m_pos, 2, kPreviewLimit);
+      if (after != u"BEGIN" && after != u"{") item.kind = TokenKind::Type;
     }
     return;
   }
@@ -436,29 +436,29 @@ void tmibfile::readword(tmibitem &item) {
   if (next.endsWith(u'}') && !longnext) next.chop(1);
   const char16_t first = w.front().unicode();
   if (islower(first)) {
-    if ((newdefblock && next == u"::=") || equalsupper(next, u"DEFINITIONS")) {
-      item.kind = liType;
+    if ((m_atDefinitionStart && next == u"::=") || equalsupper(next, u"DEFINITIONS")) {
+      item.kind = TokenKind::Type;
       item.text[0] = QChar(toupper(first));
-      fsource[start - 1] = item.text[0];
+      m_source[start - 1] = item.text[0];
     } else {
-      item.kind = liIdentifier;
+      item.kind = TokenKind::Identifier;
     }
     return;
   }
   static constexpr std::u16string_view kValueMacros[] = {u"OBJECT", u"OBJECT-TYPE", u"MODULE-IDENTITY",
                                                          u"TRAP-TYPE", u"NOTIFICATION-TYPE"};
   bool valuefollows = false;
-  if (newdefblock) {
-    valuefollows = insequence;
+  if (m_atDefinitionStart) {
+    valuefollows = m_inSequence;
     for (auto macro : kValueMacros) valuefollows = valuefollows || view(next) == macro;
   }
-  if (isindex || valuefollows) {
-    item.kind = liIdentifier;
+  if (m_inIndex || valuefollows) {
+    item.kind = TokenKind::Identifier;
     item.text[0] = QChar(tolower(first));
-    fsource[start - 1] = item.text[0];
-  } else if (!newdefblock && (longnext ? isint32at(fpos) : isint32(next))) {
-    item.kind = liIdentifier;  // the parent name in "{ Enterprises 9 }"
+    m_source[start - 1] = item.text[0];
+  } else if (!m_atDefinitionStart && (longnext ? isInt32At(m_pos) : isint32(next))) {
+    item.kind = TokenKind::Identifier;  // the parent name in "{ Enterprises 9 }"
   } else {
-    item.kind = liType;
+    item.kind = TokenKind::Type;
   }
 }

@@ -1,74 +1,74 @@
 // The module frame: header, body loop, IMPORTS and EXPORTS.
 
-#include "mibfile.h"
+#include "mibreader.h"
 
-void tmibfile::parse() {
-  tmibitem item;
-  nextitem(item);
-  if (item.kind != liType) niceposerror(tparseerror::ModuleIdentifierExpected);
-  fmibname = item.text;
-  nextitem(item);
-  if (!item.isreserved(rkDEFINITIONS)) niceposerror(tparseerror::DefinitionsExpected);
+void MibReader::parse() {
+  Token item;
+  nextToken(item);
+  if (item.kind != TokenKind::Type) raiseError(ParseMessage::ModuleIdentifierExpected);
+  m_moduleName = item.text;
+  nextToken(item);
+  if (!item.isReserved(ReservedWord::Definitions)) raiseError(ParseMessage::DefinitionsExpected);
   do {
-    nextitem(item);  // passes over IMPLICIT TAGS and the like
-  } while (item.kind == liReservedWord);
-  if (item.kind != liAssignment) niceposerror(tparseerror::AssignmentExpected);
-  nextitem(item);
-  if (!item.isreserved(rkBEGIN)) niceposerror(tparseerror::BeginExpected);
-  parsebody();
+    nextToken(item);  // passes over IMPLICIT TAGS and the like
+  } while (item.kind == TokenKind::ReservedWord);
+  if (item.kind != TokenKind::Assignment) raiseError(ParseMessage::AssignmentExpected);
+  nextToken(item);
+  if (!item.isReserved(ReservedWord::Begin)) raiseError(ParseMessage::BeginExpected);
+  parseBody();
 }
 
-void tmibfile::parsebody() {
-  tmibitem item;
-  newdefblock = true;
+void MibReader::parseBody() {
+  Token item;
+  m_atDefinitionStart = true;
   for (;;) {
-    nextitem(item);
-    if (item.isreserved(rkEXPORTS))
-      parseexports();
-    else if (item.isreserved(rkIMPORTS))
-      parseimports();
-    else if (item.kind == liReservedWord)
+    nextToken(item);
+    if (item.isReserved(ReservedWord::Exports))
+      parseExports();
+    else if (item.isReserved(ReservedWord::Imports))
+      parseImports();
+    else if (item.kind == TokenKind::ReservedWord)
       ;  // END, or a word left behind such as the IDENTIFIER of "SYNTAX OBJECT IDENTIFIER"
-    else if (item.kind == liType)
-      parsetypeassignment(item);
-    else if (item.kind == liIdentifier)
-      parsevalueassignment(item);
+    else if (item.kind == TokenKind::Type)
+      parseTypeAssignment(item);
+    else if (item.kind == TokenKind::Identifier)
+      parseValueAssignment(item);
     else
-      niceposerror(tparseerror::DefinitionExpected);
-    newdefblock = true;
-    if (item.isreserved(rkEND)) return;
+      raiseError(ParseMessage::DefinitionExpected);
+    m_atDefinitionStart = true;
+    if (item.isReserved(ReservedWord::End)) return;
   }
 }
 
-void tmibfile::parseimports() {
-  tmibitem item;
+void MibReader::parseImports() {
+  Token item;
   QStringList symbols;
   for (;;) {
     symbols.clear();
     for (;;) {
-      nextitem(item);
-      if (item.ischar(u';')) return;  // symbols of a FROM clause that never came are dropped
-      if (item.kind != liType && item.kind != liIdentifier && !item.isreserved(rkINTEGER))
-        niceposerror(tparseerror::IdentifierOrTypeExpected);
+      nextToken(item);
+      if (item.isChar(u';')) return;  // symbols of a FROM clause that never came are dropped
+      if (item.kind != TokenKind::Type && item.kind != TokenKind::Identifier && !item.isReserved(ReservedWord::Integer))
+        raiseError(ParseMessage::IdentifierOrTypeExpected);
       symbols.append(item.text);
-      nextitem(item);  // the separator, whatever it is
-      if (item.isreserved(rkFROM) || item.kind == liEnd) break;
+      nextToken(item);  // the separator, whatever it is
+      if (item.isReserved(ReservedWord::From) || item.kind == TokenKind::End) break;
     }
-    if (!item.isreserved(rkFROM)) niceposerror(tparseerror::FromExpected);
-    nextitem(item);
-    if (item.kind != liType && item.kind != liIdentifier) niceposerror(tparseerror::ModuleReferenceExpected);
-    const QString position = QString::number(fpos);
+    if (!item.isReserved(ReservedWord::From)) raiseError(ParseMessage::FromExpected);
+    nextToken(item);
+    if (item.kind != TokenKind::Type && item.kind != TokenKind::Identifier) raiseError(ParseMessage::ModuleReferenceExpected);
+    const QString position = QString::number(m_pos);
     for (const QString &symbol : std::as_const(symbols)) {
-      fimports.append(item.text + u':' + symbol);
-      fimportpos.append(position);
-      fimportfile.append(ffilename);
+      m_imports.append(item.text + u':' + symbol);
+      m_importPositions.append(position);
+      m_importFiles.append(m_fileName);
     }
   }
 }
 
-void tmibfile::parseexports() {
-  tmibitem item;
+void MibReader::parseExports() {
+  Token item;
   do {
-    nextitem(item);
-  } while (!item.ischar(u';') && item.kind != liEnd);
+    nextToken(item);
+  } while (!item.isChar(u';') && item.kind != TokenKind::End);
 }

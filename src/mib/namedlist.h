@@ -12,43 +12,43 @@
 // name, and name in small letters) answer the lookups without scanning; they are brought up to
 // date by the lookups themselves.
 template <class T>
-class tnamedlist {
+class NamedList {
 public:
-  int count() const { return int(fnames.size()); }
-  const QString &name(int index) const { return fnames.at(checked(index)); }
-  T *object(int index) const { return fobjects.at(checked(index)).get(); }
+  int count() const { return int(m_names.size()); }
+  const QString &name(int index) const { return m_names.at(checked(index)); }
+  T *object(int index) const { return m_objects.at(checked(index)).get(); }
 
   // Appends `object` under `name` and takes ownership.
   void add(const QString &name, std::unique_ptr<T> object) {
-    fnames.push_back(name);
-    fobjects.push_back(std::move(object));
+    m_names.push_back(name);
+    m_objects.push_back(std::move(object));
   }
 
   // First line whose name equals `name` exactly, case included; -1 when there is none.
-  int indexofexact(const QString &name) const {
-    for (; fexactupto < count(); ++fexactupto) addfirst(fexact, fnames[size_t(fexactupto)], fexactupto);
-    return fexact.value(name, -1);
+  int indexOfExact(const QString &name) const {
+    for (; m_exactUpTo < count(); ++m_exactUpTo) addFirst(m_exact, m_names[size_t(m_exactUpTo)], m_exactUpTo);
+    return m_exact.value(name, -1);
   }
 
   // First line whose name equals `name` without regard to case (both put in small letters);
   // -1 when there is none. This is the list's own name lookup.
-  int indexof(const QString &name) const {
-    for (; flowerupto < count(); ++flowerupto)
-      addfirst(flower, fnames[size_t(flowerupto)].toLower(), flowerupto);
-    return flower.value(name.toLower(), -1);
+  int indexOf(const QString &name) const {
+    for (; m_lowerUpTo < count(); ++m_lowerUpTo)
+      addFirst(m_lower, m_names[size_t(m_lowerUpTo)].toLower(), m_lowerUpTo);
+    return m_lower.value(name.toLower(), -1);
   }
 
   // Frees every object and empties the list.
   void clear() {
-    fnames.clear();
-    fobjects.clear();
-    fexact.clear();
-    flower.clear();
-    fexactupto = flowerupto = 0;
+    m_names.clear();
+    m_objects.clear();
+    m_exact.clear();
+    m_lower.clear();
+    m_exactUpTo = m_lowerUpTo = 0;
   }
 
 private:
-  static void addfirst(QHash<QString, int> &hash, const QString &key, int index) {
+  static void addFirst(QHash<QString, int> &hash, const QString &key, int index) {
     if (!hash.contains(key)) hash.insert(key, index);
   }
 
@@ -58,12 +58,12 @@ private:
     return index;
   }
 
-  std::vector<QString> fnames;
-  std::vector<std::unique_ptr<T>> fobjects;
+  std::vector<QString> m_names;
+  std::vector<std::unique_ptr<T>> m_objects;
   // The indexes cover the lines below their counters and catch up on the next lookup, so
   // parsing pays nothing for them; a name keeps the index of its first line.
-  mutable QHash<QString, int> fexact;
-  mutable QHash<QString, int> flower;
-  mutable int fexactupto = 0;
-  mutable int flowerupto = 0;
+  mutable QHash<QString, int> m_exact;
+  mutable QHash<QString, int> m_lower;
+  mutable int m_exactUpTo = 0;
+  mutable int m_lowerUpTo = 0;
 };

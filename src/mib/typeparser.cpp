@@ -1,209 +1,209 @@
 // Type assignments and the reading of one type.
 
-#include "mibfile.h"
+#include "mibreader.h"
 
 namespace {
 
-bool isclosing(const tmibitem &item) {
-  return item.ischar(u'}') || item.ischar(u',');
+bool isclosing(const Token &item) {
+  return item.isChar(u'}') || item.isChar(u',');
 }
 
 }  // namespace
 
-void tmibfile::parsetypeassignment(tmibitem item) {
+void MibReader::parseTypeAssignment(Token item) {
   const QString name = item.text;
-  nextitem(item);
-  if (item.isreserved(rkMacro)) {
+  nextToken(item);
+  if (item.isReserved(ReservedWord::Macro)) {
     // A macro definition ("OBJECT-TYPE MACRO ::= BEGIN ... END") is passed over whole.
     do {
-      nextitem(item);
-    } while (!item.isreserved(rkEND) && item.kind != liEnd);
+      nextToken(item);
+    } while (!item.isReserved(ReservedWord::End) && item.kind != TokenKind::End);
     return;
   }
-  if (item.kind != liAssignment) niceposerror(tparseerror::AssignmentExpected);
-  std::unique_ptr<tasntype> type = parsetype(name);
-  const QString stored = type->fname;
-  ftypelist.add(stored, std::move(type));
-  if (fverbose >= 2) status(u"Type: " + name);
+  if (item.kind != TokenKind::Assignment) raiseError(ParseMessage::AssignmentExpected);
+  std::unique_ptr<AsnType> type = parseType(name);
+  const QString stored = type->m_name;
+  m_types.add(stored, std::move(type));
+  if (m_verbose >= 2) status(u"Type: " + name);
 }
 
-std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name) {
-  return parsetype(name, 1);
+std::unique_ptr<AsnType> MibReader::parseType(const QString &name) {
+  return parseType(name, 1);
 }
 
-std::unique_ptr<tasntype> tmibfile::parsetype(const QString &name, int depth) {
-  if (depth > maxtypedepth) niceposerror(tparseerror::TypeNestedTooDeeply, QString::number(maxtypedepth));
-  auto type = std::make_unique<tasntype>();
-  type->fname = name;
-  tmibitem item;
-  nextitem(item);
+std::unique_ptr<AsnType> MibReader::parseType(const QString &name, int depth) {
+  if (depth > kMaxTypeDepth) raiseError(ParseMessage::TypeNestedTooDeeply, QString::number(kMaxTypeDepth));
+  auto type = std::make_unique<AsnType>();
+  type->m_name = name;
+  Token item;
+  nextToken(item);
 
-  auto expectreserved = [&](TReservedKind kind, tparseerror error) {
-    nextitem(item);
-    if (!item.isreserved(kind)) niceposerror(error);
+  auto expectreserved = [&](ReservedWord kind, ParseMessage error) {
+    nextToken(item);
+    if (!item.isReserved(kind)) raiseError(error);
   };
 
-  if (item.kind == liReservedWord) {
+  if (item.kind == TokenKind::ReservedWord) {
     switch (item.reserved) {
-      case rkBOOLEAN:
-        type->ftyp = QStringLiteral("@bool");
+      case ReservedWord::Boolean:
+        type->m_type = QStringLiteral("@bool");
         break;
-      case rkINTEGER: {
+      case ReservedWord::Integer: {
         const QString word = item.text.toLower();
         if (word == u"unsigned32" || word == u"timeticks") {
-          type->ftyp = QStringLiteral("@integer");
-          type->fisunsigned = true;
+          type->m_type = QStringLiteral("@integer");
+          type->m_unsigned = true;
         } else if (word == u"gauge" || word == u"gauge32") {
-          type->ftyp = QStringLiteral("@gauge");
-          type->fisunsigned = true;
+          type->m_type = QStringLiteral("@gauge");
+          type->m_unsigned = true;
         } else if (word == u"counter" || word == u"counter32") {
-          type->ftyp = QStringLiteral("@counter");
-          type->fisunsigned = true;
+          type->m_type = QStringLiteral("@counter");
+          type->m_unsigned = true;
         } else if (word == u"counter64") {
-          type->ftyp = QStringLiteral("@counter");
-          type->fisunsigned = true;
-          type->fis64bit = true;
+          type->m_type = QStringLiteral("@counter");
+          type->m_unsigned = true;
+          type->m_64Bit = true;
         } else {
-          type->ftyp = QStringLiteral("@integer");
+          type->m_type = QStringLiteral("@integer");
         }
         break;
       }
-      case rkENUMERATED:
-        type->ftyp = QStringLiteral("@enum");
-        niceposerror(tparseerror::EnumeratedNotSupported);
-      case rkREAL:
-        type->ftyp = QStringLiteral("@real");
-        niceposerror(tparseerror::RealNotSupported);
-      case rkBIT:
-        expectreserved(rkSTRING, tparseerror::StringExpected);
-        type->ftyp = QStringLiteral("@bstring");
+      case ReservedWord::Enumerated:
+        type->m_type = QStringLiteral("@enum");
+        raiseError(ParseMessage::EnumeratedNotSupported);
+      case ReservedWord::Real:
+        type->m_type = QStringLiteral("@real");
+        raiseError(ParseMessage::RealNotSupported);
+      case ReservedWord::Bit:
+        expectreserved(ReservedWord::String, ParseMessage::StringExpected);
+        type->m_type = QStringLiteral("@bstring");
         break;
-      case rkOCTET:
-        expectreserved(rkSTRING, tparseerror::StringExpected);
-        type->ftyp = QStringLiteral("@string");
+      case ReservedWord::Octet:
+        expectreserved(ReservedWord::String, ParseMessage::StringExpected);
+        type->m_type = QStringLiteral("@string");
         break;
-      case rkNULL:
-        type->ftyp = QStringLiteral("@null");
+      case ReservedWord::Null:
+        type->m_type = QStringLiteral("@null");
         break;
-      case rkSEQUENCE:
-        type->ftyp = QStringLiteral("@sequence");
-        nextitem(item);
-        if (item.isreserved(rkOF)) {
-          type->fsubtyp = parsetype(QStringLiteral("none"), depth + 1)->ftyp;
-        } else if (item.ischar(u'{')) {
-          // The lexer has set newdefblock on this brace, so the first member reads as an
+      case ReservedWord::Sequence:
+        type->m_type = QStringLiteral("@sequence");
+        nextToken(item);
+        if (item.isReserved(ReservedWord::Of)) {
+          type->m_elementType = parseType(QStringLiteral("none"), depth + 1)->m_type;
+        } else if (item.isChar(u'{')) {
+          // The lexer has set m_atDefinitionStart on this brace, so the first member reads as an
           // identifier like every later one.
-          insequence = true;
+          m_inSequence = true;
           for (;;) {
-            nextitem(item);
-            if (item.ischar(u'}')) break;
-            if (item.kind != liIdentifier) niceposerror(tparseerror::IdentifierExpected);
+            nextToken(item);
+            if (item.isChar(u'}')) break;
+            if (item.kind != TokenKind::Identifier) raiseError(ParseMessage::IdentifierExpected);
             const QString member = item.text;
-            const std::unique_ptr<tasntype> membertype = parsetype(QStringLiteral("none"), depth + 1);
-            QString s = membertype->ftyp;
-            if (!membertype->fsubtyp.isEmpty()) s += u'|' + membertype->fsubtyp;
-            type->choice.append(member + u'=' + s);
-            nextitem(item);
-            if (!isclosing(item)) niceposerror(tparseerror::RightBraceOrCommaExpected);
-            newdefblock = true;
-            if (item.ischar(u'}') || item.kind == liEnd) break;
+            const std::unique_ptr<AsnType> membertype = parseType(QStringLiteral("none"), depth + 1);
+            QString s = membertype->m_type;
+            if (!membertype->m_elementType.isEmpty()) s += u'|' + membertype->m_elementType;
+            type->members.append(member + u'=' + s);
+            nextToken(item);
+            if (!isclosing(item)) raiseError(ParseMessage::RightBraceOrCommaExpected);
+            m_atDefinitionStart = true;
+            if (item.isChar(u'}') || item.kind == TokenKind::End) break;
           }
-          insequence = false;
+          m_inSequence = false;
         }
         break;
-      case rkSET:
-        type->ftyp = QStringLiteral("@set");
-        niceposerror(tparseerror::SetNotSupported);
-      case rkCHOICE:
-        type->ftyp = QStringLiteral("@choice");
-        nextitem(item);
-        if (!item.ischar(u'{')) niceposerror(tparseerror::LeftBraceExpected);
+      case ReservedWord::Set:
+        type->m_type = QStringLiteral("@set");
+        raiseError(ParseMessage::SetNotSupported);
+      case ReservedWord::Choice:
+        type->m_type = QStringLiteral("@choice");
+        nextToken(item);
+        if (!item.isChar(u'{')) raiseError(ParseMessage::LeftBraceExpected);
         for (;;) {
-          nextitem(item);
-          if (item.kind != liIdentifier && item.kind != liReservedWord)
-            niceposerror(tparseerror::IdentifierExpected);
+          nextToken(item);
+          if (item.kind != TokenKind::Identifier && item.kind != TokenKind::ReservedWord)
+            raiseError(ParseMessage::IdentifierExpected);
           const QString member = item.text;
-          type->choice.append(member + u'=' + parsetype(QStringLiteral("none"), depth + 1)->ftyp);
-          nextitem(item);
-          if (!isclosing(item)) niceposerror(tparseerror::RightBraceOrCommaExpected);
-          if (item.ischar(u'}') || item.kind == liEnd) break;
+          type->members.append(member + u'=' + parseType(QStringLiteral("none"), depth + 1)->m_type);
+          nextToken(item);
+          if (!isclosing(item)) raiseError(ParseMessage::RightBraceOrCommaExpected);
+          if (item.isChar(u'}') || item.kind == TokenKind::End) break;
         }
         break;
-      case rkOBJECT:
-        expectreserved(rkIDENTIFIER, tparseerror::IdentifierKeywordExpected);
-        type->ftyp = QStringLiteral("@objectid");
+      case ReservedWord::Object:
+        expectreserved(ReservedWord::Identifier, ParseMessage::IdentifierKeywordExpected);
+        type->m_type = QStringLiteral("@objectid");
         break;
-      case rkRELATIVEOID:
-        type->ftyp = QStringLiteral("@relativeid");
-        niceposerror(tparseerror::RelativeOidNotSupported);
-      case rkEMBEDDED:
-        expectreserved(rkPDV, tparseerror::PdvExpected);
-        type->ftyp = QStringLiteral("@pdv");
-        niceposerror(tparseerror::EmbeddedPdvNotSupported);
-      case rkEXTERNAL:
-        type->ftyp = QStringLiteral("@external");
-        niceposerror(tparseerror::ExternalNotSupported);
+      case ReservedWord::RelativeOid:
+        type->m_type = QStringLiteral("@relativeid");
+        raiseError(ParseMessage::RelativeOidNotSupported);
+      case ReservedWord::Embedded:
+        expectreserved(ReservedWord::Pdv, ParseMessage::PdvExpected);
+        type->m_type = QStringLiteral("@pdv");
+        raiseError(ParseMessage::EmbeddedPdvNotSupported);
+      case ReservedWord::External:
+        type->m_type = QStringLiteral("@external");
+        raiseError(ParseMessage::ExternalNotSupported);
       default:
         break;  // IA5String and the like: no type text
     }
-  } else if (item.kind == liType) {
+  } else if (item.kind == TokenKind::Type) {
     if (item.text == u"MODULE-COMPLIANCE" || item.text == u"AGENT-CAPABILITIES") {
       do {
-        nextitem(item);
-      } while (item.kind != liAssignment && item.kind != liEnd);
-      type->ftyp = QStringLiteral("@ignore");
+        nextToken(item);
+      } while (item.kind != TokenKind::Assignment && item.kind != TokenKind::End);
+      type->m_type = QStringLiteral("@ignore");
     } else if (item.text == u"TEXTUAL-CONVENTION") {
-      parsetextualconvention(*type, item);
+      parseTextualConvention(*type, item);
     } else {
-      type->ftyp = item.text;
+      type->m_type = item.text;
     }
   }
-  parsetrailer(*type, item);
+  parseTypeTrailer(*type, item);
   return type;
 }
 
-void tmibfile::parsetextualconvention(tasntype &type, tmibitem &item) {
-  type.ftyp = QStringLiteral("@integer");
+void MibReader::parseTextualConvention(AsnType &type, Token &item) {
+  type.m_type = QStringLiteral("@integer");
   // Clauses before SYNTAX are a keyword and one value each, so only keywords are compared.
-  nextitem(item);
-  while (item.text != u"SYNTAX" && item.kind != liEnd) {
-    nextitem(item);
-    nextitem(item);
+  nextToken(item);
+  while (item.text != u"SYNTAX" && item.kind != TokenKind::End) {
+    nextToken(item);
+    nextToken(item);
   }
-  nextitem(item);
-  if (item.isreserved(rkOCTET)) {
-    nextitem(item);
-    if (item.kind == liReservedWord && item.reserved != rkSTRING) niceposerror(tparseerror::StringExpected);
-    type.ftyp = QStringLiteral("@string");
+  nextToken(item);
+  if (item.isReserved(ReservedWord::Octet)) {
+    nextToken(item);
+    if (item.kind == TokenKind::ReservedWord && item.reserved != ReservedWord::String) raiseError(ParseMessage::StringExpected);
+    type.m_type = QStringLiteral("@string");
   }
 }
 
-void tmibfile::parsetrailer(tasntype &type, tmibitem &item) {
-  const int remembered = fpos;
-  nextitem(item);
-  if (item.ischar(u'(')) {
+void MibReader::parseTypeTrailer(AsnType &type, Token &item) {
+  const int remembered = m_pos;
+  nextToken(item);
+  if (item.isChar(u'(')) {
     // A size or range constraint: nothing of it is kept.
     int depth = 1;
     do {
-      nextitem(item);
-      if (item.ischar(u'('))
+      nextToken(item);
+      if (item.isChar(u'('))
         ++depth;
-      else if (item.ischar(u')'))
+      else if (item.isChar(u')'))
         --depth;
-    } while (depth > 0 && item.kind != liEnd);
-  } else if (item.ischar(u'{')) {
+    } while (depth > 0 && item.kind != TokenKind::End);
+  } else if (item.isChar(u'{')) {
     // Named numbers: a number and ")" leave `text` alone, so at ")" it still holds the label.
     int depth = 1;
     do {
-      nextitem(item);
-      if (item.ischar(u'{'))
+      nextToken(item);
+      if (item.isChar(u'{'))
         ++depth;
-      else if (item.ischar(u'}'))
+      else if (item.isChar(u'}'))
         --depth;
-      else if (item.ischar(u')'))
-        type.lookup.append(item.text + u'(' + QString::number(item.number) + u')');
-    } while (depth > 0 && item.kind != liEnd);
+      else if (item.isChar(u')'))
+        type.namedNumbers.append(item.text + u'(' + QString::number(item.number) + u')');
+    } while (depth > 0 && item.kind != TokenKind::End);
   } else {
-    fpos = remembered;
+    m_pos = remembered;
   }
 }

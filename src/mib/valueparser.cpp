@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mibfile.h"
+#include "mibreader.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ QString commatext(const QStringList &lines) {
 
 }  // namespace
 
-QString tmibfile::flattentext(const QString &s) {
+QString MibReader::flattenText(const QString &s) {
   QString out;
   out.reserve(s.size());
   const QChar *p = s.constData();
@@ -51,96 +51,96 @@ QString tmibfile::flattentext(const QString &s) {
   return out;
 }
 
-QString tmibfile::readjoineditems(tmibitem &item) {
+QString MibReader::readJoinedTokens(Token &item) {
   QString joined;
   for (;;) {
-    nextitem(item);
-    if (item.ischar(u'}') || item.kind == liEnd) return joined;
-    if (item.kind == liIdentifier)
+    nextToken(item);
+    if (item.isChar(u'}') || item.kind == TokenKind::End) return joined;
+    if (item.kind == TokenKind::Identifier)
       joined += item.text;
-    else if (item.kind == liNumber)
+    else if (item.kind == TokenKind::Number)
       joined += QString::number(item.number);
-    else if (item.kind == liCharakter)
-      joined += item.charakter;
+    else if (item.kind == TokenKind::Character)
+      joined += item.character;
   }
 }
 
-void tmibfile::parsevalueassignment(tmibitem item) {
-  auto entry = std::make_unique<tmibentry>();
-  if (item.kind != liIdentifier) niceposerror(tparseerror::IdentifierExpected);
-  entry->fname = item.text;
-  entry->ftyp = parsetype(QStringLiteral("none"))->ftyp;
-  if (entry->ftyp == u"@ignore") return;  // MODULE-COMPLIANCE, AGENT-CAPABILITIES: read whole and dropped
+void MibReader::parseValueAssignment(Token item) {
+  auto entry = std::make_unique<MibValue>();
+  if (item.kind != TokenKind::Identifier) raiseError(ParseMessage::IdentifierExpected);
+  entry->m_name = item.text;
+  entry->m_type = parseType(QStringLiteral("none"))->m_type;
+  if (entry->m_type == u"@ignore") return;  // MODULE-COMPLIANCE, AGENT-CAPABILITIES: read whole and dropped
 
   // Clauses: a keyword followed by one item or one brace list.
   for (;;) {
-    nextitem(item);
-    if (item.kind == liAssignment) break;
-    if (item.kind != liIdentifier && item.kind != liType) niceposerror(tparseerror::IdentifierOrTypeExpected);
+    nextToken(item);
+    if (item.kind == TokenKind::Assignment) break;
+    if (item.kind != TokenKind::Identifier && item.kind != TokenKind::Type) raiseError(ParseMessage::IdentifierOrTypeExpected);
     const QString keyword = item.text;
     if (keyword == u"SYNTAX") {
-      const std::unique_ptr<tasntype> syntax = parsetype(QStringLiteral("none"));
-      if (!syntax->fsubtyp.isEmpty()) {
-        entry->fparams.append(u"SYNTAX=" + syntax->ftyp + u'|' + syntax->fsubtyp);
+      const std::unique_ptr<AsnType> syntax = parseType(QStringLiteral("none"));
+      if (!syntax->m_elementType.isEmpty()) {
+        entry->m_clauses.append(u"SYNTAX=" + syntax->m_type + u'|' + syntax->m_elementType);
       } else {
-        entry->fparams.append(u"SYNTAX=" + syntax->ftyp);
-        entry->fisunsigned = syntax->fisunsigned;
-        entry->fis64bit = syntax->fis64bit;
-        if (!syntax->lookup.isEmpty()) entry->fparams.append(u"LOOKUPS=" + commatext(syntax->lookup));
+        entry->m_clauses.append(u"SYNTAX=" + syntax->m_type);
+        entry->m_unsigned = syntax->m_unsigned;
+        entry->m_64Bit = syntax->m_64Bit;
+        if (!syntax->namedNumbers.isEmpty()) entry->m_clauses.append(u"LOOKUPS=" + commatext(syntax->namedNumbers));
       }
     } else if (keyword == u"AUGMENTS") {
-      nextitem(item);
-      if (!item.ischar(u'{')) niceposerror(tparseerror::LeftBraceExpected);
-      entry->faugments = readjoineditems(item);
+      nextToken(item);
+      if (!item.isChar(u'{')) raiseError(ParseMessage::LeftBraceExpected);
+      entry->m_augments = readJoinedTokens(item);
     } else if (keyword == u"INDEX") {
-      nextitem(item);
-      if (!item.ischar(u'{')) niceposerror(tparseerror::LeftBraceExpected);
-      isindex = true;
-      const QString joined = readjoineditems(item);
-      entry->fparams.append(u"INDEX=" + joined);
-      isindex = false;
+      nextToken(item);
+      if (!item.isChar(u'{')) raiseError(ParseMessage::LeftBraceExpected);
+      m_inIndex = true;
+      const QString joined = readJoinedTokens(item);
+      entry->m_clauses.append(u"INDEX=" + joined);
+      m_inIndex = false;
     } else {
-      nextitem(item);
-      if (item.ischar(u'{'))
-        entry->fparams.append(keyword + u'=' + readjoineditems(item));
+      nextToken(item);
+      if (item.isChar(u'{'))
+        entry->m_clauses.append(keyword + u'=' + readJoinedTokens(item));
       else
-        entry->fparams.append(keyword + u'=' + flattentext(item.text));
+        entry->m_clauses.append(keyword + u'=' + flattenText(item.text));
     }
-    if (item.kind == liAssignment || item.kind == liEnd) break;
+    if (item.kind == TokenKind::Assignment || item.kind == TokenKind::End) break;
   }
 
   // The value: a bare number, or an object identifier in braces.
-  nextitem(item);
-  if (item.kind == liNumber) {
-    entry->fvalue.append({QStringLiteral("???"), qint32(quint32(item.number))});
-  } else if (item.ischar(u'{')) {
-    nextitem(item);
-    while (!item.ischar(u'}') && item.kind != liEnd) {
-      if (item.kind == liNumber) {
-        entry->fvalue.append({QStringLiteral("???"), qint32(quint32(item.number))});
-        nextitem(item);
-      } else if (item.kind == liIdentifier) {
-        entry->fvalue.append({item.text, 0});
-        nextitem(item);
-        if (item.ischar(u'(')) {
-          nextitem(item);
-          if (item.kind != liNumber) niceposerror(tparseerror::NumberExpected);
-          entry->fvalue.last().number = qint32(quint32(item.number));
-          nextitem(item);
-          if (!item.ischar(u')')) niceposerror(tparseerror::RightParenExpected);
-          nextitem(item);
+  nextToken(item);
+  if (item.kind == TokenKind::Number) {
+    entry->m_oid.append({QStringLiteral("???"), qint32(quint32(item.number))});
+  } else if (item.isChar(u'{')) {
+    nextToken(item);
+    while (!item.isChar(u'}') && item.kind != TokenKind::End) {
+      if (item.kind == TokenKind::Number) {
+        entry->m_oid.append({QStringLiteral("???"), qint32(quint32(item.number))});
+        nextToken(item);
+      } else if (item.kind == TokenKind::Identifier) {
+        entry->m_oid.append({item.text, 0});
+        nextToken(item);
+        if (item.isChar(u'(')) {
+          nextToken(item);
+          if (item.kind != TokenKind::Number) raiseError(ParseMessage::NumberExpected);
+          entry->m_oid.last().number = qint32(quint32(item.number));
+          nextToken(item);
+          if (!item.isChar(u')')) raiseError(ParseMessage::RightParenExpected);
+          nextToken(item);
         }
       } else {
-        niceposerror(tparseerror::IdentifierOrNumberExpected);
+        raiseError(ParseMessage::IdentifierOrNumberExpected);
       }
     }
   } else {
-    niceposerror(tparseerror::LeftBraceOrNumberExpected);
+    raiseError(ParseMessage::LeftBraceOrNumberExpected);
   }
 
-  entry->fimported = fimporting;
-  const QString name = entry->fname;
-  const QString typ = entry->ftyp;
-  fvaluelist.add(name, std::move(entry));
-  if (fverbose >= 2) status(u"Value: " + name + u" (" + typ + u')');
+  entry->m_imported = m_importing;
+  const QString name = entry->m_name;
+  const QString valueMode = entry->m_type;
+  m_values.add(name, std::move(entry));
+  if (m_verbose >= 2) status(u"Value: " + name + u" (" + valueMode + u')');
 }

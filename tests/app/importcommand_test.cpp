@@ -9,11 +9,11 @@
 
 #include "entryeditor.h"
 #include "linenumberview.h"
-#include "logwindow.h"
+#include "importlogwindow.h"
 #include "mibimportcommand.h"
 #include "parseerrordialog.h"
-#include "progressform.h"
-#include "searchdlg.h"
+#include "importprogresswindow.h"
+#include "searchdialog.h"
 #include "testapplication.h"
 #include "vetoselectionmodel.h"
 #include "windowtestfixture.h"
@@ -61,14 +61,14 @@ protected:
       dialog.setWindowModality(Qt::ApplicationModal);
       dialog.show();
       idle();
-      if (auto *error = qobject_cast<Tperror *>(&dialog)) {
+      if (auto *error = qobject_cast<ParseErrorDialog *>(&dialog)) {
         shown.errorFile = error->fileText();
         shown.errorMessage = error->errorText();
         shown.errorLine = error->lineText().toInt();
         shown.activeLine = error->view()->activeLine();
-        shown.progressHiddenForError = !form().progressForm()->isVisible();
+        shown.progressHiddenForError = !form().progressWindow()->isVisible();
         click(error, errorButton);
-      } else if (auto *log = qobject_cast<Tlogwindow *>(&dialog)) {
+      } else if (auto *log = qobject_cast<ImportLogWindow *>(&dialog)) {
         shown.logTexts << log->text();
         click(log, "LogCloseButton");
       } else {
@@ -118,9 +118,9 @@ TEST_F(ImportCommandTest, RetryGoesOnWithTheNextFileAndCancelStopsTheImport) {
     EXPECT_TRUE(shown.progressHiddenForError);
     ASSERT_EQ(shown.logTexts.size(), 1);
     const QStringList log = logLines();
-    EXPECT_FALSE(form().progressForm()->isVisible());
-    EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Empty);
-    EXPECT_TRUE(form().listchanged());
+    EXPECT_FALSE(form().progressWindow()->isVisible());
+    EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Empty);
+    EXPECT_TRUE(form().libraryChanged());
     EXPECT_FALSE(form().importCommand().running());
 
     const qsizetype notice = log.indexOf(kFailureNotice);
@@ -148,13 +148,13 @@ TEST_F(ImportCommandTest, RetryGoesOnWithTheNextFileAndCancelStopsTheImport) {
 
     // Afterwards the log holds the status texts alone.
     trigger("ShowLog1");
-    EXPECT_TRUE(form().logwindow()->isVisible());
-    const QString later = form().logwindow()->text();
+    EXPECT_TRUE(form().logWindow()->isVisible());
+    const QString later = form().logWindow()->text();
     EXPECT_TRUE(later.split(u'\n').contains(QStringLiteral("MIB: A-MIB")));
     EXPECT_FALSE(later.contains(QStringLiteral("Import successful!")));
     EXPECT_FALSE(later.contains(QStringLiteral("Report for")));
     EXPECT_FALSE(later.contains(kFailureNotice));
-    form().logwindow()->hide();
+    form().logWindow()->hide();
     TearDown();
   }
 }
@@ -164,8 +164,8 @@ TEST_F(ImportCommandTest, SuccessShowsTheReportsStoresTheFolderAndEmptiesThePane
   const QString cFile = writeFile(QStringLiteral("mibs/C-MIB.mib"), module("C-MIB", "c", 99992));
   // The shown entry is the one the import replaces.
   start(writeLibrary({{QStringLiteral("A-MIB|astats|ain octets")}, {QStringLiteral("Z|z|z")}}));
-  tree()->vetoSelection()->moveTo(model()->indexOfEntry(form().oidlist().GetOidData(0)));
-  ASSERT_EQ(form().editorMode(), TForm1::EditorMode::Entry);
+  tree()->vetoSelection()->moveTo(model()->indexOfEntry(form().library().entry(0)));
+  ASSERT_EQ(form().editorMode(), MainWindow::EditorMode::Entry);
   answerWith("");
   importFiles({a, cFile});
 
@@ -176,19 +176,19 @@ TEST_F(ImportCommandTest, SuccessShowsTheReportsStoresTheFolderAndEmptiesThePane
   EXPECT_EQ(log.filter(QStringLiteral("Report for ")).size(), 2);
   EXPECT_EQ(names(), (QStringList{QStringLiteral("Z|z|z"), QStringLiteral("A-MIB|astats|ain octets"),
                                   QStringLiteral("C-MIB|cstats|cin octets")}));
-  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Empty);
+  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Empty);
   EXPECT_EQ(form().current(), nullptr);
-  EXPECT_EQ(form().progressForm()->windowTitle(), QStringLiteral("Importing C-MIB.mib"));
+  EXPECT_EQ(form().progressWindow()->windowTitle(), QStringLiteral("Importing C-MIB.mib"));
 
   const QString folder = QDir::toNativeSeparators(QFileInfo(a).absolutePath()) + QDir::separator();
-  EXPECT_EQ(form().mibpath(), folder);
+  EXPECT_EQ(form().mibFolder(), folder);
   EXPECT_EQ(settings->readValue(QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane"), QStringLiteral("mibpath")),
             folder);
   // The next import starts in that folder; cancelling it changes nothing.
-  form().setListchanged(false);
+  form().setLibraryChanged(false);
   importFiles({});
   EXPECT_EQ(dialogs.fileRequests.back().folder, folder);
-  EXPECT_FALSE(form().listchanged());
+  EXPECT_FALSE(form().libraryChanged());
   EXPECT_EQ(shown.logTexts.size(), 1);
 }
 
@@ -243,18 +243,18 @@ TEST_F(ImportCommandTest, WithoutTheStandardFolderTheFirstFileFailsAndTheRestIsS
   EXPECT_EQ(log.at(3), QStringLiteral("Adding Importlog:"));
   EXPECT_TRUE(shown.errorFile.isEmpty());
   EXPECT_TRUE(names().isEmpty());
-  EXPECT_TRUE(form().listchanged());
+  EXPECT_TRUE(form().libraryChanged());
 }
 
 TEST_F(ImportCommandTest, TheLogIsSavedInTheLogsFolderUnderTheProposedName) {
   const QString a = writeFile(QStringLiteral("mibs/A-MIB.mib"), module("A-MIB", "a", 99991));
   start();
-  form().logwindow()->setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9)); });
+  form().logWindow()->setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9)); });
   const QString proposed = programPath(QStringLiteral("logs/MIB-Import-20260304-070809"));
   dialogs.files.push_back(proposed);
   QString saved;
   dialogs.onModal = [&](QDialog &dialog) {
-    auto *log = qobject_cast<Tlogwindow *>(&dialog);
+    auto *log = qobject_cast<ImportLogWindow *>(&dialog);
     ASSERT_NE(log, nullptr);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
@@ -282,7 +282,7 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
   const QString big = QStringLiteral(TOLVANE_SHARED_DIR "/mibs/cisco/AIRESPACE-WIRELESS-MIB.my");
   if (!QFileInfo::exists(big)) GTEST_SKIP() << "no shared MIB files";
   start(writeLibrary({{QStringLiteral("Z|z|first")}, {QStringLiteral("Z|z|second")}}));
-  form().searchdlg()->findEdit()->setText(QStringLiteral("first"));
+  form().searchDialog()->findEdit()->setText(QStringLiteral("first"));
   const QModelIndex first = model()->index(0, 0);
   ASSERT_EQ(tree()->selectedNode(), first);
 
@@ -293,7 +293,7 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
       return false;
     }
   } counter;
-  auto *label = form().progressForm()->findChild<QLabel *>(QStringLiteral("ProgressLabel"));
+  auto *label = form().progressWindow()->findChild<QLabel *>(QStringLiteral("ProgressLabel"));
   ASSERT_NE(label, nullptr);
   label->installEventFilter(&counter);
 
@@ -303,7 +303,7 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
   QModelIndex foundMeanwhile;
   // Events are handled in rounds while the import runs: input arrives in one, the next shows
   // whether it ran.
-  QObject::connect(form().progressForm(), &TProgressForm::eventsProcessed, [&] {
+  QObject::connect(form().progressWindow(), &ImportProgressWindow::eventsProcessed, [&] {
     ++rounds;
     if (rounds == 2) {
       // Keys reach shortcuts only in the active window.
@@ -321,34 +321,34 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
       QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(other).center());
     } else if (rounds == 4) {
       selectedMeanwhile = tree()->selectedNode();
-      foundMeanwhile = form().findpos();
+      foundMeanwhile = form().searchPosition();
     }
   });
   answerWith("");
-  const int reportsBefore = form().progressForm()->reportCount();
+  const int reportsBefore = form().progressWindow()->reportCount();
   importFiles({big});
 
   ASSERT_TRUE(injected);
   EXPECT_EQ(selectedMeanwhile, first);
   EXPECT_FALSE(foundMeanwhile.isValid());
-  EXPECT_GT(form().progressForm()->reportCount() - reportsBefore, 1000);
+  EXPECT_GT(form().progressWindow()->reportCount() - reportsBefore, 1000);
   EXPECT_GE(rounds, 5);
   EXPECT_GE(counter.paints, 2);
-  EXPECT_GT(form().oidlist().count(), 900);
+  EXPECT_GT(form().library().count(), 900);
   ASSERT_EQ(shown.logTexts.size(), 1);
   EXPECT_TRUE(shown.logTexts[0].startsWith(QStringLiteral("Import successful!")));
   // Neither the search nor its dialog ran, then or afterwards.
   EXPECT_EQ(dialogs.modalRuns, 1);
   EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_FALSE(form().findpos().isValid());
+  EXPECT_FALSE(form().searchPosition().isValid());
 
   // Input reaches the commands again once the import is over.
   form().activateWindow();
   idle();
   QTest::keyClick(tree(), Qt::Key_F3);
   idle();
-  ASSERT_TRUE(form().findpos().isValid());
-  EXPECT_EQ(model()->caption(form().findpos()), QStringLiteral("first"));
+  ASSERT_TRUE(form().searchPosition().isValid());
+  EXPECT_EQ(model()->caption(form().searchPosition()), QStringLiteral("first"));
   EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -21,13 +21,13 @@
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
 #include "mainwindow.h"
-#include "oidfile.h"
+#include "oidlibrary.h"
 #include "partialselectionbox.h"
 #include "scripteddialogs.h"
 #include "settingsstore.h"
 #include "testapplication.h"
 #include "treedump.h"
-#include "vekproperty.h"
+#include "lookupstore.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ const QString kDataWasEdited = QStringLiteral("Data was edited.\r\nApply the cha
 // A library entry for fixtures: name, and optionally a lookup table.
 struct Entry {
   QString name;
-  QString lookupname = {};
+  QString lookupName = {};
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -56,7 +56,7 @@ protected:
 
   void TearDown() override {
     if (m_form) {
-      m_form->setListchanged(false);
+      m_form->setLibraryChanged(false);
       m_form.reset();
     }
     EXPECT_TRUE(dialogs.answers.empty()) << "unused answers";
@@ -68,7 +68,7 @@ protected:
   QString dirPath() const { return m_dir.path(); }
 
   void start(const QString &commandLineFile = {}) {
-    m_form = std::make_unique<TForm1>(ProgramFolder(m_dir.path()), *m_settings, dialogs, commandLineFile);
+    m_form = std::make_unique<MainWindow>(ProgramFolder(m_dir.path()), *m_settings, dialogs, commandLineFile);
     m_form->resize(1100, 700);
     m_form->show();
     idle();
@@ -86,24 +86,24 @@ protected:
   // Writes a library file with the given entries; every lookup name gets a table of two rows.
   QString writeLibrary(const QString &name, const std::vector<Entry> &entries) {
     QDir().mkpath(QFileInfo(path(name)).absolutePath());
-    TOidFile library;
+    OidLibrary library;
     for (const Entry &e : entries) {
-      auto *entry = new TOidData;
+      auto *entry = new OidEntry;
       entry->name = e.name;
       entry->oid = QStringLiteral("1.3.6.1.2.1.") + QString::number(library.count() + 1);
-      entry->lookupname = e.lookupname;
+      entry->lookupName = e.lookupName;
       library.add(entry);
-      if (!e.lookupname.isEmpty()) {
-        TVekProperty *table = library.Lookups().getitem(e.lookupname);
-        table->DataList().setStrings(0, QStringLiteral("1"));
-        table->DataList().setDescriptions(0, QStringLiteral("up"));
-        table->DataList().AddRow();
-        table->DataList().setStrings(1, QStringLiteral("2"));
-        table->DataList().setDescriptions(1, QStringLiteral("down"));
+      if (!e.lookupName.isEmpty()) {
+        NamedLookup *table = library.lookups().lookup(e.lookupName);
+        table->table().setValue(0, QStringLiteral("1"));
+        table->table().setDescription(0, QStringLiteral("up"));
+        table->table().addRow();
+        table->table().setValue(1, QStringLiteral("2"));
+        table->table().setDescription(1, QStringLiteral("down"));
       }
     }
     const QString file = path(name);
-    library.savetofile(file);
+    library.saveToFile(file);
     return file;
   }
 
@@ -111,9 +111,9 @@ protected:
     start(writeLibrary(QStringLiteral("lib.vqlib"), entries));
   }
 
-  TForm1 &form() { return *m_form; }
-  LibraryTreeView *tree() { return m_form->treeview(); }
-  LibraryTreeModel *model() { return m_form->treeview()->libraryModel(); }
+  MainWindow &form() { return *m_form; }
+  LibraryTreeView *tree() { return m_form->tree(); }
+  LibraryTreeModel *model() { return m_form->tree()->libraryModel(); }
   QAction *action(const char *name) {
     auto *a = m_form->findChild<QAction *>(QString::fromLatin1(name));
     EXPECT_NE(a, nullptr) << name;
@@ -172,15 +172,15 @@ protected:
 
   QStringList names() {
     QStringList result;
-    for (int i = 0; i < m_form->oidlist().count(); ++i) result << m_form->oidlist().GetOidData(i)->name;
+    for (int i = 0; i < m_form->library().count(); ++i) result << m_form->library().entry(i)->name;
     return result;
   }
 
   static QStringList namesIn(const QString &file) {
-    TOidFile library;
-    EXPECT_EQ(library.loadfromfile(file), QString());
+    OidLibrary library;
+    EXPECT_EQ(library.loadFile(file), QString());
     QStringList result;
-    for (int i = 0; i < library.count(); ++i) result << library.GetOidData(i)->name;
+    for (int i = 0; i < library.count(); ++i) result << library.entry(i)->name;
     return result;
   }
 
@@ -191,7 +191,7 @@ protected:
 private:
   QTemporaryDir m_dir;
   std::unique_ptr<SettingsStore> m_settings;
-  std::unique_ptr<TForm1> m_form;
+  std::unique_ptr<MainWindow> m_form;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -203,13 +203,13 @@ TEST_F(MainWindowTest, StartsEmptyWithoutArguments) {
   EXPECT_EQ(model()->rowCount(), 0);
   EXPECT_FALSE(tree()->selectedNode().isValid());
   EXPECT_EQ(form().statusText(), QStringLiteral("0 OIDs in 0 Groups"));
-  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Empty);
+  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Empty);
   EXPECT_FALSE(edit("AgentEdit")->isEnabled());
   EXPECT_EQ(widget<QLineEdit>("ScaleEdit")->text(), QStringLiteral("1"));
   // No monitor installed: the command is not there at all; no own key: dialogs start beside the program.
   EXPECT_FALSE(action("SaveToVOLQ1")->isVisible());
-  EXPECT_EQ(form().mibpath(), QDir::toNativeSeparators(programFolder()));
-  EXPECT_EQ(form().oidpath(), QDir::toNativeSeparators(programFolder()));
+  EXPECT_EQ(form().mibFolder(), QDir::toNativeSeparators(programFolder()));
+  EXPECT_EQ(form().libraryFolder(), QDir::toNativeSeparators(programFolder()));
 }
 
 TEST_F(MainWindowTest, StartsWithTheLibraryNamedOnTheCommandLine) {
@@ -218,9 +218,9 @@ TEST_F(MainWindowTest, StartsWithTheLibraryNamedOnTheCommandLine) {
   // The caption shows the path exactly as it was passed.
   const QString asPassed = QDir(path(QString())).path() + QStringLiteral("/./lib.vqlib");
   start(asPassed);
-  EXPECT_EQ(form().windowTitle(), form().captionstring() + asPassed);
-  EXPECT_EQ(form().filename(), asPassed);
-  EXPECT_FALSE(form().listchanged());
+  EXPECT_EQ(form().windowTitle(), form().captionPrefix() + asPassed);
+  EXPECT_EQ(form().fileName(), asPassed);
+  EXPECT_FALSE(form().libraryChanged());
   EXPECT_EQ(dumpTree(), QStringLiteral("a(g(x)) b(g(y)) a(g(z) h(w))"));
   EXPECT_EQ(form().statusText(), QStringLiteral("4 OIDs in 4 Groups"));
   // The first agent is selected and expanded one level, the panel stays empty.
@@ -228,14 +228,14 @@ TEST_F(MainWindowTest, StartsWithTheLibraryNamedOnTheCommandLine) {
   EXPECT_TRUE(tree()->isExpanded(node({0})));
   EXPECT_FALSE(tree()->isExpanded(node({0, 0})));
   EXPECT_FALSE(tree()->isExpanded(node({2})));
-  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Empty);
+  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Empty);
 
   // The command-line open leaves the dialogs' folder alone.
   dialogs.files.push_back(QString());
   trigger("Open1");
   ASSERT_EQ(dialogs.fileRequests.size(), 1u);
   EXPECT_EQ(dialogs.fileRequests[0].folder, QDir::toNativeSeparators(programFolder()));
-  EXPECT_EQ(form().filename(), asPassed);
+  EXPECT_EQ(form().fileName(), asPassed);
   (void)file;
 }
 
@@ -246,11 +246,11 @@ TEST_F(MainWindowTest, ReadsStoredFoldersWhateverTheirKeysLetterCase) {
   ASSERT_TRUE(SettingsStore(path(QStringLiteral("settings.ini")))
                   .writeValue(kMonitorKey, QStringLiteral("other"), QStringLiteral("1")));
   restart();
-  EXPECT_EQ(form().mibpath(), QStringLiteral("/srv/mibs/"));
-  // The key holds no "oidpath": the library dialogs start in the folder named by one separator.
-  EXPECT_EQ(form().oidpath(), QStringLiteral("/"));
+  EXPECT_EQ(form().mibFolder(), QStringLiteral("/srv/mibs/"));
+  // The key holds no "libraryFolder": the library dialogs start in the folder named by one separator.
+  EXPECT_EQ(form().libraryFolder(), QStringLiteral("/"));
   // The monitor's key without "installpath" still shows the command, aimed at the root folder.
-  EXPECT_EQ(form().volqpath(), QStringLiteral("/"));
+  EXPECT_EQ(form().monitorFolder(), QStringLiteral("/"));
   EXPECT_TRUE(action("SaveToVOLQ1")->isVisible());
 }
 
@@ -259,12 +259,12 @@ TEST_F(MainWindowTest, OpenRemembersItsFolderAcrossARestart) {
   start();
   dialogs.files.push_back(file);
   trigger("Open1");
-  EXPECT_EQ(form().filename(), file);
+  EXPECT_EQ(form().fileName(), file);
   const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath()) + u'/';
-  EXPECT_EQ(form().oidpath(), folder);
+  EXPECT_EQ(form().libraryFolder(), folder);
 
   restart();
-  EXPECT_EQ(form().oidpath(), folder);
+  EXPECT_EQ(form().libraryFolder(), folder);
   dialogs.files.push_back(QString());
   trigger("Open1");
   EXPECT_EQ(dialogs.fileRequests.back().folder, folder);
@@ -286,7 +286,7 @@ TEST_F(MainWindowTest, HelpOpensOurPageAndAboutShowsTheVersion) {
   trigger("About1");
   EXPECT_EQ(dialogs.modalRuns, 1);
   EXPECT_EQ(title, QStringLiteral("About Tolvane for Volq Network Monitor"));
-  EXPECT_TRUE(shown.contains(form().aboutstring()));
+  EXPECT_TRUE(shown.contains(form().aboutText()));
   EXPECT_FALSE(shown.contains(QStringLiteral("*version*"), Qt::CaseInsensitive));
 
   AboutBox box;
@@ -301,7 +301,7 @@ TEST_F(MainWindowTest, HelpOpensOurPageAndAboutShowsTheVersion) {
 TEST_F(MainWindowTest, ClickingAnEntryShowsItAndApplyStoresIt) {
   startWith({{"IF-MIB|if|in octets", "oid.if"}, {"IF-MIB|if|out octets"}});
   click(node({0, 0, 0}));
-  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Entry);
+  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Entry);
   EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("IF-MIB"));
   EXPECT_EQ(edit("GroupEdit")->text(), QStringLiteral("if"));
   EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("in octets"));
@@ -312,16 +312,16 @@ TEST_F(MainWindowTest, ClickingAnEntryShowsItAndApplyStoresIt) {
   type(edit("IndicatorEdit"), QStringLiteral("Traffic"));
   widget<QPlainTextEdit>("DescriptionMemo")->setPlainText(QStringLiteral("line one\nline two"));
   idle();
-  EXPECT_TRUE(form().entrychanged());
+  EXPECT_TRUE(form().entryChanged());
   EXPECT_TRUE(widget<QPushButton>("ApplyButton")->isEnabled());
   QTest::mouseClick(widget<QPushButton>("ApplyButton"), Qt::LeftButton);
   idle();
-  TOidData *entry = form().oidlist().GetOidData(0);
+  OidEntry *entry = form().library().entry(0);
   EXPECT_EQ(entry->indicator, QStringLiteral("Traffic"));
   EXPECT_EQ(entry->description, QStringLiteral("line one\r\nline two"));
-  EXPECT_EQ(entry->lookupname, QStringLiteral("oid.if"));
-  EXPECT_TRUE(form().listchanged());
-  EXPECT_FALSE(form().entrychanged());
+  EXPECT_EQ(entry->lookupName, QStringLiteral("oid.if"));
+  EXPECT_TRUE(form().libraryChanged());
+  EXPECT_FALSE(form().entryChanged());
   EXPECT_FALSE(widget<QPushButton>("ApplyButton")->isEnabled());
   EXPECT_EQ(tree()->selectedNode(), node({0, 0, 0}));
   EXPECT_TRUE(tree()->hasFocus());
@@ -335,8 +335,8 @@ TEST_F(MainWindowTest, ApplyingANewNameRebuildsAndSelectsTheEntry) {
   EXPECT_EQ(names(), (QStringList{"a|g|x", "a|h|y"}));
   EXPECT_EQ(dumpTree(), QStringLiteral("a(g(x) h(y))"));
   EXPECT_EQ(tree()->selectedNode(), node({0, 1, 0}));
-  EXPECT_EQ(form().current(), form().oidlist().GetOidData(1));
-  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Entry);
+  EXPECT_EQ(form().current(), form().library().entry(1));
+  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Entry);
 }
 
 TEST_F(MainWindowTest, NameWithoutBarsIsStoredAsThreeParts) {
@@ -351,13 +351,13 @@ TEST_F(MainWindowTest, NameWithoutBarsIsStoredAsThreeParts) {
 TEST_F(MainWindowTest, TrapEntriesKeepTheirValueModeAndUnknownLookupsShowNothing) {
   const QString file = path(QStringLiteral("trap.vqlib"));
   {
-    TOidFile library;
-    auto *entry = new TOidData;
+    OidLibrary library;
+    auto *entry = new OidEntry;
     entry->name = QStringLiteral("a|g|trap");
-    entry->typ = vmTrap;
-    entry->lookupname = QStringLiteral("oid.missing");
+    entry->valueMode = ValueMode::Trap;
+    entry->lookupName = QStringLiteral("oid.missing");
     library.add(entry);
-    library.savetofile(file);
+    library.saveToFile(file);
   }
   start(file);
   click(node({0, 0, 0}));
@@ -365,7 +365,7 @@ TEST_F(MainWindowTest, TrapEntriesKeepTheirValueModeAndUnknownLookupsShowNothing
   EXPECT_TRUE(widget<QPlainTextEdit>("LookupMemo")->toPlainText().isEmpty());
   type(edit("IndicatorEdit"), QStringLiteral("i"));
   trigger("ChangesApplyAction");
-  EXPECT_EQ(form().oidlist().GetOidData(0)->typ, vmTrap);
+  EXPECT_EQ(form().library().entry(0)->valueMode, ValueMode::Trap);
 }
 
 struct QuestionCase {
@@ -391,9 +391,9 @@ TEST_F(MainWindowTest, UnappliedEditsAreAskedAboutBeforeTheSelectionMoves) {
     ASSERT_EQ(dialogs.lastMessage(), kDataWasEdited);
     EXPECT_EQ(dialogs.messages.size(), 1u) << "one click asks once";
     EXPECT_EQ(tree()->selectedNode(), c.selectionMoves ? node({0, 0, 1}) : node({0, 0, 0}));
-    EXPECT_EQ(form().oidlist().GetOidData(0)->indicator, c.stored ? QStringLiteral("edited") : QString());
-    EXPECT_EQ(form().entrychanged(), c.stillPending);
-    EXPECT_EQ(form().listchanged(), c.stored);
+    EXPECT_EQ(form().library().entry(0)->indicator, c.stored ? QStringLiteral("edited") : QString());
+    EXPECT_EQ(form().entryChanged(), c.stillPending);
+    EXPECT_EQ(form().libraryChanged(), c.stored);
     EXPECT_EQ(edit("IndicatorEdit")->text(),
               c.stillPending || c.stored ? QStringLiteral("edited") : QString());
     dialogs.messages.clear();
@@ -419,10 +419,10 @@ TEST_F(MainWindowTest, YesWithANewNameRebuildsAndKeepsTheAppliedEntryShown) {
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(names(), (QStringList{"a|g|x", "c|g|y"}));
     EXPECT_EQ(tree()->selectedNode(), node({0}));
-    EXPECT_EQ(form().current(), form().oidlist().GetOidData(1));
+    EXPECT_EQ(form().current(), form().library().entry(1));
     EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("c"));
-    EXPECT_FALSE(form().entrychanged());
-    EXPECT_TRUE(form().listchanged());
+    EXPECT_FALSE(form().entryChanged());
+    EXPECT_TRUE(form().libraryChanged());
     dialogs.messages.clear();
   }
 }
@@ -435,8 +435,8 @@ TEST_F(MainWindowTest, YesForANewEntryStoresNothingAndKeepsItsEdits) {
   click(node({0}));
   EXPECT_EQ(names(), QStringList{"a|g|x"});
   EXPECT_FALSE(tree()->selectedNode().isValid());
-  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::NewEntry);
-  EXPECT_TRUE(form().entrychanged());
+  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::NewEntry);
+  EXPECT_TRUE(form().entryChanged());
   EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("draft"));
 }
 
@@ -447,7 +447,7 @@ TEST_F(MainWindowTest, EscapeCancelsEditsInTheMode) {
   QTest::keyClick(edit("NameEdit"), Qt::Key_Escape);
   idle();
   EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("x"));
-  EXPECT_FALSE(form().entrychanged());
+  EXPECT_FALSE(form().entryChanged());
   EXPECT_EQ(names(), QStringList{"a|g|x"});
 }
 
@@ -455,7 +455,7 @@ TEST_F(MainWindowTest, AddOidPrefillsFromTheSelectedNode) {
   // Nothing selected: nothing typed yet, so nothing to apply.
   start();
   trigger("Add1");
-  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::NewEntry);
+  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::NewEntry);
   EXPECT_FALSE(action("ChangesApplyAction")->isEnabled());
   type(edit("NameEdit"), QStringLiteral("n"));
   EXPECT_TRUE(action("ChangesApplyAction")->isEnabled());
@@ -478,7 +478,7 @@ TEST_F(MainWindowTest, AddOidPrefillsFromTheSelectedNode) {
   trigger("ChangesApplyAction");
   EXPECT_EQ(names(), (QStringList{"a|g|x", "a|g|new"}));
   EXPECT_EQ(tree()->selectedNode(), node({0, 0, 1}));
-  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Entry);
+  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Entry);
 }
 
 struct DeleteCase {
@@ -504,8 +504,8 @@ TEST_F(MainWindowTest, DeleteOidRemovesTheEntryGroupOrAgentOfTheNode) {
     click(node(c.node));
     trigger("Delete1");
     EXPECT_EQ(names(), c.left) << dumpTree().toStdString();
-    EXPECT_TRUE(form().listchanged());
-    EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Empty);
+    EXPECT_TRUE(form().libraryChanged());
+    EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Empty);
     TearDown();
   }
 }
@@ -539,13 +539,13 @@ TEST_F(MainWindowTest, SaveWithoutANameSavesAsAndAddsTheExtension) {
   type(edit("AgentEdit"), QStringLiteral("a"));
   type(edit("NameEdit"), QStringLiteral("x"));
   trigger("ChangesApplyAction");
-  ASSERT_TRUE(form().listchanged());
+  ASSERT_TRUE(form().libraryChanged());
   dialogs.files.push_back(path(QStringLiteral("typed")));
   trigger("Save1");
   const QString saved = path(QStringLiteral("typed.vqlib"));
-  EXPECT_EQ(form().filename(), saved);
-  EXPECT_EQ(form().windowTitle(), form().captionstring() + saved);
-  EXPECT_FALSE(form().listchanged());
+  EXPECT_EQ(form().fileName(), saved);
+  EXPECT_EQ(form().windowTitle(), form().captionPrefix() + saved);
+  EXPECT_FALSE(form().libraryChanged());
   EXPECT_EQ(namesIn(saved), QStringList{"a||x"});
   EXPECT_EQ(SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")),
             QDir::toNativeSeparators(dirPath()) + u'/');
@@ -559,7 +559,7 @@ TEST_F(MainWindowTest, AFailedSaveReportsAndKeepsTheChangedFlag) {
   trigger("SaveAs1");
   ASSERT_FALSE(dialogs.messages.empty());
   EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Critical);
-  EXPECT_TRUE(form().listchanged());
+  EXPECT_TRUE(form().libraryChanged());
   EXPECT_EQ(form().statusText(), QStringLiteral("Saving..."));
 }
 
@@ -570,19 +570,19 @@ TEST_F(MainWindowTest, SaveAsAppliesPendingEditsOfTheShownEntry) {
   dialogs.files.push_back(path(QStringLiteral("copy.vqlib")));
   trigger("SaveAs1");
   EXPECT_EQ(namesIn(path(QStringLiteral("copy.vqlib"))), QStringList{"a|g|y"});
-  EXPECT_FALSE(form().entrychanged());
+  EXPECT_FALSE(form().entryChanged());
 }
 
 TEST_F(MainWindowTest, NoThenCancelledOpenKeepsTheLibraryButForgetsTheChange) {
   startWith({{"a|g|x"}});
   trigger("Delete1");  // the agent node is selected
-  ASSERT_TRUE(form().listchanged());
+  ASSERT_TRUE(form().libraryChanged());
   dialogs.answers.push_back(QMessageBox::No);
   dialogs.files.push_back(QString());
   trigger("Open1");
   EXPECT_EQ(dialogs.messages.at(0).text, kUnsavedBeforeProceeding);
-  EXPECT_EQ(form().oidlist().count(), 0);
-  EXPECT_FALSE(form().listchanged());
+  EXPECT_EQ(form().library().count(), 0);
+  EXPECT_FALSE(form().libraryChanged());
   EXPECT_TRUE(form().close()) << "nothing left to ask";
 }
 
@@ -611,11 +611,11 @@ TEST_F(MainWindowTest, NewAsksAndEmptiesTheDocument) {
   trigger("Delete1");
   dialogs.answers.push_back(QMessageBox::Cancel);
   trigger("NewOIDFile1");
-  EXPECT_FALSE(form().filename().isEmpty());
+  EXPECT_FALSE(form().fileName().isEmpty());
   dialogs.answers.push_back(QMessageBox::No);
   trigger("NewOIDFile1");
-  EXPECT_TRUE(form().filename().isEmpty());
-  EXPECT_EQ(form().windowTitle(), form().captionstring());
+  EXPECT_TRUE(form().fileName().isEmpty());
+  EXPECT_EQ(form().windowTitle(), form().captionPrefix());
   EXPECT_EQ(form().statusText(), QStringLiteral("0 OIDs in 0 Groups"));
 }
 
@@ -636,20 +636,20 @@ TEST_F(MainWindowTest, RefusedOrBrokenFilesLeaveANewDocument) {
   trigger("Open1");
   EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("Can not open encrypted oid file."));
   EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Information);
-  EXPECT_TRUE(form().filename().isEmpty());
-  EXPECT_EQ(form().oidlist().count(), 0);
+  EXPECT_TRUE(form().fileName().isEmpty());
+  EXPECT_EQ(form().library().count(), 0);
   EXPECT_EQ(model()->rowCount(), 0);
   EXPECT_EQ(form().current(), nullptr);
-  EXPECT_EQ(form().windowTitle(), form().captionstring());
+  EXPECT_EQ(form().windowTitle(), form().captionPrefix());
 
   start(good);
   dialogs.files.push_back(broken.fileName());
   trigger("Open1");
   EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Critical);
   EXPECT_FALSE(dialogs.lastMessage().isEmpty());
-  EXPECT_TRUE(form().filename().isEmpty()) << "a later Save must not overwrite the old file";
+  EXPECT_TRUE(form().fileName().isEmpty()) << "a later Save must not overwrite the old file";
   EXPECT_EQ(model()->rowCount(), 0);
-  EXPECT_EQ(form().oidlist().count(), 0);
+  EXPECT_EQ(form().library().count(), 0);
 }
 
 TEST_F(MainWindowTest, OpenPutsThePanelIntoEmptyMode) {
@@ -659,10 +659,10 @@ TEST_F(MainWindowTest, OpenPutsThePanelIntoEmptyMode) {
   type(edit("IndicatorEdit"), QStringLiteral("pending"));
   dialogs.files.push_back(other);
   trigger("Open1");
-  EXPECT_EQ(form().editorMode(), TForm1::EditorMode::Empty);
+  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Empty);
   EXPECT_EQ(form().current(), nullptr);
-  EXPECT_FALSE(form().entrychanged());
-  EXPECT_EQ(form().filename(), other);
+  EXPECT_FALSE(form().entryChanged());
+  EXPECT_EQ(form().fileName(), other);
 }
 
 TEST_F(MainWindowTest, SaveForTheMonitorWritesACopyIntoItsLibraryFolder) {
@@ -680,7 +680,7 @@ TEST_F(MainWindowTest, SaveForTheMonitorWritesACopyIntoItsLibraryFolder) {
   EXPECT_TRUE(QFile::exists(copy));
   EXPECT_EQ(namesIn(copy), QStringList{"a|g|y"});
   EXPECT_EQ(form().windowTitle(), caption);
-  EXPECT_TRUE(form().listchanged());
+  EXPECT_TRUE(form().libraryChanged());
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -690,9 +690,9 @@ TEST_F(MainWindowTest, SaveForTheMonitorWritesACopyIntoItsLibraryFolder) {
 TEST_F(MainWindowTest, PartialSelectionSavesExactlyTheTickedEntriesWithTheirLookups) {
   startWith({{"a|g|x", "oid.x"}, {"a|g|y", "oid.y"}, {"a|h|z", "oid.z"}, {"b|g|w"}, {"b|g|x", "oid.x"}});
   trigger("POPrepareAction");
-  PartialSelectionBox *box = form().partialBox();
+  PartialSelectionBox *box = form().partialSelectionBox();
   EXPECT_TRUE(box->isVisible());
-  EXPECT_FALSE(form().editorPanel()->isEnabled());
+  EXPECT_FALSE(form().editor()->isEnabled());
   EXPECT_EQ(box->counterText(), QStringLiteral("0 / 5"));
 
   // Space toggles the selected node's check box, as a click on the box does.
@@ -713,38 +713,38 @@ TEST_F(MainWindowTest, PartialSelectionSavesExactlyTheTickedEntriesWithTheirLook
   idle();
   ASSERT_EQ(dialogs.fileRequests.size(), 1u);
   EXPECT_EQ(dialogs.fileRequests[0].fileName, QStringLiteral("Partial lib.vqlib"));
-  TOidFile saved;
-  ASSERT_EQ(saved.loadfromfile(path(QStringLiteral("part.vqlib"))), QString());
+  OidLibrary saved;
+  ASSERT_EQ(saved.loadFile(path(QStringLiteral("part.vqlib"))), QString());
   ASSERT_EQ(saved.count(), 2);
-  EXPECT_EQ(saved.GetOidData(0)->name, QStringLiteral("a|g|x"));
-  EXPECT_EQ(saved.GetOidData(1)->name, QStringLiteral("b|g|x"));
-  EXPECT_EQ(saved.Lookups().Count(), 1);
-  EXPECT_EQ(saved.Lookups().getnames(0), QStringLiteral("oid.x"));
+  EXPECT_EQ(saved.entry(0)->name, QStringLiteral("a|g|x"));
+  EXPECT_EQ(saved.entry(1)->name, QStringLiteral("b|g|x"));
+  EXPECT_EQ(saved.lookups().count(), 1);
+  EXPECT_EQ(saved.lookups().keyAt(0), QStringLiteral("oid.x"));
   EXPECT_FALSE(form().partialActive());
   EXPECT_FALSE(box->isVisible());
-  EXPECT_TRUE(form().editorPanel()->isEnabled());
-  EXPECT_EQ(form().partialFilepath(), QDir::toNativeSeparators(dirPath()) + u'/');
+  EXPECT_TRUE(form().editor()->isEnabled());
+  EXPECT_EQ(form().partialFolder(), QDir::toNativeSeparators(dirPath()) + u'/');
 }
 
 TEST_F(MainWindowTest, PartialSelectionAllNoneCancelAndDuplicates) {
   startWith({{"a|g|x"}, {"b|g|x"}});
   // Rename b|g|x to a|g|x without a rebuild of the library order: two entries of one name.
-  form().oidlist().GetOidData(1)->name = QStringLiteral("a|g|x");
-  form().oidlist().GetOidData(1)->oid = QStringLiteral("9.9");
-  form().RebuildTree();
+  form().library().entry(1)->name = QStringLiteral("a|g|x");
+  form().library().entry(1)->oid = QStringLiteral("9.9");
+  form().rebuildTree();
   trigger("POPrepareAction");
   trigger("POAllAction");
-  EXPECT_EQ(form().partialBox()->counterText(), QStringLiteral("2 / 2"));
+  EXPECT_EQ(form().partialSelectionBox()->counterText(), QStringLiteral("2 / 2"));
   dialogs.files.push_back(path(QStringLiteral("dup.vqlib")));
   trigger("POSaveAction");
-  TOidFile saved;
-  ASSERT_EQ(saved.loadfromfile(path(QStringLiteral("dup.vqlib"))), QString());
+  OidLibrary saved;
+  ASSERT_EQ(saved.loadFile(path(QStringLiteral("dup.vqlib"))), QString());
   ASSERT_EQ(saved.count(), 1);
-  EXPECT_EQ(saved.GetOidData(0)->oid, QStringLiteral("9.9")) << "the one lower in the tree";
+  EXPECT_EQ(saved.entry(0)->oid, QStringLiteral("9.9")) << "the one lower in the tree";
 
   trigger("POPrepareAction");
   trigger("PONoneAction");
-  EXPECT_EQ(form().partialBox()->counterText(), QStringLiteral("0 / 2"));
+  EXPECT_EQ(form().partialSelectionBox()->counterText(), QStringLiteral("0 / 2"));
   dialogs.files.push_back(path(QStringLiteral("none.vqlib")));
   trigger("MenuSavePartialAction");
   EXPECT_EQ(namesIn(path(QStringLiteral("none.vqlib"))), QStringList());
@@ -776,7 +776,7 @@ TEST_F(MainWindowTest, CommandsAreEnabledByTreeAndPartialState) {
   trigger("POPrepareAction");
   for (const char *name : whenPartial) EXPECT_TRUE(action(name)->isEnabled()) << name;
   EXPECT_FALSE(action("SaveToVOLQ1")->isEnabled());
-  EXPECT_FALSE(form().editorPanel()->isEnabled());
+  EXPECT_FALSE(form().editor()->isEnabled());
   for (const char *name : always) EXPECT_TRUE(action(name)->isEnabled()) << name;
 
   // Menu shortcuts as users know them.

@@ -57,7 +57,7 @@ TEST(ParseErrorDialog, ShowsTheErrorLineAsTheTenthVisibleLine) {
     out.write(bytes);
     out.close();
 
-    Tperror dialog;
+    ParseErrorDialog dialog;
     dialog.setError(file, QStringLiteral("Identifier or Type expected."), position);
     dialog.show();
     QCoreApplication::processEvents();
@@ -80,7 +80,7 @@ TEST(ParseErrorDialog, ShowsTheErrorLineAsTheTenthVisibleLine) {
 }
 
 TEST(ParseErrorDialog, AnUnreadableFileIsSaidInTheStatusBar) {
-  Tperror dialog;
+  ParseErrorDialog dialog;
   dialog.setError(QStringLiteral("/nonexistent/folder/X-MIB.mib"), QStringLiteral("Missing import module: X"),
                   10);
   EXPECT_EQ(dialog.lineText(), QStringLiteral("1"));

@@ -7,7 +7,7 @@
 
 #include "entryeditor.h"
 #include "entrysearch.h"
-#include "searchdlg.h"
+#include "searchdialog.h"
 #include "testapplication.h"
 #include "windowtestfixture.h"
 
@@ -64,10 +64,10 @@ protected:
 
   // Answers the search dialog: types the texts, sets the boxes and clicks its button.
   void answerSearch(const QString &find,
-                    std::initializer_list<QCheckBox *(Tsearchdlg::*)() const> checked = {},
+                    std::initializer_list<QCheckBox *(SearchDialog::*)() const> checked = {},
                     bool caseSensitive = false, const QString &replace = {}) {
     dialogs.onModal = [=, this](QDialog &dialog) {
-      auto *search = qobject_cast<Tsearchdlg *>(&dialog);
+      auto *search = qobject_cast<SearchDialog *>(&dialog);
       ASSERT_NE(search, nullptr);
       search->show();
       idle();
@@ -92,7 +92,7 @@ protected:
   }
 
   QString found() const {
-    const QModelIndex at = const_cast<SearchTest *>(this)->form().findpos();
+    const QModelIndex at = const_cast<SearchTest *>(this)->form().searchPosition();
     return at.isValid() ? const_cast<SearchTest *>(this)->model()->caption(at) : QString();
   }
   QString shownName() { return form().current() ? form().current()->name : QString(); }
@@ -112,19 +112,19 @@ TEST_F(SearchTest, FindNextAndPreviousWalkTheMatchesAndWrapAfterNotFound) {
   tree()->collapseAll();
   answerSearch(QStringLiteral("octets"));
   trigger("FindAction");
-  EXPECT_EQ(form().searchdlg()->windowTitle(), QStringLiteral("Search"));
-  EXPECT_EQ(form().searchdlg()->okButton()->text(), QStringLiteral("Find"));
-  EXPECT_FALSE(form().searchdlg()->replaceEdit()->isVisible());
+  EXPECT_EQ(form().searchDialog()->windowTitle(), QStringLiteral("Search"));
+  EXPECT_EQ(form().searchDialog()->okButton()->text(), QStringLiteral("Find"));
+  EXPECT_FALSE(form().searchDialog()->replaceEdit()->isVisible());
   // Found in a collapsed group: revealed, selected and shown.
   EXPECT_EQ(found(), QStringLiteral("ifInOctets"));
-  EXPECT_EQ(tree()->selectedNode(), form().findpos());
-  EXPECT_TRUE(tree()->isExpanded(form().findpos().parent()));
+  EXPECT_EQ(tree()->selectedNode(), form().searchPosition());
+  EXPECT_TRUE(tree()->isExpanded(form().searchPosition().parent()));
   EXPECT_EQ(shownName(), QStringLiteral("IF-MIB|ifTable|ifInOctets"));
 
   // Find Previous from the first match: nothing before it.
   key(Qt::Key_F3, Qt::ShiftModifier);
   EXPECT_EQ(dialogs.lastMessage(), notFound(QStringLiteral("octets")));
-  EXPECT_FALSE(form().findpos().isValid());
+  EXPECT_FALSE(form().searchPosition().isValid());
   // After "not found" Find Previous looks at the first node only (an agent).
   key(Qt::Key_F3, Qt::ShiftModifier);
   EXPECT_EQ(dialogs.messages.size(), 2u);
@@ -139,7 +139,7 @@ TEST_F(SearchTest, FindNextAndPreviousWalkTheMatchesAndWrapAfterNotFound) {
   key(Qt::Key_F3);
   key(Qt::Key_F3);
   EXPECT_EQ(dialogs.messages.size(), 3u);
-  EXPECT_FALSE(form().findpos().isValid());
+  EXPECT_FALSE(form().searchPosition().isValid());
   key(Qt::Key_F3);
   EXPECT_EQ(found(), QStringLiteral("ifInOctets"));
 }
@@ -148,7 +148,7 @@ TEST_F(SearchTest, FieldsAndCaseDecideWhatMatches) {
   struct Case {
     const char *name;
     QString find;
-    std::initializer_list<QCheckBox *(Tsearchdlg::*)() const> fields;
+    std::initializer_list<QCheckBox *(SearchDialog::*)() const> fields;
     bool caseSensitive;
     QString expected;  // empty: not found
   };
@@ -161,15 +161,15 @@ TEST_F(SearchTest, FieldsAndCaseDecideWhatMatches) {
        QStringLiteral("ifOutOctets")},
       {"description only",
        QStringLiteral("octets"),
-       {&Tsearchdlg::descriptionBox},
+       {&SearchDialog::descriptionBox},
        false,
        QStringLiteral("ifSpeed")},
       {"unit only, case folded",
        QStringLiteral("octets"),
-       {&Tsearchdlg::unitBox},
+       {&SearchDialog::unitBox},
        false,
        QStringLiteral("uptime")},
-      {"OID only", QStringLiteral(".99990.4"), {&Tsearchdlg::oidBox}, false, QStringLiteral("uptime")},
+      {"OID only", QStringLiteral(".99990.4"), {&SearchDialog::oidBox}, false, QStringLiteral("uptime")},
       {"an empty text", QString(), {}, false, {}},
   };
   for (const Case &c : cases) {
@@ -187,22 +187,22 @@ TEST_F(SearchTest, FieldsAndCaseDecideWhatMatches) {
 
 TEST_F(SearchTest, ReplaceChangesTheChosenFieldsAndRegroupsTheTree) {
   // Case folded; the dialog keeps its texts and marks from one use to the next.
-  answerSearch(QStringLiteral("octets"), {&Tsearchdlg::nameBox, &Tsearchdlg::unitBox}, false,
+  answerSearch(QStringLiteral("octets"), {&SearchDialog::nameBox, &SearchDialog::unitBox}, false,
                QStringLiteral("Bytes"));
-  form().setListchanged(false);
+  form().setLibraryChanged(false);
   trigger("Findreplace1");
-  EXPECT_EQ(form().searchdlg()->windowTitle(), QStringLiteral("Replace"));
-  EXPECT_EQ(form().searchdlg()->okButton()->text(), QStringLiteral("Replace"));
+  EXPECT_EQ(form().searchDialog()->windowTitle(), QStringLiteral("Replace"));
+  EXPECT_EQ(form().searchDialog()->okButton()->text(), QStringLiteral("Replace"));
   EXPECT_EQ(names(), (QStringList{"IF-MIB|ifTable|ifInBytes", "IF-MIB|ifTable|ifSpeed",
                                   "IF-MIB|ifTable|ifOutBytes", "HOST|sys|uptime"}));
-  EXPECT_EQ(form().oidlist().GetOidData(3)->units, QStringLiteral("Bytes"));
-  EXPECT_EQ(form().oidlist().GetOidData(1)->description, QStringLiteral("bits per second, not octets"));
-  EXPECT_TRUE(form().listchanged());
-  EXPECT_TRUE(form().searchdlg()->unitBox()->isChecked());
+  EXPECT_EQ(form().library().entry(3)->units, QStringLiteral("Bytes"));
+  EXPECT_EQ(form().library().entry(1)->description, QStringLiteral("bits per second, not octets"));
+  EXPECT_TRUE(form().libraryChanged());
+  EXPECT_TRUE(form().searchDialog()->unitBox()->isChecked());
 
   // Case sensitive: only the exact spelling.
-  answerSearch(QStringLiteral("Bytes"), {&Tsearchdlg::nameBox}, true, QStringLiteral("X"));
-  form().oidlist().GetOidData(0)->name = QStringLiteral("IF-MIB|ifTable|ifInbytes");
+  answerSearch(QStringLiteral("Bytes"), {&SearchDialog::nameBox}, true, QStringLiteral("X"));
+  form().library().entry(0)->name = QStringLiteral("IF-MIB|ifTable|ifInbytes");
   trigger("Findreplace1");
   EXPECT_EQ(names().mid(0, 3),
             (QStringList{"IF-MIB|ifTable|ifInbytes", "IF-MIB|ifTable|ifSpeed", "IF-MIB|ifTable|ifOutX"}));
@@ -225,7 +225,7 @@ TEST_F(SearchTest, ARebuildForgetsThePosition) {
   ASSERT_EQ(found(), QStringLiteral("ifOutOctets"));
   // Deleting the found entry rebuilds the tree: the next search starts at the first node.
   trigger("Delete1");
-  EXPECT_FALSE(form().findpos().isValid());
+  EXPECT_FALSE(form().searchPosition().isValid());
   key(Qt::Key_F3);
   EXPECT_EQ(found(), QStringLiteral("ifInOctets"));
   key(Qt::Key_F3);

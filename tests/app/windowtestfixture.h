@@ -16,8 +16,8 @@
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
 #include "mainwindow.h"
-#include "oiddata.h"
-#include "oidfile.h"
+#include "oidentry.h"
+#include "oidlibrary.h"
 #include "scripteddialogs.h"
 #include "settingsstore.h"
 #include "treedump.h"
@@ -50,7 +50,7 @@ protected:
 
   void TearDown() override {
     if (m_form) {
-      m_form->setListchanged(false);
+      m_form->setLibraryChanged(false);
       m_form.reset();
     }
     EXPECT_TRUE(dialogs.answers.empty()) << "unused answers";
@@ -77,24 +77,24 @@ protected:
     QString units = {};
   };
   QString writeLibrary(const std::vector<Entry> &entries) {
-    TOidFile library;
+    OidLibrary library;
     for (const Entry &e : entries) {
-      auto *entry = new TOidData;
+      auto *entry = new OidEntry;
       entry->name = e.name;
       entry->oid = QStringLiteral("1.3.6.1.4.1.99990.") + QString::number(library.count() + 1);
       entry->description = e.description;
       entry->units = e.units;
       // Only a custom unit keeps its text when the file is read back.
-      if (!e.units.isEmpty()) entry->unittype = sutCustom;
+      if (!e.units.isEmpty()) entry->unitType = UnitType::Custom;
       library.add(entry);
     }
     const QString file = path(QStringLiteral("lib.vqlib"));
-    library.savetofile(file);
+    library.saveToFile(file);
     return file;
   }
 
   void start(const QString &commandLineFile = {}) {
-    m_form = std::make_unique<TForm1>(ProgramFolder(path(QStringLiteral("program"))), *settings, dialogs,
+    m_form = std::make_unique<MainWindow>(ProgramFolder(path(QStringLiteral("program"))), *settings, dialogs,
                                       commandLineFile);
     m_form->resize(1100, 700);
     m_form->show();
@@ -103,9 +103,9 @@ protected:
 
   static void idle() { QCoreApplication::processEvents(); }
 
-  TForm1 &form() { return *m_form; }
-  LibraryTreeView *tree() { return m_form->treeview(); }
-  LibraryTreeModel *model() { return m_form->treeview()->libraryModel(); }
+  MainWindow &form() { return *m_form; }
+  LibraryTreeView *tree() { return m_form->tree(); }
+  LibraryTreeModel *model() { return m_form->tree()->libraryModel(); }
   QAction *action(const char *name) {
     auto *a = m_form->findChild<QAction *>(QString::fromLatin1(name));
     EXPECT_NE(a, nullptr) << name;
@@ -120,7 +120,7 @@ protected:
 
   QStringList names() {
     QStringList result;
-    for (int i = 0; i < m_form->oidlist().count(); ++i) result << m_form->oidlist().GetOidData(i)->name;
+    for (int i = 0; i < m_form->library().count(); ++i) result << m_form->library().entry(i)->name;
     return result;
   }
 
@@ -132,5 +132,5 @@ protected:
 
 private:
   QTemporaryDir m_dir;
-  std::unique_ptr<TForm1> m_form;
+  std::unique_ptr<MainWindow> m_form;
 };

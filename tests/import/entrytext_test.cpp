@@ -34,14 +34,14 @@ TEST(Nicename, BreaksWordsSplitsAcronymsAndReplaces) {
       {"fooIPbarIPbaz", true, {q("IP")}, &none, "foo ip bar ip baz"},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(nicename(q(c.text), c.split, c.acronyms, *c.replacements), q(c.expected)) << c.text;
+    EXPECT_EQ(readableName(q(c.text), c.split, c.acronyms, *c.replacements), q(c.expected)) << c.text;
 }
 
 TEST(Acronyms, AreWordsWithTwoCapitalsSortedWithoutDuplicates) {
-  EXPECT_EQ(collectacronyms(q("The CPU, cpu and Cpu; TCP/IP over ATM-LAN (IPv6) \"SNMPv2\" x")),
+  EXPECT_EQ(collectAcronyms(q("The CPU, cpu and Cpu; TCP/IP over ATM-LAN (IPv6) \"SNMPv2\" x")),
             (QStringList{q("ATM"), q("CPU"), q("IP"), q("IPv6"), q("LAN"), q("SNMPv2"), q("TCP")}));
-  EXPECT_EQ(collectacronyms(q("Tcp tcp TCP tCP")), QStringList{q("TCP")});
-  EXPECT_TRUE(collectacronyms(QString()).isEmpty());
+  EXPECT_EQ(collectAcronyms(q("Tcp tcp TCP tCP")), QStringList{q("TCP")});
+  EXPECT_TRUE(collectAcronyms(QString()).isEmpty());
 }
 
 TEST(Units, FirstFragmentOfTheTableWins) {
@@ -68,10 +68,10 @@ TEST(Units, FirstFragmentOfTheTableWins) {
   };
   for (const Case &c : cases) {
     const UnitInfo info = unitsForName(q(c.name));
-    EXPECT_EQ(info.unittype, c.type) << c.name;
+    EXPECT_EQ(info.unitType, c.type) << c.name;
     EXPECT_EQ(info.units, q(c.units)) << c.name;
     EXPECT_EQ(info.scale, q(c.scale)) << c.name;
-    EXPECT_EQ(info.scalemultiply, c.multiply) << c.name;
+    EXPECT_EQ(info.scaleMultiply, c.multiply) << c.name;
     EXPECT_EQ(info.indicator, q(c.indicator)) << c.name;
   }
 }

@@ -13,43 +13,43 @@ TEST_F(Import, WorkedExampleEntriesMatchFieldByField) {
   put("/u/DEMO-MIB.mib", readSource(q(TOLVANE_SOURCE_DIR "/tests/import/fixtures/DEMO-MIB.mib")));
   ASSERT_TRUE(import("/u/DEMO-MIB.mib"));
 
-  const TOidData *cpu = entryNamed(q("DEMO-MIB|demo system|demo cpu load percent"));
+  const OidEntry *cpu = entryNamed(q("DEMO-MIB|demo system|demo cpu load percent"));
   ASSERT_NE(cpu, nullptr) << names().join(u'\n').toStdString();
   EXPECT_EQ(cpu->oid, q("1.3.6.1.4.1.99999.1.3.0"));
-  EXPECT_EQ(cpu->kind, mkDirect);
-  EXPECT_EQ(cpu->typ, vmAbsolute);
+  EXPECT_EQ(cpu->kind, EntryKind::Direct);
+  EXPECT_EQ(cpu->valueMode, ValueMode::Absolute);
   EXPECT_EQ(cpu->indicator, q("demo cpu load"));
   EXPECT_EQ(cpu->units, q("%"));
-  EXPECT_EQ(cpu->unittype, sutPercent);
+  EXPECT_EQ(cpu->unitType, UnitType::Percent);
   EXPECT_EQ(cpu->scale, q("1"));
-  EXPECT_FALSE(cpu->scalemultiply);
+  EXPECT_FALSE(cpu->scaleMultiply);
   EXPECT_EQ(cpu->max, 100);
   EXPECT_EQ(cpu->description, q("The load of the CPU over the last minute."));
-  EXPECT_TRUE(cpu->lookupname.isEmpty());
+  EXPECT_TRUE(cpu->lookupName.isEmpty());
 
-  const TOidData *rx = entryNamed(
+  const OidEntry *rx = entryNamed(
       q("DEMO-MIB|demo if: #[1.3.6.1.4.1.99999.1.5.1.1]|demo if rxkbytes: #[1.3.6.1.4.1.99999.1.5.1.2]"));
   ASSERT_NE(rx, nullptr) << names().join(u'\n').toStdString();
   EXPECT_EQ(rx->oid, q("1.3.6.1.4.1.99999.1.5.1.3"));
-  EXPECT_EQ(rx->kind, mkTable);
-  EXPECT_EQ(rx->typ, vmDiff);
+  EXPECT_EQ(rx->kind, EntryKind::Table);
+  EXPECT_EQ(rx->valueMode, ValueMode::Difference);
   EXPECT_EQ(rx->indicator, q("demo if rx"));
   EXPECT_EQ(rx->units, q("bytes"));
-  EXPECT_EQ(rx->unittype, sutBytes);
+  EXPECT_EQ(rx->unitType, UnitType::Bytes);
   EXPECT_EQ(rx->scale, q("1024"));
-  EXPECT_TRUE(rx->scalemultiply);
+  EXPECT_TRUE(rx->scaleMultiply);
   EXPECT_EQ(rx->max, 0);
-  EXPECT_TRUE(rx->isunsigned);
-  EXPECT_FALSE(rx->is64bit);
+  EXPECT_TRUE(rx->isUnsigned);
+  EXPECT_FALSE(rx->is64Bit);
 
-  const TOidData *name = entryWithOid("1.3.6.1.4.1.99999.1.5.1.4");
+  const OidEntry *name = entryWithOid("1.3.6.1.4.1.99999.1.5.1.4");
   ASSERT_NE(name, nullptr);
-  EXPECT_EQ(name->typ, vmString);
+  EXPECT_EQ(name->valueMode, ValueMode::String);
 
   // Report: no module but the two found through the search; every object resolved.
-  EXPECT_EQ(library.importstat().importedlist, (QStringList{q("SNMPv2-SMI=1"), q("SNMPv2-TC=1")}));
-  EXPECT_EQ(library.importstat().validoidlist.size(), 2 * 6);
-  EXPECT_EQ(library.importstat().usedoidlist.size(), 6);
+  EXPECT_EQ(library.statistics().importedModules, (QStringList{q("SNMPv2-SMI=1"), q("SNMPv2-TC=1")}));
+  EXPECT_EQ(library.statistics().validOids.size(), 2 * 6);
+  EXPECT_EQ(library.statistics().usedOids.size(), 6);
 }
 
 constexpr char kMarks[] = R"(
@@ -114,7 +114,7 @@ marksPointer OBJECT-TYPE SYNTAX OBJECT IDENTIFIER MAX-ACCESS read-only STATUS cu
 TEST_F(Import, IndexMarksOfEveryKind) {
   put("/u/MARKS-MIB.mib", module("MARKS-MIB", kMarks));
   QStringList status;
-  library.setonstatus([&](TOidFile *, const QString &s) { status.append(s); });
+  library.setStatusHandler([&](OidLibrary *, const QString &s) { status.append(s); });
   EXPECT_FALSE(import("/u/MARKS-MIB.mib"));  // the missing AUGMENTS base
   const QString root = q("1.3.6.1.4.1.4242");
   const QStringList expected{
@@ -136,7 +136,7 @@ TEST_F(Import, IndexMarksOfEveryKind) {
   EXPECT_EQ(entryNamed(expected[3])->oid, root + q(".2.1.7"));
   EXPECT_TRUE(status.contains(q("base table noSuchEntrynot found")));
   // The unknown column type of the borrowed index's row, once per column processed.
-  EXPECT_EQ(library.importstat().notfoundoidlist,
+  EXPECT_EQ(library.statistics().unknownTypeOids,
             (QStringList{q("UnknownKind=UnknownKind"), q("UnknownKind=UnknownKind")}));
 }
 
@@ -171,20 +171,20 @@ lookWithAVeryLongNameThatKeepsGoingAndGoingUntilTheLookupKeyRunsPastItsLimitTwo 
 TEST_F(Import, LookupTablesAreSharedAndRenamed) {
   put("/u/LOOK-MIB.mib", module("LOOK-MIB", kLookups, "\n    TruthValue FROM SNMPv2-TC"));
   // A table of the monitor's own with the on/off content: shared, never renamed.
-  TVekProperty *volq = library.getLookup(q("volq.onoff"));
-  volq->AddRow();
-  volq->setStrings(0, q("1"));
-  volq->setDescriptions(0, q("ON"));
-  volq->AddRow();
-  volq->setStrings(1, q("2"));
-  volq->setDescriptions(1, q("off"));
+  NamedLookup *volq = library.lookupTable(q("volq.onoff"));
+  volq->addRow();
+  volq->setValue(0, q("1"));
+  volq->setDescription(0, q("ON"));
+  volq->addRow();
+  volq->setValue(1, q("2"));
+  volq->setDescription(1, q("off"));
   ASSERT_TRUE(import("/u/LOOK-MIB.mib"));
 
   auto lookupOf = [&](const char *object) {
     for (int i = 0; i < library.count(); ++i)
-      if (library.GetOidData(i)->name.endsWith(u'|' + QString::fromLatin1(object)) ||
-          library.GetOidData(i)->name.endsWith(u' ' + QString::fromLatin1(object)))
-        return library.GetOidData(i)->lookupname;
+      if (library.entry(i)->name.endsWith(u'|' + QString::fromLatin1(object)) ||
+          library.entry(i)->name.endsWith(u' ' + QString::fromLatin1(object)))
+        return library.entry(i)->lookupName;
     ADD_FAILURE() << object;
     return QString();
   };
@@ -192,57 +192,57 @@ TEST_F(Import, LookupTablesAreSharedAndRenamed) {
   EXPECT_EQ(lookupOf("looka"), shared);
   EXPECT_EQ(lookupOf("lookb"), shared);
   EXPECT_EQ(lookupOf("lookc"), shared);  // labels differing in case match
-  EXPECT_TRUE(library.existsLookup(shared));
-  EXPECT_FALSE(library.existsLookup(q("oid.look-mib.lookgroup.looka")));
-  EXPECT_EQ(library.Lookups().getitem(shared)->LookupList().Strings(0), q("lookb-lookc-"));
+  EXPECT_TRUE(library.hasLookup(shared));
+  EXPECT_FALSE(library.hasLookup(q("oid.look-mib.lookgroup.looka")));
+  EXPECT_EQ(library.lookups().lookup(shared)->usage().value(0), q("lookb-lookc-"));
   EXPECT_EQ(lookupOf("lookd"), q("oid.look-mib.lookgroup.lookd"));  // other order: its own table
   EXPECT_EQ(lookupOf("looke"), q("volq.onoff"));
-  EXPECT_TRUE(library.Lookups().getitem(q("volq.onoff"))->LookupList().Strings(0).isEmpty());
+  EXPECT_TRUE(library.lookups().lookup(q("volq.onoff"))->usage().value(0).isEmpty());
   EXPECT_EQ(lookupOf("lookf"), q("oid.look-mib.lookgroup.lookf"));  // named numbers of the type
-  EXPECT_EQ(library.Lookups().getitem(q("oid.look-mib.lookgroup.lookf"))->Descriptions(1), q("false"));
+  EXPECT_EQ(library.lookups().lookup(q("oid.look-mib.lookgroup.lookf"))->description(1), q("false"));
   EXPECT_TRUE(lookupOf("lookg").isEmpty());
 
   QString cut;
-  for (int i = 0; i < library.Lookups().Count(); ++i)
-    if (library.Lookups().getnames(i).endsWith(q("...")))
-      cut = library.Lookups().getnames(i);
+  for (int i = 0; i < library.lookups().count(); ++i)
+    if (library.lookups().keyAt(i).endsWith(q("...")))
+      cut = library.lookups().keyAt(i);
   EXPECT_EQ(cut.size(), 150);
   EXPECT_TRUE(cut.startsWith(q("oid.look-mib.multiple.lookwithaverylongname")));
   EXPECT_EQ(lookupOf("limit one"), cut);
   EXPECT_EQ(lookupOf("limit two"), cut);
 
   // A second import finds its objects already named in the keys: nothing changes name.
-  const int tables = library.Lookups().Count();
+  const int tables = library.lookups().count();
   ASSERT_TRUE(import("/u/LOOK-MIB.mib"));
   EXPECT_EQ(lookupOf("looka"), shared);
   EXPECT_EQ(lookupOf("lookc"), shared);
-  EXPECT_EQ(library.Lookups().Count(), tables);
+  EXPECT_EQ(library.lookups().count(), tables);
 }
 
 TEST_F(Import, LookupIndexAgreesWithAScanInKeyOrder) {
   // Equal content under several keys: the smallest key wins, whichever was stored first.
   auto table = [&](const char *key, std::initializer_list<const char *> labels) {
-    TVekProperty *p = library.getLookup(q(key));
+    NamedLookup *p = library.lookupTable(q(key));
     int i = 0;
     for (const char *label : labels) {
-      p->AddRow();
-      p->setStrings(i, QString::number(i + 1));
-      p->setDescriptions(i++, q(label));
+      p->addRow();
+      p->setValue(i, QString::number(i + 1));
+      p->setDescription(i++, q(label));
     }
   };
   table("oid.m.zeta", {"a", "b"});
   table("oid.m.alpha", {"A", "b"});
   table("oid.m.beta", {"a"});
-  LookupIndex index(library.Lookups());
-  TVekProperty probe(1);
-  probe.AddRow();
-  probe.setStrings(0, q("1"));
-  probe.setDescriptions(0, q("a"));
-  probe.AddRow();
-  probe.setStrings(1, q("2"));
-  probe.setDescriptions(1, q("B"));
+  LookupIndex index(library.lookups());
+  NamedLookup probe(1);
+  probe.addRow();
+  probe.setValue(0, q("1"));
+  probe.setDescription(0, q("a"));
+  probe.addRow();
+  probe.setValue(1, q("2"));
+  probe.setDescription(1, q("B"));
   EXPECT_EQ(index.find(probe), std::optional<QString>(q("oid.m.alpha")));
-  TVekProperty empty(1);
+  NamedLookup empty(1);
   EXPECT_FALSE(index.find(empty).has_value());
   index.added(q("oid.m.aardvark"), probe);
   EXPECT_EQ(index.find(probe), std::optional<QString>(q("oid.m.aardvark")));
@@ -256,7 +256,7 @@ mainNode OBJECT IDENTIFIER ::= { enterprises 5 }
   put("/u/other.txt", module("BETA-MIB", "z OBJECT IDENTIFIER ::= { enterprises 7 }"));
   put("/prog/stdmib/BETA-MIB.mib", q("this file is never read"));
   QStringList loads;
-  library.setonstatus([&](TOidFile *, const QString &s) {
+  library.setStatusHandler([&](OidLibrary *, const QString &s) {
     if (s.startsWith(q("Load: ")))
       loads.append(s);
   });
@@ -264,7 +264,7 @@ mainNode OBJECT IDENTIFIER ::= { enterprises 5 }
   EXPECT_EQ(loads, (QStringList{q("Load: /u/MAIN-MIB.mib"), q("Load: /prog/stdmib/SNMPv2-SMI.mib"),
                                 q("Load: /prog/stdmib/SNMPv2-TC.mib"), q("Load: /u/ALPHA-MIB.mib"),
                                 q("Load: /u/other.txt")}));
-  EXPECT_EQ(library.importstat().importedlist.size(), 4);
+  EXPECT_EQ(library.statistics().importedModules.size(), 4);
 
   // With no standard folder given, the chosen file's own folder is searched second.
   put("/v/SOLO-MIB.mib", module("SOLO-MIB", "solo OBJECT IDENTIFIER ::= { enterprises 8 }", "\n    w FROM HELPER-MIB"));
@@ -281,9 +281,9 @@ TEST_F(Import, MissingModuleIsReportedWhereItIsImported) {
   try {
     import("/u/MAIN-MIB.mib");
     FAIL() << "no error";
-  } catch (const eparseexception &e) {
+  } catch (const ParseError &e) {
     EXPECT_EQ(e.message(), q("Missing import module: NOWHERE-MIB"));
-    EXPECT_EQ(e.filename(), q("/u/A-MIB.mib"));
+    EXPECT_EQ(e.fileName(), q("/u/A-MIB.mib"));
     const mibtext::Location at = mibtext::locate(aText, e.position());
     EXPECT_EQ(at.line, 3);
     EXPECT_EQ(at.column, 23);  // just after the module reference
@@ -301,9 +301,9 @@ mainValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCR
   put("/u/A-MIB.mib", q("A-MIB DEFINITIONS ::= BEGIN END"));
   put("/u/B-MIB.mib", q("B-MIB DEFINITIONS ::= BEGIN END"));
   put("/u/C-MIB.mib", q("C-MIB DEFINITIONS ::= BEGIN\nfoo OBJECT IDENTIFIER ::= { & }\nEND"));
-  EXPECT_THROW(import("/u/MAIN-MIB.mib"), eparseexception);
+  EXPECT_THROW(import("/u/MAIN-MIB.mib"), ParseError);
   EXPECT_EQ(library.count(), before);
-  EXPECT_TRUE(library.importstat().importedlist.contains(q("B-MIB=1")));
+  EXPECT_TRUE(library.statistics().importedModules.contains(q("B-MIB=1")));
 }
 
 TEST_F(Import, UnrootedAndCyclicChainsMakeTheResultFalse) {
@@ -316,13 +316,13 @@ cycCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRI
 )"));
   EXPECT_FALSE(import("/u/ORPHAN-MIB.mib"));
   // The entry keeps the partial OID; the report lists it twice with its first record.
-  const TOidData *orphan = entryNamed(q("ORPHAN-MIB|orphan node|orphan count"));
+  const OidEntry *orphan = entryNamed(q("ORPHAN-MIB|orphan node|orphan count"));
   ASSERT_NE(orphan, nullptr);
   EXPECT_EQ(orphan->oid, q("1.4.2.0"));
-  EXPECT_TRUE(library.importstat().invalidoidlist.contains(q("orphanCount=nowhere.1.4.2")));
+  EXPECT_TRUE(library.statistics().unresolvedOids.contains(q("orphanCount=nowhere.1.4.2")));
   ASSERT_NE(entryNamed(q("ORPHAN-MIB|cyca|cyc count")), nullptr);
   QStringList report;
-  library.importstat().report(report);
+  library.statistics().report(report);
   EXPECT_TRUE(report.contains(q("  - orphanCount -> OBJECT-TYPE")));
   EXPECT_TRUE(report.contains(q("Sucessfully imported OIDs: 0 of 2")));
 
@@ -335,7 +335,7 @@ cycCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRI
   put("/u/DEEP-MIB.mib", module("DEEP-MIB", deep.toLatin1().constData()));
   EXPECT_FALSE(import("/u/DEEP-MIB.mib"));
   // "1", the arcs of the 128 values kept, and the scalar's ".0".
-  ASSERT_EQ(library.count() > 0 ? library.GetOidData(library.count() - 1)->oid.count(u'.') : 0, 129);
+  ASSERT_EQ(library.count() > 0 ? library.entry(library.count() - 1)->oid.count(u'.') : 0, 129);
 }
 
 TEST_F(Import, StandardModuleObjectsBecomeEntriesImportedOnesNever) {
@@ -348,7 +348,7 @@ TEST_F(Import, StandardModuleObjectsBecomeEntriesImportedOnesNever) {
                                 "\n    demoSystem FROM DEMO-MIB"));
   ASSERT_TRUE(import("/u/USER-MIB.mib"));
   EXPECT_EQ(names(), QStringList{q("USER-MIB|mgmt|std uptime")});
-  EXPECT_EQ(library.GetOidData(0)->oid, q("1.3.6.1.2.99.0"));
+  EXPECT_EQ(library.entry(0)->oid, q("1.3.6.1.2.99.0"));
 }
 
 TEST_F(Import, ReplacementListRewritesNameWords) {

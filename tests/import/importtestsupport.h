@@ -9,8 +9,8 @@
 #include "lookupsync.h"
 #include "mibimport.h"
 #include "qtprinters.h"
-#include "mibfile.h"
-#include "oidfile.h"
+#include "mibreader.h"
+#include "oidlibrary.h"
 
 // An import over an in-memory folder tree: the program folder /prog with the project's
 // stdmib/ modules, a user folder /u/ for the test's own modules.
@@ -44,30 +44,30 @@ protected:
   void put(const char *path, const QString &text) { files.setFile(QString::fromLatin1(path), text); }
 
   bool import(const char *path, const char *user = "/u/", const char *std = "/prog/stdmib/") {
-    return importfrommib(library, QString::fromLatin1(path), QString::fromLatin1(user), QString::fromLatin1(std),
+    return importMibFile(library, QString::fromLatin1(path), QString::fromLatin1(user), QString::fromLatin1(std),
                          session);
   }
 
-  const TOidData *entryNamed(const QString &name) const {
+  const OidEntry *entryNamed(const QString &name) const {
     for (int i = 0; i < library.count(); ++i)
-      if (library.GetOidData(i)->name == name)
-        return library.GetOidData(i);
+      if (library.entry(i)->name == name)
+        return library.entry(i);
     return nullptr;
   }
-  const TOidData *entryWithOid(const char *oid) const {
+  const OidEntry *entryWithOid(const char *oid) const {
     for (int i = 0; i < library.count(); ++i)
-      if (library.GetOidData(i)->oid == QLatin1String(oid))
-        return library.GetOidData(i);
+      if (library.entry(i)->oid == QLatin1String(oid))
+        return library.entry(i);
     return nullptr;
   }
   QStringList names() const {
     QStringList out;
     for (int i = 0; i < library.count(); ++i)
-      out.append(library.GetOidData(i)->name);
+      out.append(library.entry(i)->name);
     return out;
   }
 
   MemoryFileSource files;
   ImportSession session{ProgramFolder(QStringLiteral("/prog")), files};
-  TOidFile library;
+  OidLibrary library;
 };

@@ -29,9 +29,9 @@ TEST(HeaderScan, ReadsTheModuleNameOfTheFirstDefinitionsOnly) {
 }
 
 TEST(HeaderScan, StripsLineCommentsAndOnlyTheFirstBlockComment) {
-  EXPECT_EQ(stripcomments(QStringLiteral("a -- x\r\nb")), QStringLiteral("a \nb"));
-  EXPECT_EQ(stripcomments(QStringLiteral("/* x */a/* y */")), QStringLiteral("a/* y */"));
-  EXPECT_EQ(stripcomments(QStringLiteral("/* a/b */c")), QStringLiteral("/* a/b */c"));
+  EXPECT_EQ(stripComments(QStringLiteral("a -- x\r\nb")), QStringLiteral("a \nb"));
+  EXPECT_EQ(stripComments(QStringLiteral("/* x */a/* y */")), QStringLiteral("a/* y */"));
+  EXPECT_EQ(stripComments(QStringLiteral("/* a/b */c")), QStringLiteral("/* a/b */c"));
 }
 
 TEST(FileNames, SortFoldedThenByCodeUnitsAndMatchMasksIgnoringCase) {

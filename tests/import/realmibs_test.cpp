@@ -7,8 +7,8 @@
 
 #include "importerror.h"
 #include "mibimport.h"
-#include "mibfile.h"
-#include "oidfile.h"
+#include "mibreader.h"
+#include "oidlibrary.h"
 
 namespace {
 
@@ -26,12 +26,12 @@ Outcome importFolder(const QString &folder, const QString &stdFolder) {
     const QString suffix = info.suffix().toLower();
     if (suffix != u"mib" && suffix != u"my" && suffix != u"txt")
       continue;
-    TOidFile library;
+    OidLibrary library;
     try {
-      (importfrommib(library, info.absoluteFilePath(), folder, stdFolder, session) ? out.ok : out.falseResult)++;
-    } catch (const eparseexception &) {
+      (importMibFile(library, info.absoluteFilePath(), folder, stdFolder, session) ? out.ok : out.falseResult)++;
+    } catch (const ParseError &) {
       ++out.parseError;
-    } catch (const efileerror &e) {
+    } catch (const FileError &e) {
       ++out.otherError;
       out.others.append(info.fileName() + u": " + e.message());
     } catch (const ImportError &e) {

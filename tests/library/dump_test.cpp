@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "oidfile.h"
+#include "oidlibrary.h"
 #include "testutil.h"
 
 namespace {
@@ -26,19 +26,19 @@ DumpRun dump(const QStringList &args) {
 }
 
 QString writeLibrary(const QTemporaryDir &dir) {
-  TOidFile lib;
-  auto *e = new TOidData;
+  OidLibrary lib;
+  auto *e = new OidEntry;
   e->name = u"M|g|a\tb"_qs;
   e->description = u"line one\r\nline \"two\" \\ \U0001F600"_qs;
   e->max = -9007199254740993LL;  // not exact as a double
-  e->lookupname = u"oid.t"_qs;
-  e->unittype = sutCustom;
+  e->lookupName = u"oid.t"_qs;
+  e->unitType = UnitType::Custom;
   lib.add(e);
-  TVekProperty *t = lib.Lookups().getitem(u"oid.t"_qs);
-  t->setStrings(0, u"1"_qs);
-  t->setDescriptions(0, u"up"_qs);
+  NamedLookup *t = lib.lookups().lookup(u"oid.t"_qs);
+  t->setValue(0, u"1"_qs);
+  t->setDescription(0, u"up"_qs);
   const QString path = dir.filePath(u"lib.vqlib"_qs);
-  lib.savetofile(path);
+  lib.saveToFile(path);
   return path;
 }
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "libraryerror.h"
-#include "oidfile.h"
+#include "oidlibrary.h"
 #include "testutil.h"
-#include "xmlparser.h"
+#include "xmldocument.h"
 
 namespace {
 
@@ -15,9 +15,9 @@ QByteArray fileWith(const QByteArray &entryBody, const QByteArray &lookups = QBy
                          entryBody + "</entry></list><lookups>" + lookups + "</lookups></oidlist>");
 }
 
-const TOidData &onlyEntry(const TOidFile &lib) {
+const OidEntry &onlyEntry(const OidLibrary &lib) {
   EXPECT_EQ(lib.count(), 1);
-  return *lib.GetOidData(0);
+  return *lib.entry(0);
 }
 
 }  // namespace
@@ -31,31 +31,31 @@ TEST(Vqlib, TextsSurviveSaveLoadSaveByteForByte) {
       u"tab\tinside"_qs,
       u"ends with CR LF\r\n"_qs,
   };
-  TOidFile lib;
+  OidLibrary lib;
   int n = 0;
   for (const QString &text : texts) {
-    auto *e = new TOidData;
+    auto *e = new OidEntry;
     e->name = QStringLiteral("m|g|%1:").arg(n++) + text + u'.';
     e->description = text;
     e->indicator = text;
     e->units = text;
-    e->unittype = sutCustom;
-    e->lookupname = QStringLiteral("t%1").arg(n);
+    e->unitType = UnitType::Custom;
+    e->lookupName = QStringLiteral("t%1").arg(n);
     lib.add(e);
-    TVekProperty *table = lib.Lookups().getitem(e->lookupname);
-    table->setStrings(0, u"v"_qs);
+    NamedLookup *table = lib.lookups().lookup(e->lookupName);
+    table->setValue(0, u"v"_qs);
     // An empty last column would not travel (empty cells are not written).
-    if (!text.isEmpty()) table->setDescriptions(0, text);
+    if (!text.isEmpty()) table->setDescription(0, text);
   }
-  const QByteArray first = lib.savetobytes();
-  TOidFile back;
-  ASSERT_EQ(back.loadfrombytes(first), QString());
+  const QByteArray first = lib.saveToBytes();
+  OidLibrary back;
+  ASSERT_EQ(back.loadBytes(first), QString());
   ASSERT_EQ(back.count(), lib.count());
   for (int i = 0; i < lib.count(); ++i) {
-    EXPECT_EQ(back.GetOidData(i)->name, lib.GetOidData(i)->name);
-    EXPECT_EQ(back.GetOidData(i)->description, lib.GetOidData(i)->description);
+    EXPECT_EQ(back.entry(i)->name, lib.entry(i)->name);
+    EXPECT_EQ(back.entry(i)->description, lib.entry(i)->description);
   }
-  EXPECT_EQ(back.savetobytes(), first);
+  EXPECT_EQ(back.saveToBytes(), first);
 }
 
 TEST(Vqlib, DocumentedLosses) {
@@ -70,116 +70,116 @@ TEST(Vqlib, DocumentedLosses) {
       {u"\r\n"_qs, QString()},
   };
   for (const Case &c : cases) {
-    TOidFile lib;
-    auto *e = new TOidData;
+    OidLibrary lib;
+    auto *e = new OidEntry;
     e->description = c.saved;
     lib.add(e);
-    TOidFile back;
-    ASSERT_EQ(back.loadfrombytes(lib.savetobytes()), QString());
+    OidLibrary back;
+    ASSERT_EQ(back.loadBytes(lib.saveToBytes()), QString());
     EXPECT_EQ(onlyEntry(back).description, c.read) << qPrintable(c.saved);
   }
 }
 
 TEST(Vqlib, EmptyLibraryUsesEmptyElementTags) {
-  TOidFile lib;
-  const QByteArray bytes = lib.savetobytes();
+  OidLibrary lib;
+  const QByteArray bytes = lib.saveToBytes();
   EXPECT_TRUE(bytes.contains("    <list/>\r\n    <lookups/>\r\n  </oidlist>\r\n")) << bytes.constData();
-  TOidFile back;
-  EXPECT_EQ(back.loadfrombytes(bytes), QString());
+  OidLibrary back;
+  EXPECT_EQ(back.loadBytes(bytes), QString());
   EXPECT_EQ(back.count(), 0);
-  EXPECT_EQ(back.Lookups().Count(), 0);
+  EXPECT_EQ(back.lookups().count(), 0);
 }
 
 TEST(Vqlib, EntryFieldsAreReadByTheirRules) {
   struct Case {
     QByteArray body;
-    std::function<void(const TOidData &)> check;
+    std::function<void(const OidEntry &)> check;
   } cases[] = {
       {"<unittype>sutBytes</unittype><scale>1024</scale><units>bytes</units>",
-       [](const TOidData &e) {
+       [](const OidEntry &e) {
          EXPECT_EQ(e.units, u"KB");
          EXPECT_EQ(e.scale, u"1");
-         EXPECT_TRUE(e.scalemultiply);
+         EXPECT_TRUE(e.scaleMultiply);
        }},
-      {"<scale>1073741824</scale>", [](const TOidData &e) { EXPECT_EQ(e.units, u"GB"); }},
+      {"<scale>1073741824</scale>", [](const OidEntry &e) { EXPECT_EQ(e.units, u"GB"); }},
       {"<scale>1</scale><units>bytes</units><multiply>YES</multiply>",
-       [](const TOidData &e) {
+       [](const OidEntry &e) {
          EXPECT_EQ(e.units, u"Bytes");
          EXPECT_EQ(e.scale, u"1");
-         EXPECT_TRUE(e.scalemultiply);
+         EXPECT_TRUE(e.scaleMultiply);
        }},
       {"<units>x</units>",  // no scale: empty, not "1"
-       [](const TOidData &e) {
+       [](const OidEntry &e) {
          EXPECT_EQ(e.units, u"Bytes");
          EXPECT_EQ(e.scale, QString());
        }},
       {"<UNITTYPE>sutpercent</UNITTYPE><scale>1024</scale><units>%</units>",
-       [](const TOidData &e) {
-         EXPECT_EQ(e.unittype, sutPercent);
+       [](const OidEntry &e) {
+         EXPECT_EQ(e.unitType, UnitType::Percent);
          EXPECT_EQ(e.units, u"%");
          EXPECT_EQ(e.scale, u"1024");
-         EXPECT_FALSE(e.scalemultiply);
+         EXPECT_FALSE(e.scaleMultiply);
        }},
       {"<usegetnext>YES</usegetnext><is64bit>true</is64bit><isfloat>Yes</isfloat>",
-       [](const TOidData &e) {
-         EXPECT_TRUE(e.usegetnext);
-         EXPECT_FALSE(e.is64bit);
-         EXPECT_TRUE(e.isfloat);
-         EXPECT_TRUE(e.isunsigned);  // missing
+       [](const OidEntry &e) {
+         EXPECT_TRUE(e.useGetNext);
+         EXPECT_FALSE(e.is64Bit);
+         EXPECT_TRUE(e.isFloat);
+         EXPECT_TRUE(e.isUnsigned);  // missing
        }},
-      {"<isunsigned/>", [](const TOidData &e) { EXPECT_TRUE(e.isunsigned); }},
-      {"<isunsigned>no</isunsigned>", [](const TOidData &e) { EXPECT_FALSE(e.isunsigned); }},
-      {"<max>-5</max>", [](const TOidData &e) { EXPECT_EQ(e.max, -5); }},
-      {"<max>5.0</max>", [](const TOidData &e) { EXPECT_EQ(e.max, 0); }},
-      {"<max>99999999999999999999</max>", [](const TOidData &e) { EXPECT_EQ(e.max, 0); }},
-      {"<max>9223372036854775807</max>", [](const TOidData &e) { EXPECT_EQ(e.max, 9223372036854775807LL); }},
+      {"<isunsigned/>", [](const OidEntry &e) { EXPECT_TRUE(e.isUnsigned); }},
+      {"<isunsigned>no</isunsigned>", [](const OidEntry &e) { EXPECT_FALSE(e.isUnsigned); }},
+      {"<max>-5</max>", [](const OidEntry &e) { EXPECT_EQ(e.max, -5); }},
+      {"<max>5.0</max>", [](const OidEntry &e) { EXPECT_EQ(e.max, 0); }},
+      {"<max>99999999999999999999</max>", [](const OidEntry &e) { EXPECT_EQ(e.max, 0); }},
+      {"<max>9223372036854775807</max>", [](const OidEntry &e) { EXPECT_EQ(e.max, 9223372036854775807LL); }},
       {"<type>VMTRAP</type><kind>mktable</kind>",
-       [](const TOidData &e) {
-         EXPECT_EQ(e.typ, vmTrap);
-         EXPECT_EQ(e.kind, mkTable);
+       [](const OidEntry &e) {
+         EXPECT_EQ(e.valueMode, ValueMode::Trap);
+         EXPECT_EQ(e.kind, EntryKind::Table);
        }},
       {"<type>bogus</type><kind></kind>",
-       [](const TOidData &e) {
-         EXPECT_EQ(e.typ, vmAbsolute);
-         EXPECT_EQ(e.kind, mkDirect);
+       [](const OidEntry &e) {
+         EXPECT_EQ(e.valueMode, ValueMode::Absolute);
+         EXPECT_EQ(e.kind, EntryKind::Direct);
        }},
       {"<description>   two\r\n      lines&#x0d;kept</description><Name>first</Name><name>second</name>",
-       [](const TOidData &e) {
+       [](const OidEntry &e) {
          EXPECT_EQ(e.description, u"two lines\r\nkept");
          EXPECT_EQ(e.name, u"first");
        }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.body.constData());
-    TOidFile lib;
-    ASSERT_EQ(lib.loadfrombytes(fileWith(c.body)), QString());
+    OidLibrary lib;
+    ASSERT_EQ(lib.loadBytes(fileWith(c.body)), QString());
     c.check(onlyEntry(lib));
   }
 }
 
 TEST(Vqlib, LaterEntryOfSameNameWinsAndUnstoredFieldsAreDropped) {
-  TOidFile lib;
+  OidLibrary lib;
   for (const char *oid : {"1", "2"}) {
-    auto *e = new TOidData;
+    auto *e = new OidEntry;
     e->name = u"same"_qs;
     e->oid = QString::fromLatin1(oid);
-    e->suffix = e->intname = e->device = e->status = e->hostalias = u"kept in memory"_qs;
+    e->suffix = e->interfaceName = e->device = e->status = e->hostAlias = u"kept in memory"_qs;
     lib.add(e);
   }
   // Two entries of one name in a file, as an editor can produce.
-  lib.add(new TOidData);
-  lib.GetOidData(1)->name = u"same"_qs;
-  lib.GetOidData(1)->oid = u"3"_qs;
+  lib.add(new OidEntry);
+  lib.entry(1)->name = u"same"_qs;
+  lib.entry(1)->oid = u"3"_qs;
 
-  TOidFile back;
-  ASSERT_EQ(back.loadfrombytes(lib.savetobytes()), QString());
-  const TOidData &e = onlyEntry(back);
+  OidLibrary back;
+  ASSERT_EQ(back.loadBytes(lib.saveToBytes()), QString());
+  const OidEntry &e = onlyEntry(back);
   EXPECT_EQ(e.oid, u"3");
-  EXPECT_EQ(QStringList({e.suffix, e.intname, e.device, e.status, e.hostalias}).join(QString()), QString());
+  EXPECT_EQ(QStringList({e.suffix, e.interfaceName, e.device, e.status, e.hostAlias}).join(QString()), QString());
 }
 
 TEST(Vqlib, RefusedAndIgnoredFiles) {
-  const QString refused = TOidFile::encryptedFileMessage();
+  const QString refused = OidLibrary::encryptedFileMessage();
   EXPECT_EQ(refused, u"Can not open encrypted oid file.");
   struct Case {
     QByteArray bytes;
@@ -195,23 +195,23 @@ TEST(Vqlib, RefusedAndIgnoredFiles) {
       {"<?xml version=\"1.0\"?><x><version>2</version><list><e><name>n</name></e></list></x>", QString()},
   };
   for (const Case &c : cases) {
-    TOidFile lib;
-    auto *held = new TOidData;
+    OidLibrary lib;
+    auto *held = new OidEntry;
     held->name = u"held"_qs;
     lib.add(held);
-    EXPECT_EQ(lib.loadfrombytes(c.bytes), c.message) << c.bytes.constData();
-    EXPECT_EQ(lib.GetOidData(0)->name, u"held");
+    EXPECT_EQ(lib.loadBytes(c.bytes), c.message) << c.bytes.constData();
+    EXPECT_EQ(lib.entry(0)->name, u"held");
   }
   // Versions other than 1 and 2 add nothing; version 1 reads like 2; any root name is accepted.
-  TOidFile lib;
-  lib.loadfrombytes(fileWith("<name>a</name>", QByteArray(), "3"));
+  OidLibrary lib;
+  lib.loadBytes(fileWith("<name>a</name>", QByteArray(), "3"));
   EXPECT_EQ(lib.count(), 0);
-  lib.loadfrombytes(fileWith("<name>a</name>", "<t>x</t>", "1"));
+  lib.loadBytes(fileWith("<name>a</name>", "<t>x</t>", "1"));
   EXPECT_EQ(lib.count(), 1);
-  EXPECT_EQ(lib.Lookups().Count(), 1);
-  lib.loadfrombytes(fileWith("<name>b</name>", QByteArray(), " 2 "));
+  EXPECT_EQ(lib.lookups().count(), 1);
+  lib.loadBytes(fileWith("<name>b</name>", QByteArray(), " 2 "));
   EXPECT_EQ(lib.count(), 2);
-  lib.loadfrombytes(
+  lib.loadBytes(
       "<?xml?><anything><system><version>2</version></system><list><x><name>c</name></x></list></anything>");
   EXPECT_EQ(lib.count(), 3);
 }
@@ -226,9 +226,9 @@ TEST(Vqlib, XmlErrorsReachTheCallerAndAddNothing) {
       {fileWith("<name>a</name>") + "<x/>", u"Junk after document element </oidlist>"_qs},
   };
   for (const Case &c : cases) {
-    TOidFile lib;
+    OidLibrary lib;
     try {
-      lib.loadfrombytes(c.bytes);
+      lib.loadBytes(c.bytes);
       ADD_FAILURE() << "no error for " << c.bytes.constData();
     } catch (const LibraryError &e) {
       EXPECT_EQ(e.message(), c.message);
@@ -238,50 +238,50 @@ TEST(Vqlib, XmlErrorsReachTheCallerAndAddNothing) {
 }
 
 TEST(Vqlib, LookupTableErrorsKeepEntriesAndTablesReadSoFar) {
-  TOidFile lib;
+  OidLibrary lib;
   try {
-    lib.loadfrombytes(fileWith("<name>a</name>",
+    lib.loadBytes(fileWith("<name>a</name>",
                                "<a>1</a><b><cell row=\"1\">x</cell><cell row=\"-1\">y</cell></b><c>3</c>"));
     FAIL() << "no error";
   } catch (const LibraryError &e) {
     EXPECT_EQ(e.message(), u"TVekInternalList.LoadFromXML: Wrong XML structure in Node: b, SubNode: cell");
   }
   EXPECT_EQ(lib.count(), 1);
-  ASSERT_EQ(lib.Lookups().Count(), 2);
-  EXPECT_EQ(lib.Lookups().getnames(1), u"b");
-  EXPECT_EQ(lib.Lookups().getproperties(1)->Strings(1), u"x");
+  ASSERT_EQ(lib.lookups().count(), 2);
+  EXPECT_EQ(lib.lookups().keyAt(1), u"b");
+  EXPECT_EQ(lib.lookups().lookupAt(1)->value(1), u"x");
 }
 
 TEST(Vqlib, SavedBytesEqualTheWholeDocumentWritten) {
   // Saving streams entry by entry; the bytes must be those of the document built in one piece.
-  TOidFile lib;
+  OidLibrary lib;
   for (int i = 0; i < 3; ++i) {
-    auto *e = new TOidData;
+    auto *e = new OidEntry;
     e->name = QStringLiteral("M|g|e%1").arg(i);
     e->description = i == 1 ? QString() : u"d & <x>\r\n\u00e9"_qs;
-    e->lookupname = i == 2 ? u"t"_qs : QString();
+    e->lookupName = i == 2 ? u"t"_qs : QString();
     lib.add(e);
   }
-  lib.Lookups().getitem(u"t"_qs)->setStrings(0, u"v"_qs);
-  lib.Lookups().getitem(u"unused"_qs);
+  lib.lookups().lookup(u"t"_qs)->setValue(0, u"v"_qs);
+  lib.lookups().lookup(u"unused"_qs);
 
-  TECXMLParser doc;
-  TXMLItem *root = doc.Root();
+  XmlDocument doc;
+  XmlElement *root = doc.root();
   root->setName(u"oidlist"_qs);
-  root->GetNamedItem(u"system"_qs)->GetNamedItem(u"version"_qs)->setText(u"2"_qs);
-  TXMLItem *list = root->GetNamedItem(u"list"_qs);
+  root->child(u"system"_qs)->child(u"version"_qs)->setText(u"2"_qs);
+  XmlElement *list = root->child(u"list"_qs);
   for (int i = 0; i < lib.count(); ++i) {
-    TXMLItem *entry = list->New();
+    XmlElement *entry = list->addChild();
     entry->setName(u"entry"_qs);
-    lib.GetOidData(i)->savetoxml(entry);
+    lib.entry(i)->saveToXml(entry);
   }
-  lib.Lookups().SaveToXml(root->GetNamedItem(u"lookups"_qs));
-  EXPECT_EQ(lib.savetobytes(), doc.SaveToBytes());
+  lib.lookups().saveToXml(root->child(u"lookups"_qs));
+  EXPECT_EQ(lib.saveToBytes(), doc.toBytes());
 }
 
 TEST(Vqlib, EntriesComeFromTheFirstListOfTheRootWhereverTheVersionIs) {
-  TOidFile lib;
-  ASSERT_EQ(lib.loadfrombytes(testutil::vqlib(
+  OidLibrary lib;
+  ASSERT_EQ(lib.loadBytes(testutil::vqlib(
                 "<o><LIST><entry><name>a</name><x><entry><name>nested</name></entry></x></entry><entry/>"
                 "<other><name>b</name></other></LIST>"
                 "<list><entry><name>second list</name></entry></list>"
@@ -289,14 +289,14 @@ TEST(Vqlib, EntriesComeFromTheFirstListOfTheRootWhereverTheVersionIs) {
                 "<system><version>1</version></system></o>")),
             QString());
   ASSERT_EQ(lib.count(), 3);
-  EXPECT_EQ(lib.GetOidData(0)->name, u"a");
-  EXPECT_EQ(lib.GetOidData(1)->name, QString());  // an empty entry element still makes an entry
-  EXPECT_TRUE(lib.GetOidData(1)->isunsigned);
-  EXPECT_EQ(lib.GetOidData(2)->name, u"b");
+  EXPECT_EQ(lib.entry(0)->name, u"a");
+  EXPECT_EQ(lib.entry(1)->name, QString());  // an empty entry element still makes an entry
+  EXPECT_TRUE(lib.entry(1)->isUnsigned);
+  EXPECT_EQ(lib.entry(2)->name, u"b");
 
   // Reading the same document again into one parser object starts afresh.
-  TECXMLParser doc;
-  doc.LoadFromBytes("<r>text</r>");
-  doc.LoadFromBytes("<r>x</r>");
-  EXPECT_EQ(doc.Root()->Text(), u"x");
+  XmlDocument doc;
+  doc.readBytes("<r>text</r>");
+  doc.readBytes("<r>x</r>");
+  EXPECT_EQ(doc.root()->text(), u"x");
 }

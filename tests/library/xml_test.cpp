@@ -4,14 +4,14 @@
 
 #include "libraryerror.h"
 #include "testutil.h"
-#include "xmlparser.h"
+#include "xmldocument.h"
 
 namespace {
 
 // Parses `bytes`; returns the error message, or an empty text on success.
-QString parseError(TECXMLParser &doc, const QByteArray &bytes) {
+QString parseError(XmlDocument &doc, const QByteArray &bytes) {
   try {
-    doc.LoadFromBytes(bytes);
+    doc.readBytes(bytes);
   } catch (const LibraryError &e) {
     return e.message();
   }
@@ -19,30 +19,30 @@ QString parseError(TECXMLParser &doc, const QByteArray &bytes) {
 }
 
 QString rootText(const QByteArray &bytes) {
-  TECXMLParser doc;
+  XmlDocument doc;
   const QString error = parseError(doc, bytes);
   EXPECT_EQ(error, QString()) << bytes.constData();
-  return doc.Root()->Text();
+  return doc.root()->text();
 }
 
 }  // namespace
 
 TEST(XmlWriter, LayoutEscapesAndEmptyElements) {
-  TECXMLParser doc;
-  TXMLItem *root = doc.Root();
+  XmlDocument doc;
+  XmlElement *root = doc.root();
   root->setName(u"r"_qs);
-  root->New()->setName(u"blank"_qs);
-  TXMLItem *spaces = root->New();
+  root->addChild()->setName(u"blank"_qs);
+  XmlElement *spaces = root->addChild();
   spaces->setName(u"spaces"_qs);
   spaces->setText(u" \t "_qs);
-  TXMLItem *text = root->New();
+  XmlElement *text = root->addChild();
   text->setName(u"t"_qs);
   text->setText(u" a&b<c>d\"e'f\r\ng\nh\ri "_qs);
-  text->Params() << u"k=v&\"<"_qs << u"n=1"_qs;
-  TXMLItem *parent = root->New();
+  text->attributes() << u"k=v&\"<"_qs << u"n=1"_qs;
+  XmlElement *parent = root->addChild();
   parent->setName(u"p"_qs);
   parent->setText(u"x"_qs);
-  parent->New()->setName(u"c"_qs);
+  parent->addChild()->setName(u"c"_qs);
 
   const QByteArray expected = testutil::vqlib(
       "  <r>\r\n"
@@ -56,23 +56,23 @@ TEST(XmlWriter, LayoutEscapesAndEmptyElements) {
       "      <c/>\r\n"
       "    </p>\r\n"
       "  </r>\r\n");
-  EXPECT_EQ(doc.SaveToBytes(), expected);
+  EXPECT_EQ(doc.toBytes(), expected);
 }
 
 TEST(XmlWriter, DeepTreesAreWrittenAndFreedWithoutRecursion) {
-  auto doc = std::make_unique<TECXMLParser>();
-  TXMLItem *item = doc->Root();
+  auto doc = std::make_unique<XmlDocument>();
+  XmlElement *item = doc->root();
   item->setName(u"d"_qs);
   for (int i = 0; i < 3000; ++i) {
-    item = item->New();
+    item = item->addChild();
     item->setName(u"d"_qs);
   }
-  const QByteArray bytes = doc->SaveToBytes();
-  TECXMLParser back;
+  const QByteArray bytes = doc->toBytes();
+  XmlDocument back;
   EXPECT_EQ(parseError(back, bytes), QString());
-  EXPECT_EQ(back.SaveToBytes(), bytes);
+  EXPECT_EQ(back.toBytes(), bytes);
 
-  for (int i = 0; i < 1'000'000; ++i) item = item->New();
+  for (int i = 0; i < 1'000'000; ++i) item = item->addChild();
   doc.reset();  // must not overflow the stack
 }
 
@@ -102,20 +102,20 @@ TEST(XmlReader, WhiteSpaceAndReferences) {
 }
 
 TEST(XmlReader, TreeNamesAndAttributes) {
-  TECXMLParser doc;
+  XmlDocument doc;
   ASSERT_EQ(parseError(doc, "<root><Cell row=\"1\" col = \"a&lt;\"/><x y=\"1\">v</x><empty/></root>"),
             QString());
-  TXMLItem *root = doc.Root();
-  EXPECT_EQ(root->Name(), u"root");
-  ASSERT_EQ(root->SubItemCount(), 3);
-  EXPECT_EQ(root->SubItems(0)->Params(), QStringList({u"row=1"_qs, u"col=a<"_qs}));
-  EXPECT_EQ(root->GetNamedItem(u"cell"_qs), root->SubItems(0));  // A-Z folded
-  EXPECT_EQ(root->IndexOfName(u"X"_qs, 0), 1);
-  EXPECT_EQ(root->IndexOfName(u"x"_qs, 2), -1);
-  TXMLItem *added = root->GetNamedItem(u"missing"_qs);  // looked up, so added
-  EXPECT_EQ(root->SubItems(3), added);
-  EXPECT_EQ(root->SubItems(1)->Text(), u"v");
-  EXPECT_EQ(root->SubItems(99), nullptr);
+  XmlElement *root = doc.root();
+  EXPECT_EQ(root->name(), u"root");
+  ASSERT_EQ(root->childCount(), 3);
+  EXPECT_EQ(root->childAt(0)->attributes(), QStringList({u"row=1"_qs, u"col=a<"_qs}));
+  EXPECT_EQ(root->child(u"cell"_qs), root->childAt(0));  // A-Z folded
+  EXPECT_EQ(root->indexOfChild(u"X"_qs, 0), 1);
+  EXPECT_EQ(root->indexOfChild(u"x"_qs, 2), -1);
+  XmlElement *added = root->child(u"missing"_qs);  // looked up, so added
+  EXPECT_EQ(root->childAt(3), added);
+  EXPECT_EQ(root->childAt(1)->text(), u"v");
+  EXPECT_EQ(root->childAt(99), nullptr);
 }
 
 TEST(XmlReader, ErrorMessages) {
@@ -136,14 +136,14 @@ TEST(XmlReader, ErrorMessages) {
        u"Unknown character encoding \"NO-SUCH-CHARSET\" named in the XML declaration"_qs},
   };
   for (const Case &c : cases) {
-    TECXMLParser doc;
+    XmlDocument doc;
     EXPECT_EQ(parseError(doc, c.input), c.message) << c.input.constData();
   }
 }
 
 TEST(XmlReader, LongLinesAreRefusedWithTheirLineNumber) {
-  const qsizetype limit = TECXMLParser::kMaxLineBytes;
-  TECXMLParser doc;
+  const qsizetype limit = XmlDocument::kMaxLineBytes;
+  XmlDocument doc;
   QByteArray atLimit = "<a>" + QByteArray(limit - 7, 'x') + "</a>\r\n";
   EXPECT_EQ(parseError(doc, atLimit), QString());
 
@@ -159,18 +159,18 @@ TEST(XmlReader, HostileInputsFailCleanly) {
   QByteArray deep;
   for (int i = 0; i < 1'000'000; ++i) deep += "<a>";
   {
-    TECXMLParser doc;
+    XmlDocument doc;
     EXPECT_EQ(parseError(doc, deep), u"Structural error in xml file, 1000000 open items."_qs);
   }
   for (int i = 0; i < 1'000'000; ++i) deep += "</a>";
   {
-    TECXMLParser doc;
+    XmlDocument doc;
     EXPECT_EQ(parseError(doc, deep), QString());
   }
 
   // A single 50 MB line.
   {
-    TECXMLParser doc;
+    XmlDocument doc;
     EXPECT_EQ(parseError(doc, "<a>" + QByteArray(50'000'000, 'y')), u"Line too long on line 1"_qs);
   }
 
@@ -178,19 +178,19 @@ TEST(XmlReader, HostileInputsFailCleanly) {
   {
     QByteArray tag = "<a";
     for (int i = 0; i < 200'000; ++i) tag += " k" + QByteArray::number(i) + "=\"v\"";
-    TECXMLParser doc;
+    XmlDocument doc;
     EXPECT_EQ(parseError(doc, tag + "/>"), QString());
-    ASSERT_EQ(doc.Root()->SubItemCount(), 1);
-    EXPECT_EQ(doc.Root()->SubItems(0)->Params().size(), 200'000);
+    ASSERT_EQ(doc.root()->childCount(), 1);
+    EXPECT_EQ(doc.root()->childAt(0)->attributes().size(), 200'000);
   }
 
   // Text that starts with a long blank run and is then appended to many times.
   {
     QByteArray text = "<a>" + QByteArray("&#x0d;").repeated(200'000) + "y";
     text += QByteArray("<b/>x").repeated(200'000) + "</a>";
-    TECXMLParser doc;
+    XmlDocument doc;
     EXPECT_EQ(parseError(doc, text), QString());
-    EXPECT_EQ(doc.Root()->Text().size(), 400'001 + 3 * 200'000);
+    EXPECT_EQ(doc.root()->text().size(), 400'001 + 3 * 200'000);
   }
 
   // Random bytes and every prefix of a real document: an error or a tree, never a crash.
@@ -199,13 +199,13 @@ TEST(XmlReader, HostileInputsFailCleanly) {
     QByteArray junk(rng.bounded(1, 400), Qt::Uninitialized);
     for (char &b : junk) b = char(rng.bounded(256));
     if (round % 2) junk.prepend("<?xml ");
-    TECXMLParser doc;
+    XmlDocument doc;
     parseError(doc, junk);
   }
   const QByteArray golden =
       testutil::readFile(QStringLiteral(TOLVANE_SOURCE_DIR "/tests/library/golden/example.vqlib"));
   for (qsizetype n = 0; n < golden.size(); ++n) {
-    TECXMLParser doc;
+    XmlDocument doc;
     parseError(doc, golden.left(n));
   }
 }

@@ -78,32 +78,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ErrorCase> &info) { return "case" + std::to_string(info.index); });
 
 TEST(ParseError, CarriesMessageFileAndPositionCountingCrLfAsTwo) {
-  tmibfile reader;
+  MibReader reader;
   load(reader, u"A DEFINITIONS ::= BEGIN\n&"_s, u"/mibs/A.txt"_s);
   try {
     reader.parse();
     FAIL() << "no error";
-  } catch (const eparseexception &e) {
+  } catch (const ParseError &e) {
     EXPECT_EQ(e.message(), u"Unexpected character \"&\".");
-    EXPECT_EQ(e.filename(), u"/mibs/A.txt");
+    EXPECT_EQ(e.fileName(), u"/mibs/A.txt");
     EXPECT_EQ(e.position(), 26);
     EXPECT_STREQ(e.what(), "Unexpected character \"&\".");
   }
 }
 
 TEST(ParseError, EveryMessageHasItsText) {
-  EXPECT_EQ(parseerrortext(tparseerror::MissingImportModule, u"IF-MIB"_s), u"Missing import module: IF-MIB");
-  EXPECT_EQ(parseerrortext(tparseerror::UnexpectedCharacter, u"%1"_s), u"Unexpected character \"%1\".");
-  for (int e = 0; e <= int(tparseerror::TypeNestedTooDeeply); ++e)
-    EXPECT_FALSE(parseerrortext(tparseerror(e)).isEmpty()) << e;
+  EXPECT_EQ(parseMessageText(ParseMessage::MissingImportModule, u"IF-MIB"_s), u"Missing import module: IF-MIB");
+  EXPECT_EQ(parseMessageText(ParseMessage::UnexpectedCharacter, u"%1"_s), u"Unexpected character \"%1\".");
+  for (int e = 0; e <= int(ParseMessage::TypeNestedTooDeeply); ++e)
+    EXPECT_FALSE(parseMessageText(ParseMessage(e)).isEmpty()) << e;
 }
 
 // Nesting that would otherwise exhaust the stack ends with a parse error of its own.
 TEST(Robustness, DeepTypeNestingIsRefused) {
   const QString deep = u"Foo ::= "_s + u"SEQUENCE OF "_s.repeated(100000) + u"INTEGER"_s;
   const std::string nested = parseresult(u"+"_s.mid(1) + QString::fromUtf16(kHeader) + deep + u"\nEND"_s);
-  EXPECT_EQ(nested, "2:" + std::to_string(8 + 12 * tmibfile::maxtypedepth) +
-                        ": Type nested too deeply (more than " + std::to_string(tmibfile::maxtypedepth) +
+  EXPECT_EQ(nested, "2:" + std::to_string(8 + 12 * MibReader::kMaxTypeDepth) +
+                        ": Type nested too deeply (more than " + std::to_string(MibReader::kMaxTypeDepth) +
                         " levels).");
 
   const QString bodies = u"Foo ::= "_s + u"SEQUENCE { a "_s.repeated(100000) + u"INTEGER"_s;
@@ -114,7 +114,7 @@ TEST(Robustness, DeepTypeNestingIsRefused) {
             std::string::npos);
 
   const QString fine =
-      u"Foo ::= "_s + u"SEQUENCE OF "_s.repeated(tmibfile::maxtypedepth - 1) + u"INTEGER\nEND"_s;
+      u"Foo ::= "_s + u"SEQUENCE OF "_s.repeated(MibReader::kMaxTypeDepth - 1) + u"INTEGER\nEND"_s;
   EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + fine), "ok");
 }
 

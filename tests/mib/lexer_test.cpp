@@ -6,33 +6,33 @@
 
 namespace {
 
-QString render(const tmibitem &item) {
+QString render(const Token &item) {
   switch (item.kind) {
-    case liType:
+    case TokenKind::Type:
       return u"T:" + item.text;
-    case liIdentifier:
+    case TokenKind::Identifier:
       return u"I:" + item.text;
-    case liReservedWord:
+    case TokenKind::ReservedWord:
       return u"R:" + item.text;
-    case liNumber:
+    case TokenKind::Number:
       return u"N:" + QString::number(item.number);
-    case liHString:
+    case TokenKind::HString:
       return QStringLiteral("H");
-    case liCString:
+    case TokenKind::CString:
       return u"S:" + item.text;
-    case liCharakter:
-      return u"C:" + QString(item.charakter);
-    case liAssignment:
+    case TokenKind::Character:
+      return u"C:" + QString(item.character);
+    case TokenKind::Assignment:
       return QStringLiteral("::=");
-    case liRange:
+    case TokenKind::Range:
       return QStringLiteral("..");
-    case liEllipsis:
+    case TokenKind::Ellipsis:
       return QStringLiteral("...");
-    case liLeftVersionBrackets:
+    case TokenKind::LeftVersionBrackets:
       return QStringLiteral("[[");
-    case liRightVersionBrackets:
+    case TokenKind::RightVersionBrackets:
       return QStringLiteral("]]");
-    case liEnd:
+    case TokenKind::End:
       return QStringLiteral("END");
     default:
       return QStringLiteral("?");
@@ -56,20 +56,20 @@ class LexerTest : public testing::TestWithParam<LexCase> {};
 
 TEST_P(LexerTest, ReadsItems) {
   const LexCase &c = GetParam();
-  tmibfile reader;
+  MibReader reader;
   load(reader, QString::fromUtf16(c.input));
-  reader.newdefblock = c.flags & kNewDef;
-  reader.insequence = c.flags & kInSequence;
-  reader.isindex = c.flags & kIndex;
+  reader.m_atDefinitionStart = c.flags & kNewDef;
+  reader.m_inSequence = c.flags & kInSequence;
+  reader.m_inIndex = c.flags & kIndex;
   QStringList items;
-  tmibitem item;
-  for (int i = 0; i < 100 && item.kind != liEnd; ++i) {
-    reader.nextitem(item);
+  Token item;
+  for (int i = 0; i < 100 && item.kind != TokenKind::End; ++i) {
+    reader.nextToken(item);
     items.append(render(item));
   }
   EXPECT_EQ(items.join(u' '), QString::fromUtf16(c.expected)) << c.name;
-  reader.nextitem(item);
-  EXPECT_EQ(item.kind, liEnd) << c.name << ": the end repeats";
+  reader.nextToken(item);
+  EXPECT_EQ(item.kind, TokenKind::End) << c.name << ": the end repeats";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,13 +137,13 @@ class LexerErrorTest : public testing::TestWithParam<LexErrorCase> {};
 
 TEST_P(LexerErrorTest, RaisesAtPosition) {
   const LexErrorCase &c = GetParam();
-  tmibfile reader;
+  MibReader reader;
   load(reader, QString::fromUtf16(c.input));
   std::string result = "no error";
   try {
-    tmibitem item;
-    for (int i = 0; i < 100 && item.kind != liEnd; ++i) reader.nextitem(item);
-  } catch (const eparseexception &e) {
+    Token item;
+    for (int i = 0; i < 100 && item.kind != TokenKind::End; ++i) reader.nextToken(item);
+  } catch (const ParseError &e) {
     const mibtext::Location loc = mibtext::locate(reader.source(), e.position());
     result = std::to_string(loc.line) + ":" + std::to_string(loc.column) + ": " + e.message().toStdString();
   }
@@ -168,72 +168,72 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LexErrorCase> &info) { return "case" + std::to_string(info.index); });
 
 TEST(Lexer, NumberAndParenthesisLeaveTheLabelInText) {
-  tmibfile reader;
+  MibReader reader;
   load(reader, QStringLiteral("up(1),"));
-  tmibitem item;
+  Token item;
   for (const char16_t *expected : {u"I:up", u"C:(", u"N:1", u"C:)", u"C:,"}) {
-    reader.nextitem(item);
+    reader.nextToken(item);
     EXPECT_EQ(render(item), QString::fromUtf16(expected));
     EXPECT_EQ(item.text, u"up");
   }
 }
 
 TEST(Lexer, SkippedCommentLeavesItsTextAndNothingElse) {
-  tmibfile reader;
+  MibReader reader;
   load(reader, QStringLiteral("( -- note\n5"));
-  tmibitem item;
-  reader.nextitem(item);
-  reader.nextitem(item);
-  EXPECT_EQ(item.kind, liNumber);
-  EXPECT_EQ(item.charakter, u'(');
+  Token item;
+  reader.nextToken(item);
+  reader.nextToken(item);
+  EXPECT_EQ(item.kind, TokenKind::Number);
+  EXPECT_EQ(item.character, u'(');
   EXPECT_EQ(item.text, u"-- note");
 }
 
 TEST(Lexer, FirstLetterChangesAreWrittenIntoTheSource) {
-  tmibfile reader;
+  MibReader reader;
   load(reader, QStringLiteral("rfc1213-mib DEFINITIONS ::= BEGIN\nIfEntry OBJECT-TYPE"));
-  tmibitem item;
-  reader.nextitem(item);
+  Token item;
+  reader.nextToken(item);
   EXPECT_TRUE(reader.source().startsWith(u"Rfc1213-mib "));
-  for (int i = 0; i < 3; ++i) reader.nextitem(item);
-  reader.newdefblock = true;
-  reader.nextitem(item);
+  for (int i = 0; i < 3; ++i) reader.nextToken(item);
+  reader.m_atDefinitionStart = true;
+  reader.nextToken(item);
   EXPECT_EQ(render(item), u"I:ifEntry");
   EXPECT_TRUE(reader.source().endsWith(u"ifEntry OBJECT-TYPE\r\n"));
-  EXPECT_EQ(reader.previewtoken(reader.source().indexOf(u"ifEntry") + 1, 1), u"ifEntry");
+  EXPECT_EQ(reader.wordAfter(reader.source().indexOf(u"ifEntry") + 1, 1), u"ifEntry");
 }
 
 TEST(Lexer, Counter32TypeKeepsItsReservedKind) {
-  tmibfile reader;
+  MibReader reader;
   load(reader, QStringLiteral("Counter32 ::= [APPLICATION 1]"));
-  tmibitem item;
-  reader.nextitem(item);
-  EXPECT_EQ(item.kind, liType);
-  EXPECT_EQ(item.reserved, rkINTEGER);
+  Token item;
+  reader.nextToken(item);
+  EXPECT_EQ(item.kind, TokenKind::Type);
+  EXPECT_EQ(item.reserved, ReservedWord::Integer);
 }
 
 TEST(Lexer, LookAheadAndLookBehind) {
-  tmibfile reader;
+  MibReader reader;
   load(reader, QStringLiteral("foo -- note\n  bar(1) }"));
-  EXPECT_EQ(reader.previewtoken(4, 1), u"--");
-  EXPECT_EQ(reader.previewtoken(4, 2), u"note");
-  EXPECT_EQ(reader.previewtoken(100, 1), u"");
+  EXPECT_EQ(reader.wordAfter(4, 1), u"--");
+  EXPECT_EQ(reader.wordAfter(4, 2), u"note");
+  EXPECT_EQ(reader.wordAfter(100, 1), u"");
   const int brace = int(reader.source().indexOf(u'}')) + 1;
-  EXPECT_EQ(reader.reviewtoken(brace - 1, 1), u"bar(1)");
-  EXPECT_EQ(reader.reviewtoken(brace - 1, 2), u"note");
-  EXPECT_EQ(reader.reviewtoken(3, 1), u"foo");
+  EXPECT_EQ(reader.wordBefore(brace - 1, 1), u"bar(1)");
+  EXPECT_EQ(reader.wordBefore(brace - 1, 2), u"note");
+  EXPECT_EQ(reader.wordBefore(3, 1), u"foo");
 }
 
 TEST(Lexer, ReservedKindLookup) {
-  EXPECT_EQ(tmibfile::reservedkind(u"ABSTRACT-SYNTAX"), rkABSTRACTSYNTAX);
-  EXPECT_EQ(tmibfile::reservedkind(u"MACRO"), rkMacro);
-  EXPECT_EQ(tmibfile::reservedkind(u"UTF8String"), rkUTF8String);
-  EXPECT_EQ(tmibfile::reservedkind(u"unsigned32"), rkINTEGER);
-  EXPECT_EQ(tmibfile::reservedkind(u"TIMETICKS"), rkINTEGER);
-  EXPECT_EQ(tmibfile::reservedkind(u"utf8string"), rkNone);
-  EXPECT_EQ(tmibfile::reservedkind(u"OBJECT-TYPE"), rkNone);
-  EXPECT_EQ(tmibfile::reservedkind(u"Counter32x"), rkNone);
-  EXPECT_EQ(tmibfile::reservedkind(u""), rkNone);
+  EXPECT_EQ(MibReader::reservedWord(u"ABSTRACT-SYNTAX"), ReservedWord::AbstractSyntax);
+  EXPECT_EQ(MibReader::reservedWord(u"MACRO"), ReservedWord::Macro);
+  EXPECT_EQ(MibReader::reservedWord(u"UTF8String"), ReservedWord::Utf8String);
+  EXPECT_EQ(MibReader::reservedWord(u"unsigned32"), ReservedWord::Integer);
+  EXPECT_EQ(MibReader::reservedWord(u"TIMETICKS"), ReservedWord::Integer);
+  EXPECT_EQ(MibReader::reservedWord(u"utf8string"), ReservedWord::None);
+  EXPECT_EQ(MibReader::reservedWord(u"OBJECT-TYPE"), ReservedWord::None);
+  EXPECT_EQ(MibReader::reservedWord(u"Counter32x"), ReservedWord::None);
+  EXPECT_EQ(MibReader::reservedWord(u""), ReservedWord::None);
 }
 
 }  // namespace

@@ -6,37 +6,37 @@
 
 namespace {
 
-QString dumptype(const tasntype &t) {
-  QString s = t.name() + u": " + t.typ();
-  if (!t.subtyp().isEmpty()) s += u" of " + t.subtyp();
-  if (!t.choice.isEmpty()) s += u" {" + t.choice.join(u", ") + u'}';
-  if (!t.lookup.isEmpty()) s += u" [" + t.lookup.join(u',') + u']';
-  if (t.isunsigned()) s += u" unsigned";
-  if (t.is64bit()) s += u" 64bit";
+QString dumptype(const AsnType &t) {
+  QString s = t.name() + u": " + t.type();
+  if (!t.elementType().isEmpty()) s += u" of " + t.elementType();
+  if (!t.members.isEmpty()) s += u" {" + t.members.join(u", ") + u'}';
+  if (!t.namedNumbers.isEmpty()) s += u" [" + t.namedNumbers.join(u',') + u']';
+  if (t.isUnsigned()) s += u" unsigned";
+  if (t.is64Bit()) s += u" 64bit";
   return s;
 }
 
-QString dumpvalue(const tmibentry &v) {
-  QString s = v.name() + u": " + v.typ();
-  for (const QString &p : v.params()) s += u" | " + p;
+QString dumpvalue(const MibValue &v) {
+  QString s = v.name() + u": " + v.type();
+  for (const QString &p : v.clauses()) s += u" | " + p;
   if (!v.augments().isEmpty()) s += u" | augments " + v.augments();
   s += u" =";
-  for (const tarc &arc : v.value()) s += u' ' + arc.name + u':' + QString::number(arc.number);
-  if (v.isunsigned()) s += u" unsigned";
-  if (v.is64bit()) s += u" 64bit";
+  for (const OidArc &arc : v.value()) s += u' ' + arc.name + u':' + QString::number(arc.number);
+  if (v.isUnsigned()) s += u" unsigned";
+  if (v.is64Bit()) s += u" 64bit";
   return s;
 }
 
 // Every stored type and value, one per line, types first.
-QString dump(const tmibfile &reader) {
+QString dump(const MibReader &reader) {
   QStringList lines;
-  for (int i = 0; i < reader.typecount(); ++i) lines.append(u"type " + dumptype(*reader.gettype(i)));
-  for (int i = 0; i < reader.valuecount(); ++i) lines.append(u"value " + dumpvalue(*reader.getvalue(i)));
+  for (int i = 0; i < reader.typeCount(); ++i) lines.append(u"type " + dumptype(*reader.type(i)));
+  for (int i = 0; i < reader.valueCount(); ++i) lines.append(u"value " + dumpvalue(*reader.value(i)));
   return lines.join(u'\n');
 }
 
 QString parsed(const QString &body) {
-  tmibfile reader;
+  MibReader reader;
   load(reader, module(body));
   reader.parse();
   return dump(reader);
@@ -171,17 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ParseCase> &info) { return "case" + std::to_string(info.index); });
 
 TEST(Module, NameAndHeaderForms) {
-  tmibfile reader;
+  MibReader reader;
   load(reader, QStringLiteral("FOO-MIB DEFINITIONS IMPLICIT TAGS ::= BEGIN\nEND\n"));
   reader.parse();
-  EXPECT_EQ(reader.mibname(), u"FOO-MIB");
+  EXPECT_EQ(reader.moduleName(), u"FOO-MIB");
   load(reader, QStringLiteral("foo-mib DEFINITIONS ::= BEGIN END rubbish & after the end"));
   reader.parse();
-  EXPECT_EQ(reader.mibname(), u"Foo-mib");
+  EXPECT_EQ(reader.moduleName(), u"Foo-mib");
 }
 
 TEST(Module, ImportListsRecordSymbolModuleAndPosition) {
-  tmibfile reader;
+  MibReader reader;
   const QString text = QStringLiteral(
       "M DEFINITIONS ::= BEGIN\nIMPORTS a, b FROM M1 c FROM M2\n Counter32, Gauge32 FROM SNMPv2-SMI;\n"
       "EXPORTS a, b;\nEND\n");
@@ -193,12 +193,12 @@ TEST(Module, ImportListsRecordSymbolModuleAndPosition) {
   const QString behindM1 = QString::number(source.indexOf(u"M1") + 3);
   const QString behindM2 = QString::number(source.indexOf(u"M2") + 3);
   const QString behindSmi = QString::number(source.indexOf(u"SNMPv2-SMI") + 11);
-  EXPECT_EQ(reader.importpos(), QStringList({behindM1, behindM1, behindM2, behindSmi, behindSmi}));
-  EXPECT_EQ(reader.importfile(), QStringList(5, u"/tmp/m.mib"_s));
+  EXPECT_EQ(reader.importPositions(), QStringList({behindM1, behindM1, behindM2, behindSmi, behindSmi}));
+  EXPECT_EQ(reader.importFiles(), QStringList(5, u"/tmp/m.mib"_s));
 }
 
 TEST(Module, SeparatorsAreNotLookedAt) {
-  tmibfile reader;
+  MibReader reader;
   load(reader, module(u"IMPORTS a; b FROM M x y z FROM N;"_s));
   reader.parse();
   EXPECT_EQ(reader.imports(), QStringList({u"M:a"_s, u"M:b"_s, u"N:x"_s, u"N:z"_s}));
@@ -208,48 +208,48 @@ TEST(Module, SeparatorsAreNotLookedAt) {
 }
 
 TEST(Module, TwoModulesAccumulateInOneReader) {
-  tmibfile reader;
+  MibReader reader;
   load(reader, QStringLiteral("A-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM B-MIB;\nT ::= NULL\nv OBJECT "
                               "IDENTIFIER ::= { x 1 }\nEND\n"));
   reader.parse();
-  reader.setimporting(true);
+  reader.setImporting(true);
   load(reader, QStringLiteral("B-MIB DEFINITIONS ::= BEGIN\nIMPORTS y FROM C-MIB;\nU ::= NULL\nx OBJECT "
                               "IDENTIFIER ::= { y 1 }\nEND\n"));
   reader.parse();
-  EXPECT_EQ(reader.mibname(), u"B-MIB");
-  EXPECT_EQ(reader.typecount(), 2);
+  EXPECT_EQ(reader.moduleName(), u"B-MIB");
+  EXPECT_EQ(reader.typeCount(), 2);
   EXPECT_EQ(reader.imports(), QStringList({u"B-MIB:x"_s, u"C-MIB:y"_s}));
-  ASSERT_EQ(reader.valuecount(), 2);
-  EXPECT_FALSE(reader.getvalue(0)->imported());
-  EXPECT_TRUE(reader.getvalue(1)->imported());
+  ASSERT_EQ(reader.valueCount(), 2);
+  EXPECT_FALSE(reader.value(0)->imported());
+  EXPECT_TRUE(reader.value(1)->imported());
 }
 
 TEST(Tables, LookupsReturnTheFirstMatch) {
-  tmibfile reader;
+  MibReader reader;
   load(reader, module(u"DisplayString ::= OCTET STRING\ndisplaystring ::= INTEGER\n"
                       u"IfEntry ::= SEQUENCE { ifIndex INTEGER }\n"
                       u"ifIndex OBJECT IDENTIFIER ::= { x 1 }\nifIndex OBJECT IDENTIFIER ::= { x 2 }\n"
                       u"IfIndex OBJECT-TYPE ::= { x 3 }"_s));
   reader.parse();
-  EXPECT_EQ(reader.findtype(u"displaystring"_s), 0);
-  EXPECT_EQ(reader.findtype(u"DISPLAYSTRING"_s), 0);
-  EXPECT_EQ(reader.typelist().indexof(u"displayString"_s), 0);
-  EXPECT_EQ(reader.findtype(u"Nope"_s), -1);
-  EXPECT_EQ(reader.gettype(2)->findchoice(u"ifIndex"_s), 0);
-  EXPECT_EQ(reader.gettype(2)->findchoice(u"IfIndex"_s), -1);
+  EXPECT_EQ(reader.findType(u"displaystring"_s), 0);
+  EXPECT_EQ(reader.findType(u"DISPLAYSTRING"_s), 0);
+  EXPECT_EQ(reader.types().indexOf(u"displayString"_s), 0);
+  EXPECT_EQ(reader.findType(u"Nope"_s), -1);
+  EXPECT_EQ(reader.type(2)->indexOfMember(u"ifIndex"_s), 0);
+  EXPECT_EQ(reader.type(2)->indexOfMember(u"IfIndex"_s), -1);
 
   // The capitalised object name was made small at its definition: all three are "ifIndex".
-  ASSERT_EQ(reader.valuecount(), 3);
-  EXPECT_EQ(reader.findvalue(u"ifIndex"_s), 0);
-  EXPECT_EQ(reader.searchvalue(u"ifIndex"_s), reader.getvalue(0));
-  EXPECT_EQ(reader.findvalue(u"ifindex"_s), -1);
-  EXPECT_EQ(reader.searchvalue(u"ifindex"_s), nullptr);
-  EXPECT_THROW(reader.getvalue(3), std::out_of_range);
-  EXPECT_THROW(reader.gettype(-1), std::out_of_range);
+  ASSERT_EQ(reader.valueCount(), 3);
+  EXPECT_EQ(reader.indexOfValue(u"ifIndex"_s), 0);
+  EXPECT_EQ(reader.findValue(u"ifIndex"_s), reader.value(0));
+  EXPECT_EQ(reader.indexOfValue(u"ifindex"_s), -1);
+  EXPECT_EQ(reader.findValue(u"ifindex"_s), nullptr);
+  EXPECT_THROW(reader.value(3), std::out_of_range);
+  EXPECT_THROW(reader.type(-1), std::out_of_range);
 }
 
 TEST(Tables, FindSyntaxFollowsTypeNames) {
-  tmibfile reader;
+  MibReader reader;
   load(reader, module(u"DisplayString ::= TEXTUAL-CONVENTION STATUS current SYNTAX OCTET STRING\n"
                       u"Alias ::= DisplayString\nEmpty ::= IA5String\nA ::= B\nB ::= A\n"
                       u"IfEntry ::= SEQUENCE { i INTEGER }\n"
@@ -263,7 +263,7 @@ TEST(Tables, FindSyntaxFollowsTypeNames) {
                       u"h OBJECT-TYPE SYNTAX A ::= { x 8 }"_s));
   reader.parse();
   auto syntax = [&](const char16_t *name) {
-    return reader.findsyntax(reader.searchvalue(QString::fromUtf16(name)));
+    return reader.resolveSyntax(reader.findValue(QString::fromUtf16(name)));
   };
   EXPECT_EQ(syntax(u"a"), u"@string");
   EXPECT_EQ(syntax(u"b"), u"@counter");
@@ -278,9 +278,9 @@ TEST(Tables, FindSyntaxFollowsTypeNames) {
 TEST(Reader, StatusTextsOnlyWhenVerbose) {
   QStringList texts;
   const void *sender = nullptr;
-  tmibfile reader;
+  MibReader reader;
   EXPECT_EQ(reader.verbose(), 1);
-  reader.setonstatus([&](const void *s, const QString &text) {
+  reader.setStatusHandler([&](const void *s, const QString &text) {
     sender = s;
     texts.append(text);
   });
@@ -288,7 +288,7 @@ TEST(Reader, StatusTextsOnlyWhenVerbose) {
   load(reader, text);
   reader.parse();
   EXPECT_TRUE(texts.isEmpty());
-  reader.setverbose(2);
+  reader.setVerbose(2);
   load(reader, text);
   reader.parse();
   EXPECT_EQ(texts, QStringList({u"Type: T"_s, u"Value: v (@objectid)"_s}));
@@ -296,31 +296,31 @@ TEST(Reader, StatusTextsOnlyWhenVerbose) {
 }
 
 TEST(Reader, ClearEmptiesTablesAndLists) {
-  tmibfile reader;
+  MibReader reader;
   load(reader, module(u"IMPORTS a FROM B;\nT ::= NULL\nv OBJECT IDENTIFIER ::= { x 1 }"_s));
   reader.parse();
   reader.clear();
-  EXPECT_EQ(reader.typecount(), 0);
-  EXPECT_EQ(reader.valuecount(), 0);
+  EXPECT_EQ(reader.typeCount(), 0);
+  EXPECT_EQ(reader.valueCount(), 0);
   EXPECT_TRUE(reader.imports().isEmpty());
-  EXPECT_TRUE(reader.importpos().isEmpty());
-  EXPECT_TRUE(reader.importfile().isEmpty());
-  EXPECT_EQ(reader.findvalue(u"v"_s), -1);
-  EXPECT_EQ(reader.findtype(u"T"_s), -1);
+  EXPECT_TRUE(reader.importPositions().isEmpty());
+  EXPECT_TRUE(reader.importFiles().isEmpty());
+  EXPECT_EQ(reader.indexOfValue(u"v"_s), -1);
+  EXPECT_EQ(reader.findType(u"T"_s), -1);
 }
 
 TEST(Reader, FlattenText) {
-  EXPECT_EQ(tmibfile::flattentext(u"  one  "_s), u"one");
-  EXPECT_EQ(tmibfile::flattentext(u"a\r\n   b\rc\n\nd"_s), u"a b c  d");
-  EXPECT_EQ(tmibfile::flattentext(u""_s), u"");
+  EXPECT_EQ(MibReader::flattenText(u"  one  "_s), u"one");
+  EXPECT_EQ(MibReader::flattenText(u"a\r\n   b\rc\n\nd"_s), u"a b c  d");
+  EXPECT_EQ(MibReader::flattenText(u""_s), u"");
 }
 
 TEST(Reader, LoadFromFileReportsUnreadableFiles) {
-  tmibfile reader;
+  MibReader reader;
   try {
-    reader.loadfromfile(u"/nonexistent/FOO-MIB.txt"_s);
+    reader.loadFile(u"/nonexistent/FOO-MIB.txt"_s);
     FAIL() << "no error";
-  } catch (const efileerror &e) {
+  } catch (const FileError &e) {
     EXPECT_TRUE(e.message().contains(u"/nonexistent/FOO-MIB.txt"));
   }
 }

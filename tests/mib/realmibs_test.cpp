@@ -22,12 +22,12 @@ TEST(RealMibs, ParseWithoutCrashing) {
     const QDir dir(shared.filePath(QString::fromUtf16(folder)));
     const QStringList files = dir.entryList({u"*.mib"_s, u"*.my"_s, u"*.txt"_s}, QDir::Files, QDir::Name);
     for (const QString &file : files) {
-      tmibfile reader;
+      MibReader reader;
       try {
-        reader.loadfromfile(dir.filePath(file));
+        reader.loadFile(dir.filePath(file));
         reader.parse();
         ++parsed;
-      } catch (const eparseexception &) {
+      } catch (const ParseError &) {
         ++failed;
       }
     }

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "mibfile.h"
+#include "mibreader.h"
 #include "mibtext.h"
 
 // Shared helpers of the reader tests.
@@ -22,17 +22,17 @@ inline QString module(const QString &body) {
 }
 
 // Loads `text` (decoded and joined with CR LF like a file) into `reader`.
-inline void load(tmibfile &reader, const QString &text, const QString &name = QStringLiteral("test.mib")) {
-  reader.loadfrombytes(text.toUtf8(), name);
+inline void load(MibReader &reader, const QString &text, const QString &name = QStringLiteral("test.mib")) {
+  reader.loadBytes(text.toUtf8(), name);
 }
 
 // A parse error as "LINE:COL: message", or "ok" when the text parses.
 inline std::string parseresult(const QString &text) {
-  tmibfile reader;
+  MibReader reader;
   try {
     load(reader, text);
     reader.parse();
-  } catch (const eparseexception &e) {
+  } catch (const ParseError &e) {
     const mibtext::Location loc = mibtext::locate(reader.source(), e.position());
     return std::to_string(loc.line) + ":" + std::to_string(loc.column) + ": " + e.message().toStdString();
   }

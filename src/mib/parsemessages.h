@@ -4,7 +4,7 @@
 
 // Every message the MIB reader can raise, in one place. Messages are shown to users word for
 // word (the parse-error dialog, tolvane-cli), so the texts below are part of the interface.
-enum class tparseerror {
+enum class ParseMessage {
   UnexpectedCharacter,   // %1: the character
   UnsupportedHexFormat,  // a quoted '...' string not followed by H, h, B or b
   UnsupportedHexValue,   // %1: the contents that do not read
@@ -39,4 +39,4 @@ enum class tparseerror {
 };
 
 // The message text of `error`, with `argument` put in where the message takes one.
-QString parseerrortext(tparseerror error, const QString &argument = QString());
+QString parseMessageText(ParseMessage error, const QString &argument = QString());

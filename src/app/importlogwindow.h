@@ -14,19 +14,19 @@ class UserDialogs;
 // "Import Log": the outcome of the last import, or its status texts, in a text box without word
 // wrap. "Save..." writes the text into a .log file, proposed in the logs folder of the program
 // under "MIB-Import-" and the date and time; "Close" hides the window.
-class Tlogwindow final : public QDialog {
+class ImportLogWindow final : public QDialog {
   Q_OBJECT
 
 public:
-  Tlogwindow(ProgramFolder program, UserDialogs &dialogs, QWidget *parent = nullptr);
-  Q_DISABLE_COPY_MOVE(Tlogwindow)
+  ImportLogWindow(ProgramFolder program, UserDialogs &dialogs, QWidget *parent = nullptr);
+  Q_DISABLE_COPY_MOVE(ImportLogWindow)
 
   void setLines(const QStringList &lines);
   QString text() const;
   QPlainTextEdit *memo() const { return m_memo; }
 
   // "Save...".
-  void SaveClick();
+  void saveLog();
   // The clock the proposed file name is taken from (tests fix it).
   void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 

@@ -1,4 +1,4 @@
-#include "logwindow.h"
+#include "importlogwindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 
 #include "userdialogs.h"
 
-Tlogwindow::Tlogwindow(ProgramFolder program, UserDialogs &dialogs, QWidget *parent)
+ImportLogWindow::ImportLogWindow(ProgramFolder program, UserDialogs &dialogs, QWidget *parent)
     : QDialog(parent),
       m_program(std::move(program)),
       m_dialogs(dialogs),
@@ -32,7 +32,7 @@ Tlogwindow::Tlogwindow(ProgramFolder program, UserDialogs &dialogs, QWidget *par
   auto *close = new QPushButton(QStringLiteral("Close"));
   close->setObjectName(QStringLiteral("LogCloseButton"));
   close->setDefault(true);
-  connect(save, &QPushButton::clicked, this, &Tlogwindow::SaveClick);
+  connect(save, &QPushButton::clicked, this, &ImportLogWindow::saveLog);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
   auto *buttons = new QHBoxLayout;
@@ -46,15 +46,15 @@ Tlogwindow::Tlogwindow(ProgramFolder program, UserDialogs &dialogs, QWidget *par
   resize(824, 532);
 }
 
-void Tlogwindow::setLines(const QStringList &lines) {
+void ImportLogWindow::setLines(const QStringList &lines) {
   m_memo->setPlainText(lines.join(u'\n'));
 }
 
-QString Tlogwindow::text() const {
+QString ImportLogWindow::text() const {
   return m_memo->toPlainText();
 }
 
-void Tlogwindow::SaveClick() {
+void ImportLogWindow::saveLog() {
   const QString folder = m_program.logsDir();
   QDir().mkpath(folder);
   const QString proposed =
@@ -82,7 +82,7 @@ void Tlogwindow::SaveClick() {
   }
 }
 
-void Tlogwindow::showEvent(QShowEvent *event) {
+void ImportLogWindow::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   // Centred the first time; afterwards it comes back where the user left it.
   if (m_placed) return;

@@ -1,4 +1,4 @@
-#include "searchdlg.h"
+#include "searchdialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -21,7 +21,7 @@ QCheckBox *checkBox(const QString &text, const char *objectName, bool checked) {
 
 }  // namespace
 
-Tsearchdlg::Tsearchdlg(QWidget *parent)
+SearchDialog::SearchDialog(QWidget *parent)
     : QDialog(parent),
       m_find(new QLineEdit),
       m_replaceLabel(new QLabel(QStringLiteral("Replace:"))),
@@ -78,21 +78,21 @@ Tsearchdlg::Tsearchdlg(QWidget *parent)
   prepareFind();
 }
 
-void Tsearchdlg::prepareFind() {
+void SearchDialog::prepareFind() {
   m_replaceLabel->hide();
   m_replace->hide();
   setWindowTitle(QStringLiteral("Search"));
   m_ok->setText(QStringLiteral("Find"));
 }
 
-void Tsearchdlg::prepareReplace() {
+void SearchDialog::prepareReplace() {
   m_replaceLabel->show();
   m_replace->show();
   setWindowTitle(QStringLiteral("Replace"));
   m_ok->setText(QStringLiteral("Replace"));
 }
 
-SearchOptions Tsearchdlg::options() const {
+SearchOptions SearchDialog::options() const {
   SearchOptions result;
   result.findText = m_find->text();
   result.replaceText = m_replace->text();
@@ -105,7 +105,7 @@ SearchOptions Tsearchdlg::options() const {
   return result;
 }
 
-void Tsearchdlg::showEvent(QShowEvent *event) {
+void SearchDialog::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
   if (QScreen *shown = screen()) {
     QRect frame = frameGeometry();

@@ -1,4 +1,4 @@
-#include "importstat.h"
+#include "importstatistics.h"
 
 #include <QHash>
 
@@ -29,17 +29,17 @@ void listWithFirstValues(const QStringList &list, QStringList &lines) {
 
 }  // namespace
 
-void timportstat::clear() {
-  importedlist.clear();
-  notimportedlist.clear();
-  validoidlist.clear();
-  invalidoidlist.clear();
-  notfoundoidlist.clear();
-  usedoidlist.clear();
+void ImportStatistics::clear() {
+  importedModules.clear();
+  missingModules.clear();
+  validOids.clear();
+  unresolvedOids.clear();
+  unknownTypeOids.clear();
+  usedOids.clear();
 }
 
-void timportstat::addimported(const QString &name, bool ok) {
-  QStringList &list = ok ? importedlist : notimportedlist;
+void ImportStatistics::addModule(const QString &name, bool ok) {
+  QStringList &list = ok ? importedModules : missingModules;
   const QString line = name + QStringLiteral("=1");
   for (QString &existing : list) {
     if (namePart(existing).compare(name, Qt::CaseInsensitive) == 0) {
@@ -50,47 +50,47 @@ void timportstat::addimported(const QString &name, bool ok) {
   list.append(line);
 }
 
-void timportstat::addoid(const QString &name, const QString &value, int valid) {
+void ImportStatistics::addObject(const QString &name, const QString &value, int valid) {
   const QString line = name + u'=' + value;
   switch (valid) {
     case 2:
-      usedoidlist.append(line);
+      usedOids.append(line);
       break;
     case 1:
-      validoidlist.append(line);
+      validOids.append(line);
       break;
     case 0:
-      invalidoidlist.append(line);
+      unresolvedOids.append(line);
       break;
     default:
-      notfoundoidlist.append(line);
+      unknownTypeOids.append(line);
       break;
   }
 }
 
-void timportstat::report(QStringList &lines) const {
-  const qsizetype imported = importedlist.size();
-  const qsizetype missing = notimportedlist.size();
-  const qsizetype valid = validoidlist.size();
-  const qsizetype invalid = invalidoidlist.size();
-  const qsizetype notFound = notfoundoidlist.size();
+void ImportStatistics::report(QStringList &lines) const {
+  const qsizetype imported = importedModules.size();
+  const qsizetype missing = missingModules.size();
+  const qsizetype valid = validOids.size();
+  const qsizetype invalid = unresolvedOids.size();
+  const qsizetype notFound = unknownTypeOids.size();
 
   lines.append(QString());
-  lines.append(QStringLiteral("Report for ") + filename + u':');
+  lines.append(QStringLiteral("Report for ") + fileName + u':');
   lines.append(QStringLiteral("Sucessfully included files: %1 of %2").arg(imported).arg(imported + missing));
   if (missing > 0) {
     lines.append(QStringLiteral("Import files/modules that could not be found: %1").arg(missing));
-    for (const QString &line : notimportedlist) lines.append(QStringLiteral("  - ") + namePart(line));
+    for (const QString &line : missingModules) lines.append(QStringLiteral("  - ") + namePart(line));
   }
   lines.append(
       QStringLiteral("Sucessfully imported OIDs: %1 of %2").arg(valid / 2).arg(valid / 2 + invalid / 2));
   if (invalid > 0) {
     lines.append(QStringLiteral("OIDs that could not be completely resolved: %1").arg(invalid));
-    listWithFirstValues(invalidoidlist, lines);
+    listWithFirstValues(unresolvedOids, lines);
   }
   if (notFound > 0) {
     lines.append(QStringLiteral("OIDs that could not be found at all: %1").arg(notFound));
-    listWithFirstValues(notfoundoidlist, lines);
+    listWithFirstValues(unknownTypeOids, lines);
   }
-  lines.append(QStringLiteral("OIDs that were useful for Volq: %1").arg(usedoidlist.size()));
+  lines.append(QStringLiteral("OIDs that were useful for Volq: %1").arg(usedOids.size()));
 }

@@ -1,7 +1,7 @@
-#include "mibentry.h"
+#include "mibvalue.h"
 
-QString tmibentry::param(QStringView keyword, bool *found) const {
-  for (const QString &line : fparams) {
+QString MibValue::clause(QStringView keyword, bool *found) const {
+  for (const QString &line : m_clauses) {
     const qsizetype eq = line.indexOf(u'=');
     const QStringView key = eq < 0 ? QStringView(line) : QStringView(line).left(eq);
     if (key.compare(keyword, Qt::CaseInsensitive) == 0) {

@@ -1,4 +1,4 @@
-#include "oidfile.h"
+#include "oidlibrary.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -8,143 +8,143 @@
 
 #include "asciitext.h"
 #include "libraryerror.h"
-#include "xmlparser.h"
+#include "xmldocument.h"
 #include "xmlwriter.h"
 
-TOidFile::TOidFile()
-    : FLookups(std::make_unique<TVekPropertyMap>()), FImportstat(std::make_unique<timportstat>()) {}
+OidLibrary::OidLibrary()
+    : m_lookups(std::make_unique<LookupStore>()), m_statistics(std::make_unique<ImportStatistics>()) {}
 
-TOidFile::~TOidFile() {
+OidLibrary::~OidLibrary() {
   clear();
 }
 
-void TOidFile::squeeze() const {
-  if (size_t(FLive) == Data.size()) return;
+void OidLibrary::squeeze() const {
+  if (size_t(m_live) == Data.size()) return;
   Data.erase(std::remove_if(Data.begin(), Data.end(), [](const Slot &s) { return !s.item; }), Data.end());
-  FIndexStale = true;
+  m_indexStale = true;
 }
 
-TOidData *TOidFile::GetOidData(int index) {
-  if (index < 0 || index >= FLive) return nullptr;
+OidEntry *OidLibrary::entry(int index) {
+  if (index < 0 || index >= m_live) return nullptr;
   squeeze();
-  FIndexStale = true;  // the caller may rename it
+  m_indexStale = true;  // the caller may rename it
   return Data[size_t(index)].item.get();
 }
 
-const TOidData *TOidFile::GetOidData(int index) const {
-  if (index < 0 || index >= FLive) return nullptr;
+const OidEntry *OidLibrary::entry(int index) const {
+  if (index < 0 || index >= m_live) return nullptr;
   squeeze();
   return Data[size_t(index)].item.get();
 }
 
-void TOidFile::rebuildNameIndex() {
-  FNameIndex.clear();
+void OidLibrary::rebuildNameIndex() {
+  m_nameIndex.clear();
   for (size_t i = 0; i < Data.size(); ++i) {
     Slot &slot = Data[i];
     if (!slot.item) continue;
     slot.indexedName = slot.item->name;
-    FNameIndex[slot.indexedName].push_back(i);
+    m_nameIndex[slot.indexedName].push_back(i);
   }
-  FIndexStale = false;
+  m_indexStale = false;
 }
 
-int TOidFile::add(TOidData *item) {
+int OidLibrary::add(OidEntry *item) {
   if (!item) return -1;
-  if (FLastAdded && FLastAdded->name != FLastAddedName) FIndexStale = true;
-  if (FIndexStale) rebuildNameIndex();
+  if (m_lastAdded && m_lastAdded->name != m_lastAddedName) m_indexStale = true;
+  if (m_indexStale) rebuildNameIndex();
 
-  auto bucket = FNameIndex.find(item->name);
-  if (bucket != FNameIndex.end() && !bucket->empty()) {
+  auto bucket = m_nameIndex.find(item->name);
+  if (bucket != m_nameIndex.end() && !bucket->empty()) {
     const size_t first = bucket->front();
     bucket->erase(bucket->begin());
     if (Data[first].item.get() == item)
       Data[first].item.release();  // adding an entry the library already holds moves it
     else
       Data[first].item.reset();
-    --FLive;
+    --m_live;
   }
-  Data.push_back({std::unique_ptr<TOidData>(item), item->name});
-  FNameIndex[item->name].push_back(Data.size() - 1);
-  ++FLive;
-  FLastAdded = item;
-  FLastAddedName = item->name;
-  return FLive - 1;
+  Data.push_back({std::unique_ptr<OidEntry>(item), item->name});
+  m_nameIndex[item->name].push_back(Data.size() - 1);
+  ++m_live;
+  m_lastAdded = item;
+  m_lastAddedName = item->name;
+  return m_live - 1;
 }
 
-void TOidFile::remove(int index) {
-  if (index < 0 || index >= FLive) return;
+void OidLibrary::remove(int index) {
+  if (index < 0 || index >= m_live) return;
   squeeze();
-  if (Data[size_t(index)].item.get() == FLastAdded) FLastAdded = nullptr;
+  if (Data[size_t(index)].item.get() == m_lastAdded) m_lastAdded = nullptr;
   Data.erase(Data.begin() + index);
-  --FLive;
-  FIndexStale = true;
+  --m_live;
+  m_indexStale = true;
 }
 
-int TOidFile::removeIf(const std::function<bool(const TOidData &)> &match) {
+int OidLibrary::removeIf(const std::function<bool(const OidEntry &)> &match) {
   squeeze();
   const auto removed = std::erase_if(Data, [&](const Slot &slot) {
     if (!match(*slot.item)) return false;
-    if (slot.item.get() == FLastAdded) FLastAdded = nullptr;
+    if (slot.item.get() == m_lastAdded) m_lastAdded = nullptr;
     return true;
   });
-  FLive -= int(removed);
-  if (removed) FIndexStale = true;
+  m_live -= int(removed);
+  if (removed) m_indexStale = true;
   return int(removed);
 }
 
-void TOidFile::clear() {
+void OidLibrary::clear() {
   Data.clear();
-  FLive = 0;
-  FNameIndex.clear();
-  FIndexStale = false;
-  FLastAdded = nullptr;
-  FLookups->Clear();
+  m_live = 0;
+  m_nameIndex.clear();
+  m_indexStale = false;
+  m_lastAdded = nullptr;
+  m_lookups->clear();
 }
 
-void TOidFile::status(const QString &s) {
-  if (FOnStatus) FOnStatus(this, s);
+void OidLibrary::status(const QString &s) {
+  if (m_statusHandler) m_statusHandler(this, s);
 }
 
-void TOidFile::progress(const QString &msg, const QString &submsg) {
-  if (FOnProgress) FOnProgress(this, msg, submsg);
+void OidLibrary::progress(const QString &msg, const QString &submsg) {
+  if (m_progressHandler) m_progressHandler(this, msg, submsg);
 }
 
-void TOidFile::writeDocument(QIODevice &device) const {
+void OidLibrary::writeDocument(QIODevice &device) const {
   // The document is written as it is made: one entry's elements at a time, so saving a large
   // library never holds its whole tree. The bytes are those of the full document.
   XmlWriter writer(device);
   writer.startDocument();
   writer.open(u"oidlist", {}, {}, true);
 
-  TXMLItem system;
+  XmlElement system;
   system.setName(QStringLiteral("system"));
-  system.GetNamedItem(QStringLiteral("version"))->setText(QStringLiteral("2"));
+  system.child(QStringLiteral("version"))->setText(QStringLiteral("2"));
   writer.writeTree(&system);
 
   const QString listName = QStringLiteral("list");
-  if (writer.open(listName, {}, {}, FLive > 0)) {
-    TXMLItem entry;
+  if (writer.open(listName, {}, {}, m_live > 0)) {
+    XmlElement entry;
     const QString entryName = QStringLiteral("entry");
     for (const Slot &slot : Data) {
       if (!slot.item) continue;
-      entry.Clear();
+      entry.clear();
       entry.setName(entryName);
-      slot.item->savetoxml(&entry);
+      slot.item->saveToXml(&entry);
       writer.writeTree(&entry);
     }
     writer.close(listName);
   }
 
-  TXMLItem lookups;
+  XmlElement lookups;
   lookups.setName(QStringLiteral("lookups"));
-  FLookups->SaveToXml(&lookups, nullptr, false);
+  m_lookups->saveToXml(&lookups, nullptr, false);
   writer.writeTree(&lookups);
 
   writer.close(u"oidlist");
   writer.flush();
 }
 
-void TOidFile::savetofile(const QString &name, bool encrypted) {
+void OidLibrary::saveToFile(const QString &name, bool encrypted) {
   if (encrypted) return;  // no enciphered form is written; the file stays untouched
   QSaveFile file(name);
   if (!file.open(QIODevice::WriteOnly))
@@ -159,7 +159,7 @@ void TOidFile::savetofile(const QString &name, bool encrypted) {
     throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, file.errorString()));
 }
 
-QByteArray TOidFile::savetobytes() const {
+QByteArray OidLibrary::saveToBytes() const {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -167,21 +167,21 @@ QByteArray TOidFile::savetobytes() const {
   return bytes;
 }
 
-QString TOidFile::loadfromfile(const QString &name) {
+QString OidLibrary::loadFile(const QString &name) {
   QFile file(name);
   if (!file.open(QIODevice::ReadOnly))
     throw LibraryError(QStringLiteral("Cannot open file \"%1\": %2").arg(name, file.errorString()));
   return loadFromDevice(file);
 }
 
-QString TOidFile::loadfrombytes(const QByteArray &bytes) {
+QString OidLibrary::loadBytes(const QByteArray &bytes) {
   QByteArray copy = bytes;
   QBuffer buffer(&copy);
   buffer.open(QIODevice::ReadOnly);
   return loadFromDevice(buffer);
 }
 
-QString TOidFile::loadFromDevice(QIODevice &device) {
+QString OidLibrary::loadFromDevice(QIODevice &device) {
   // Library files start with an XML declaration, with or without a byte order mark; anything
   // else (an enciphered library among others) is refused unread.
   const QByteArray head = device.peek(5);
@@ -191,35 +191,35 @@ QString TOidFile::loadFromDevice(QIODevice &device) {
   // Entries are read as soon as their element is complete and their elements freed, so a
   // large file is never held whole as a tree. They join the library only once the whole
   // document has been read and its version accepted.
-  TECXMLParser doc;
-  TXMLItem *root = doc.Root();
+  XmlDocument doc;
+  XmlElement *root = doc.root();
   const QString listName = QStringLiteral("list");
-  const TXMLItem *list = nullptr;  // the root's first child named "list", once it exists
-  std::vector<std::unique_ptr<TOidData>> read;
-  doc.setOnItemClosed([&](TXMLItem *item) {
-    const TXMLItem *parent = item->Parent();
-    if (!parent || parent->Parent() != root) return false;
+  const XmlElement *list = nullptr;  // the root's first child named "list", once it exists
+  std::vector<std::unique_ptr<OidEntry>> read;
+  doc.setElementClosedHook([&](XmlElement *item) {
+    const XmlElement *parent = item->parent();
+    if (!parent || parent->parent() != root) return false;
     if (!list) {
-      if (!asciitext::equalsNoCase(parent->Name(), listName)) return false;
-      list = root->SubItems(root->IndexOfName(listName));
+      if (!asciitext::equalsNoCase(parent->name(), listName)) return false;
+      list = root->childAt(root->indexOfChild(listName));
     }
     if (parent != list) return false;
-    auto entry = std::make_unique<TOidData>();
-    entry->loadfromxml(item);
+    auto entry = std::make_unique<OidEntry>();
+    entry->loadFromXml(item);
     read.push_back(std::move(entry));
     return true;
   });
-  doc.LoadFromStream(device);
-  doc.setOnItemClosed(nullptr);
+  doc.read(device);
+  doc.setElementClosedHook(nullptr);
 
   root->setName(QStringLiteral("oidlist"));
   const QString version =
-      root->GetNamedItem(QStringLiteral("system"))->GetNamedItem(QStringLiteral("version"))->Text();
+      root->child(QStringLiteral("system"))->child(QStringLiteral("version"))->text();
   if (version != u"1" && version != u"2") return QString();
 
-  FNameIndex.reserve(FNameIndex.size() + qsizetype(read.size()));
+  m_nameIndex.reserve(m_nameIndex.size() + qsizetype(read.size()));
   Data.reserve(Data.size() + read.size());
   for (auto &entry : read) add(entry.release());
-  FLookups->LoadFromXml(root->GetNamedItem(QStringLiteral("lookups")));
+  m_lookups->loadFromXml(root->child(QStringLiteral("lookups")));
   return QString();
 }

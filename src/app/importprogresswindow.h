@@ -15,12 +15,12 @@ class QLabel;
 // sends thousands of reports a second and a repaint costs far more than the work between two
 // of them, so the label follows and events are handled at most once per display frame; the
 // first report after the window appears always shows.
-class TProgressForm final : public QDialog, public ImportProgress {
+class ImportProgressWindow final : public QDialog, public ImportProgress {
   Q_OBJECT
 
 public:
-  explicit TProgressForm(QWidget *parent = nullptr);
-  Q_DISABLE_COPY_MOVE(TProgressForm)
+  explicit ImportProgressWindow(QWidget *parent = nullptr);
+  Q_DISABLE_COPY_MOVE(ImportProgressWindow)
 
   // The file being imported, without folder: the caption becomes "Importing " + name at the
   // next report. An empty name leaves the caption as it is.
@@ -28,7 +28,7 @@ public:
   const QString &currentFile() const { return m_currentFile; }
 
   void showProgress() override;
-  void HandleImportProgress(const QString &msg, const QString &submsg) override;
+  void reportProgress(const QString &msg, const QString &submsg) override;
   // Shown while the parse-error dialog loads the file in error.
   void showWaitMessage();
 

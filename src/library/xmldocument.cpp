@@ -1,4 +1,4 @@
-#include "xmlparser.h"
+#include "xmldocument.h"
 
 #include <QBuffer>
 #include <QSaveFile>
@@ -40,10 +40,10 @@ struct TransparentHash {
 // is never held whole; tokens may span pieces.
 class XmlReader {
 public:
-  XmlReader(TECXMLParser &doc, QIODevice &in) : m_doc(doc), m_in(in) {}
+  XmlReader(XmlDocument &doc, QIODevice &in) : m_doc(doc), m_in(in) {}
   ~XmlReader() {
     if (m_iconv != iconv_t(-1)) iconv_close(m_iconv);
-    for (TXMLItem *item : m_spare) delete item;
+    for (XmlElement *item : m_spare) delete item;
   }
 
   void run();
@@ -69,11 +69,11 @@ private:
   void setEncoding(const QString &name);
   void parseParams(QByteArrayView bytes, QStringList &params);
   [[noreturn]] void junk();
-  void itemClosed(TXMLItem *item);
-  TXMLItem *newChild(TXMLItem *parent);
-  void recycle(TXMLItem *item);
+  void itemClosed(XmlElement *item);
+  XmlElement *newChild(XmlElement *parent);
+  void recycle(XmlElement *item);
 
-  TECXMLParser &m_doc;
+  XmlDocument &m_doc;
   QIODevice &m_in;
   QByteArray m_buf;
   qsizetype m_pos = 0;
@@ -84,7 +84,7 @@ private:
   qsizetype m_lineBytes = 0;
   bool m_pendingCR = false;
 
-  TXMLItem *m_current = nullptr;
+  XmlElement *m_current = nullptr;
   QString m_closedRootTag;  // text of the end tag that closed the root, once it is closed
   bool m_rootClosed = false;
 
@@ -103,7 +103,7 @@ private:
   CachedName m_nameCache[kNameCacheSlots];
   // Elements handed back by the closed-element hook, reused for the next ones: a file of many
   // entries then costs no allocation per element.
-  std::vector<TXMLItem *> m_spare;
+  std::vector<XmlElement *> m_spare;
   static constexpr size_t kMaxSpare = 4096;
 };
 
@@ -142,7 +142,7 @@ void XmlReader::countLines(const char *p, qsizetype n) {
   for (;;) {
     const char *stop = std::min(lf, cr);
     m_lineBytes += stop - p;
-    if (m_lineBytes > TECXMLParser::kMaxLineBytes)
+    if (m_lineBytes > XmlDocument::kMaxLineBytes)
       throw LibraryError(
           QStringLiteral("%1 on line %2").arg(QStringLiteral("Line too long")).arg(m_lineEnds + 1));
     if (stop == end) return;
@@ -196,11 +196,11 @@ bool XmlReader::ensure(qsizetype n) {
 }
 
 void XmlReader::run() {
-  TXMLItem *root = m_doc.Root();
-  root->Clear();
+  XmlElement *root = m_doc.root();
+  root->clear();
   m_current = root;
-  m_doc.FOpenItems = 0;
-  m_doc.FImportEncoding = QStringLiteral("UTF-8");
+  m_doc.m_openElements = 0;
+  m_doc.m_readEncoding = QStringLiteral("UTF-8");
 
   for (;;) {
     compact();
@@ -245,8 +245,8 @@ void XmlReader::run() {
     textToken(QByteArrayView(m_buf.constData() + start, end - start));
   }
 
-  if (m_doc.FOpenItems > 0)
-    throw LibraryError(QStringLiteral("Structural error in xml file, %1 open items.").arg(m_doc.FOpenItems));
+  if (m_doc.m_openElements > 0)
+    throw LibraryError(QStringLiteral("Structural error in xml file, %1 open items.").arg(m_doc.m_openElements));
 }
 
 QByteArrayView XmlReader::normalize(QByteArrayView token) {
@@ -404,11 +404,11 @@ void XmlReader::textToken(QByteArrayView raw) {
   if (m_rootClosed) junk();
   QByteArrayView bytes = normalize(raw);
   QString text = bytes.contains('&') ? QString::fromUtf8(unescape(bytes)) : QString::fromUtf8(bytes);
-  if (m_current->FReadTextNonBlank) {
-    m_current->FText += QStringLiteral("\r\n") + text;
+  if (m_current->m_readTextNonBlank) {
+    m_current->m_text += QStringLiteral("\r\n") + text;
   } else {
-    m_current->FReadTextNonBlank = !isBlankText(text);
-    m_current->FText = std::move(text);
+    m_current->m_readTextNonBlank = !isBlankText(text);
+    m_current->m_text = std::move(text);
   }
 }
 
@@ -427,13 +427,13 @@ void XmlReader::tagToken(QByteArrayView raw) {
     QByteArrayView name = tok.sliced(2, n - 2 - (closed ? 1 : 0));
     while (!name.isEmpty() && uchar(name.front()) <= 0x20) name = name.sliced(1);
     while (!name.isEmpty() && uchar(name.back()) <= 0x20) name.chop(1);
-    --m_doc.FOpenItems;
+    --m_doc.m_openElements;
     const QString endName = internName(name);
-    if (endName != m_current->FName)
-      throw LibraryError(QStringLiteral("XML Parser mismatch: Wanted </") + m_current->FName +
+    if (endName != m_current->m_name)
+      throw LibraryError(QStringLiteral("XML Parser mismatch: Wanted </") + m_current->m_name +
                          QStringLiteral(">, got ") + QString::fromUtf8(tok));
-    TXMLItem *done = m_current;
-    m_current = m_current->FParent;
+    XmlElement *done = m_current;
+    m_current = m_current->m_parent;
     itemClosed(done);
     if (!m_current) {
       m_rootClosed = true;
@@ -453,70 +453,70 @@ void XmlReader::tagToken(QByteArrayView raw) {
     const qsizetype slash = inner.indexOf('/');
     nameEnd = slash >= 0 ? slash : inner.size() - (closed ? 1 : 0);
   }
-  TXMLItem *target;
+  XmlElement *target;
   if (empty) {
     target = newChild(m_current);
   } else {
-    ++m_doc.FOpenItems;
-    if (m_current->FName.isEmpty()) {
+    ++m_doc.m_openElements;
+    if (m_current->m_name.isEmpty()) {
       target = m_current;
     } else {
       target = newChild(m_current);
       m_current = target;
     }
   }
-  target->FName = internName(inner.first(nameEnd));
+  target->m_name = internName(inner.first(nameEnd));
   if (blank >= 0) {
     QByteArrayView params = inner.sliced(blank + 1);
     if (closed) params.chop(1);
     if (params.endsWith('/')) params.chop(1);
-    target->FParams.clear();
-    parseParams(params, target->FParams);
+    target->m_attributes.clear();
+    parseParams(params, target->m_attributes);
   }
   if (empty) itemClosed(target);
 }
 
-void XmlReader::itemClosed(TXMLItem *item) {
-  if (!m_doc.FOnItemClosed || !item->FParent || !m_doc.FOnItemClosed(item)) return;
+void XmlReader::itemClosed(XmlElement *item) {
+  if (!m_doc.m_elementClosed || !item->m_parent || !m_doc.m_elementClosed(item)) return;
   // The element was just completed, so it is its parent's last child.
-  std::vector<TXMLItem *> &siblings = item->FParent->FSubItems;
+  std::vector<XmlElement *> &siblings = item->m_parent->m_children;
   if (!siblings.empty() && siblings.back() == item) {
     siblings.pop_back();
     recycle(item);
   }
 }
 
-TXMLItem *XmlReader::newChild(TXMLItem *parent) {
-  TXMLItem *child;
+XmlElement *XmlReader::newChild(XmlElement *parent) {
+  XmlElement *child;
   if (m_spare.empty()) {
-    child = new TXMLItem(&m_doc, parent);
+    child = new XmlElement(&m_doc, parent);
   } else {
     child = m_spare.back();
     m_spare.pop_back();
-    child->FParent = parent;
+    child->m_parent = parent;
   }
-  parent->FSubItems.push_back(child);
+  parent->m_children.push_back(child);
   return child;
 }
 
-void XmlReader::recycle(TXMLItem *item) {
+void XmlReader::recycle(XmlElement *item) {
   // Take the subtree apart without recursion; keep what fits into the spare list.
-  std::vector<TXMLItem *> pending{item};
+  std::vector<XmlElement *> pending{item};
   while (!pending.empty()) {
-    TXMLItem *next = pending.back();
+    XmlElement *next = pending.back();
     pending.pop_back();
-    pending.insert(pending.end(), next->FSubItems.begin(), next->FSubItems.end());
-    next->FSubItems.clear();
+    pending.insert(pending.end(), next->m_children.begin(), next->m_children.end());
+    next->m_children.clear();
     if (m_spare.size() >= kMaxSpare) {
       delete next;
       continue;
     }
-    next->FText.clear();
-    next->FName.clear();
-    next->FParams.clear();
-    next->FReadTextNonBlank = false;
-    next->FCrLfInAsString = true;
-    next->FParent = nullptr;
+    next->m_text.clear();
+    next->m_name.clear();
+    next->m_attributes.clear();
+    next->m_readTextNonBlank = false;
+    next->m_crLfInAsString = true;
+    next->m_parent = nullptr;
     m_spare.push_back(next);
   }
 }
@@ -550,11 +550,11 @@ void XmlReader::declaration(QByteArrayView bytes) {
     if (href >= 0) {
       const qsizetype from = href + 6;
       const qsizetype to = text.indexOf(u'"', from);
-      if (to >= 0) m_doc.FStyleSheet = text.sliced(from, to - from);
+      if (to >= 0) m_doc.m_styleSheet = text.sliced(from, to - from);
     }
   }
   const qsizetype enc = upper.indexOf(u"ENCODING=\"");
-  if (enc >= 0 && !m_doc.FIgnoreHeaderEncoding) {
+  if (enc >= 0 && !m_doc.m_ignoreHeaderEncoding) {
     const qsizetype from = enc + 10;
     const qsizetype to = upper.indexOf(u'"', from);
     if (to >= 0) setEncoding(upper.sliced(from, to - from));
@@ -569,7 +569,7 @@ void XmlReader::setEncoding(const QString &name) {
   m_decoder.reset();
   if (name == u"UTF-8") {
     m_utf8 = true;
-    m_doc.FImportEncoding = name;
+    m_doc.m_readEncoding = name;
     return;
   }
   const QByteArray latin = name.toLatin1();
@@ -583,37 +583,37 @@ void XmlReader::setEncoding(const QString &name) {
           QStringLiteral("Unknown character encoding \"%1\" named in the XML declaration").arg(name));
   }
   m_utf8 = false;
-  m_doc.FImportEncoding = name;
+  m_doc.m_readEncoding = name;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Document
 
-TECXMLParser::TECXMLParser() : FRoot(std::make_unique<TXMLItem>(this, nullptr)) {}
+XmlDocument::XmlDocument() : m_root(std::make_unique<XmlElement>(this, nullptr)) {}
 
-TECXMLParser::~TECXMLParser() = default;
+XmlDocument::~XmlDocument() = default;
 
-void TECXMLParser::SaveToStream(QIODevice &stream, const QString &fileName) {
+void XmlDocument::write(QIODevice &stream, const QString &fileName) {
   XmlWriter writer(stream);
-  writer.startDocument(FStyleSheet, fileName);
-  writer.writeTree(FRoot.get());
+  writer.startDocument(m_styleSheet, fileName);
+  writer.writeTree(m_root.get());
   writer.flush();
 }
 
-QByteArray TECXMLParser::SaveToBytes() {
+QByteArray XmlDocument::toBytes() {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  SaveToStream(buffer);
+  write(buffer);
   return bytes;
 }
 
-void TECXMLParser::SaveToFile(const QString &FileName) {
+void XmlDocument::saveToFile(const QString &FileName) {
   QSaveFile file(FileName);
   if (!file.open(QIODevice::WriteOnly))
     throw LibraryError(QStringLiteral("Cannot create file \"%1\": %2").arg(FileName, file.errorString()));
   try {
-    SaveToStream(file, FileName);
+    write(file, FileName);
   } catch (const LibraryError &) {
     file.cancelWriting();
     throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, file.errorString()));
@@ -622,14 +622,14 @@ void TECXMLParser::SaveToFile(const QString &FileName) {
     throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, file.errorString()));
 }
 
-void TECXMLParser::LoadFromStream(QIODevice &stream) {
+void XmlDocument::read(QIODevice &stream) {
   XmlReader reader(*this, stream);
   reader.run();
 }
 
-void TECXMLParser::LoadFromBytes(const QByteArray &bytes) {
+void XmlDocument::readBytes(const QByteArray &bytes) {
   QByteArray copy = bytes;  // shares the data; QBuffer needs a non-const array
   QBuffer buffer(&copy);
   buffer.open(QIODevice::ReadOnly);
-  LoadFromStream(buffer);
+  read(buffer);
 }

@@ -1,4 +1,4 @@
-#include "progressform.h"
+#include "importprogresswindow.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TProgressForm::TProgressForm(QWidget *parent)
+ImportProgressWindow::ImportProgressWindow(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       m_label(new QLabel) {
   setObjectName(QStringLiteral("ProgressForm"));
@@ -28,7 +28,7 @@ TProgressForm::TProgressForm(QWidget *parent)
   setFixedSize(320, 71);
 }
 
-void TProgressForm::showProgress() {
+void ImportProgressWindow::showProgress() {
   if (!isVisible()) {
     // Centred on the owner, or on the screen when there is none.
     const QRect area = parentWidget() ? parentWidget()->window()->frameGeometry()
@@ -40,7 +40,7 @@ void TProgressForm::showProgress() {
   raise();
 }
 
-void TProgressForm::HandleImportProgress(const QString &msg, const QString &submsg) {
+void ImportProgressWindow::reportProgress(const QString &msg, const QString &submsg) {
   ++m_reports;
   if (msg.isEmpty()) {
     hide();
@@ -64,21 +64,21 @@ void TProgressForm::HandleImportProgress(const QString &msg, const QString &subm
   Q_EMIT eventsProcessed();
 }
 
-void TProgressForm::showWaitMessage() {
+void ImportProgressWindow::showWaitMessage() {
   setLabel(QStringLiteral(
       "<p align=\"center\"><font size=\"2\">One moment please, loading and analysing file...</font></p>"));
   processPending();
 }
 
-QString TProgressForm::labelText() const {
+QString ImportProgressWindow::labelText() const {
   return m_label->text();
 }
 
-void TProgressForm::setLabel(const QString &html) {
+void ImportProgressWindow::setLabel(const QString &html) {
   m_label->setText(html);
 }
 
-void TProgressForm::processPending() {
+void ImportProgressWindow::processPending() {
   // Repaints and timers only: keyboard and mouse input waits (and is then dropped by the
   // import's input guard), so no command can run on the library while it is written.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

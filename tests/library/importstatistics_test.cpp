@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "importstat.h"
+#include "importstatistics.h"
 #include "testutil.h"
 
-TEST(timportstat, ReportOfTheDemoImport) {
-  timportstat stat;
-  stat.filename = u"C:\\mibs\\DEMO-MIB.mib"_qs;
-  stat.addimported(u"SNMPv2-SMI"_qs, true);
-  stat.addimported(u"snmpv2-smi"_qs, true);  // imported again by another module: one line
+TEST(ImportStatistics, ReportOfTheDemoImport) {
+  ImportStatistics stat;
+  stat.fileName = u"C:\\mibs\\DEMO-MIB.mib"_qs;
+  stat.addModule(u"SNMPv2-SMI"_qs, true);
+  stat.addModule(u"snmpv2-smi"_qs, true);  // imported again by another module: one line
   for (const char *name : {"a", "b", "c", "d", "e"}) {
-    stat.addoid(QString::fromLatin1(name), u"OBJECT-TYPE"_qs, 1);
-    stat.addoid(QString::fromLatin1(name), u"1.3.6.1"_qs, 1);
+    stat.addObject(QString::fromLatin1(name), u"OBJECT-TYPE"_qs, 1);
+    stat.addObject(QString::fromLatin1(name), u"1.3.6.1"_qs, 1);
   }
-  stat.addoid(u"demoOrphanCount"_qs, u"OBJECT-TYPE"_qs, 0);
-  stat.addoid(u"demoOrphanCount"_qs, u"demoOrphan.1"_qs, 0);
-  for (int i = 0; i < 6; ++i) stat.addoid(QStringLiteral("e%1").arg(i), u"1.3"_qs, 2);
+  stat.addObject(u"demoOrphanCount"_qs, u"OBJECT-TYPE"_qs, 0);
+  stat.addObject(u"demoOrphanCount"_qs, u"demoOrphan.1"_qs, 0);
+  for (int i = 0; i < 6; ++i) stat.addObject(QStringLiteral("e%1").arg(i), u"1.3"_qs, 2);
 
   QStringList lines{u"earlier"_qs};
   stat.report(lines);
@@ -24,16 +24,16 @@ TEST(timportstat, ReportOfTheDemoImport) {
                          u"OIDs that could not be completely resolved: 2"_qs,
                          u"  - demoOrphanCount -> OBJECT-TYPE"_qs, u"  - demoOrphanCount -> OBJECT-TYPE"_qs,
                          u"OIDs that were useful for Volq: 6"_qs}));
-  EXPECT_EQ(stat.importedlist, QStringList({u"snmpv2-smi=1"_qs}));
+  EXPECT_EQ(stat.importedModules, QStringList({u"snmpv2-smi=1"_qs}));
 }
 
-TEST(timportstat, OptionalSectionsHalvingAndClear) {
-  timportstat stat;
-  stat.filename = u"f.mib"_qs;
-  stat.addimported(u"MISSING-MIB"_qs, false);
-  stat.addoid(u"x"_qs, u"OBJECT-TYPE"_qs, 1);  // an odd record count rounds down
-  stat.addoid(u"T-Type"_qs, u"T-Type"_qs, -1);
-  stat.addoid(u"t-type"_qs, u"other"_qs, -1);
+TEST(ImportStatistics, OptionalSectionsHalvingAndClear) {
+  ImportStatistics stat;
+  stat.fileName = u"f.mib"_qs;
+  stat.addModule(u"MISSING-MIB"_qs, false);
+  stat.addObject(u"x"_qs, u"OBJECT-TYPE"_qs, 1);  // an odd record count rounds down
+  stat.addObject(u"T-Type"_qs, u"T-Type"_qs, -1);
+  stat.addObject(u"t-type"_qs, u"other"_qs, -1);
   QStringList lines;
   stat.report(lines);
   EXPECT_EQ(lines, QStringList({QString(), u"Report for f.mib:"_qs, u"Sucessfully included files: 0 of 1"_qs,

@@ -12,12 +12,12 @@ class QPushButton;
 // The dialog of "Find..." and "Replace...": the find text, the replace text (Replace only),
 // the entry fields to search in and case sensitivity. One dialog serves the whole run, so its
 // texts and check marks stay as the user left them.
-class Tsearchdlg final : public QDialog {
+class SearchDialog final : public QDialog {
   Q_OBJECT
 
 public:
-  explicit Tsearchdlg(QWidget *parent = nullptr);
-  Q_DISABLE_COPY_MOVE(Tsearchdlg)
+  explicit SearchDialog(QWidget *parent = nullptr);
+  Q_DISABLE_COPY_MOVE(SearchDialog)
 
   // "Search" with a "Find" button, the replace text hidden.
   void prepareFind();

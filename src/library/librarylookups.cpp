@@ -2,27 +2,27 @@
 // table, and access by lower-cased name.
 #include "asciitext.h"
 #include "libraryerror.h"
-#include "oidfile.h"
+#include "oidlibrary.h"
 
 namespace {
 constexpr qsizetype kMaxLookupName = 150;
 }
 
-void TOidFile::optimizeLookups() {
-  TVekPropertyMap &map = *FLookups;
+void OidLibrary::optimizeLookups() {
+  LookupStore &map = *m_lookups;
   // The entries by lookup name, kept in step with every rename of the pass.
-  QHash<QString, std::vector<TOidData *>> users;
+  QHash<QString, std::vector<OidEntry *>> users;
   for (const Slot &slot : Data)
-    if (slot.item && !slot.item->lookupname.isEmpty())
-      users[slot.item->lookupname].push_back(slot.item.get());
+    if (slot.item && !slot.item->lookupName.isEmpty())
+      users[slot.item->lookupName].push_back(slot.item.get());
   try {
-    const int n = map.Count();
+    const int n = map.count();
     // Renaming inserts one key and removes one, so positions are walked downwards and taken
     // afresh each time.
     for (int p = n - 1; p >= 0; --p) {
-      const QString key = map.getnames(p);
-      TVekProperty *prop = map.getproperties(p);
-      const QString usage = prop->LookupList().Strings(0);
+      const QString key = map.keyAt(p);
+      NamedLookup *prop = map.lookupAt(p);
+      const QString usage = prop->usage().value(0);
       if (usage.isEmpty()) continue;
       const QString body = usage.chopped(1);
       if (key.contains(asciitext::toLower(body))) continue;
@@ -38,32 +38,32 @@ void TOidFile::optimizeLookups() {
       if (newKey == key) continue;
 
       if (auto it = users.find(key); it != users.end()) {
-        std::vector<TOidData *> moved = std::move(it.value());
+        std::vector<OidEntry *> moved = std::move(it.value());
         users.erase(it);
-        for (TOidData *entry : moved) entry->lookupname = newKey;
+        for (OidEntry *entry : moved) entry->lookupName = newKey;
         auto &target = users[newKey];
         target.insert(target.end(), moved.begin(), moved.end());
       }
-      map.getitem(newKey)->Assign(*prop);
-      map.Delete(key);
+      map.lookup(newKey)->assign(*prop);
+      map.remove(key);
     }
   } catch (const LibraryError &) {
     // The pass ends quietly; the renames made so far stay.
   }
 }
 
-void TOidFile::fillWithLookup(QStringList &lines, const QString &name) {
-  if (!FLookups->Exists(name)) return;
+void OidLibrary::fillWithLookup(QStringList &lines, const QString &name) {
+  if (!m_lookups->contains(name)) return;
   lines.clear();
-  const TVekProperty *prop = FLookups->getitem(name);
-  for (int i = 0; i < prop->RowCount(); ++i)
-    lines.append(prop->Descriptions(i) + u'(' + prop->Strings(i) + u')');
+  const NamedLookup *prop = m_lookups->lookup(name);
+  for (int i = 0; i < prop->rowCount(); ++i)
+    lines.append(prop->description(i) + u'(' + prop->value(i) + u')');
 }
 
-TVekProperty *TOidFile::getLookup(const QString &name) {
-  return FLookups->getitem(asciitext::toLower(name));
+NamedLookup *OidLibrary::lookupTable(const QString &name) {
+  return m_lookups->lookup(asciitext::toLower(name));
 }
 
-bool TOidFile::existsLookup(const QString &name) const {
-  return FLookups->Exists(name);
+bool OidLibrary::hasLookup(const QString &name) const {
+  return m_lookups->contains(name);
 }

@@ -1,10 +1,10 @@
-#include "oiddata.h"
+#include "oidentry.h"
 
 #include <array>
 #include <cstring>
 
 #include "asciitext.h"
-#include "xmlitem.h"
+#include "xmlelement.h"
 
 namespace {
 
@@ -83,85 +83,85 @@ const QString &fixedText(size_t index) {
 }
 }  // namespace
 
-QString kindName(TMIBDataKind kind) {
+QString kindName(EntryKind kind) {
   return fixedText<kKindNames>(size_t(kind));
 }
-QString valueModeName(TValueMode mode) {
+QString valueModeName(ValueMode mode) {
   return fixedText<kModeNames>(size_t(mode));
 }
-QString unitTypeName(TUnitType type) {
+QString unitTypeName(UnitType type) {
   return fixedText<kUnitNames>(size_t(type));
 }
-TMIBDataKind kindFromName(const QString &name) {
-  return TMIBDataKind(indexOfName(kKindNames, name));
+EntryKind kindFromName(const QString &name) {
+  return EntryKind(indexOfName(kKindNames, name));
 }
-TValueMode valueModeFromName(const QString &name) {
-  return TValueMode(indexOfName(kModeNames, name));
+ValueMode valueModeFromName(const QString &name) {
+  return ValueMode(indexOfName(kModeNames, name));
 }
-TUnitType unitTypeFromName(const QString &name) {
-  return TUnitType(indexOfName(kUnitNames, name));
+UnitType unitTypeFromName(const QString &name) {
+  return UnitType(indexOfName(kUnitNames, name));
 }
 
-void TOidData::assign(const TOidData &source) {
+void OidEntry::assign(const OidEntry &source) {
   *this = source;
 }
 
-void TOidData::savetoxml(TXMLItem *node) const {
+void OidEntry::saveToXml(XmlElement *node) const {
   const QString texts[kFieldCount] = {name,
-                                      lookupname,
+                                      lookupName,
                                       oid,
-                                      valueModeName(typ),
+                                      valueModeName(valueMode),
                                       kindName(kind),
-                                      unitTypeName(unittype),
+                                      unitTypeName(unitType),
                                       units,
                                       indicator,
                                       scale,
-                                      yesNo(scalemultiply),
+                                      yesNo(scaleMultiply),
                                       QString::number(max),
-                                      yesNo(usegetnext),
-                                      yesNo(is64bit),
-                                      yesNo(isunsigned),
-                                      yesNo(isfloat),
+                                      yesNo(useGetNext),
+                                      yesNo(is64Bit),
+                                      yesNo(isUnsigned),
+                                      yesNo(isFloat),
                                       description};
   for (int i = 0; i < kFieldCount; ++i) {
-    TXMLItem *child = node->New();
+    XmlElement *child = node->addChild();
     child->setName(fixedText<kFieldNames>(size_t(i)));
     child->setText(texts[i]);
   }
 }
 
-void TOidData::loadfromxml(TXMLItem *node) {
+void OidEntry::loadFromXml(XmlElement *node) {
   // One pass over the children; the first child of each name counts, as a lookup by name would.
-  const TXMLItem *found[kFieldCount] = {};
-  for (int i = 0; i < node->SubItemCount(); ++i) {
-    const TXMLItem *child = node->SubItems(i);
-    const int field = fieldOf(child->Name());
+  const XmlElement *found[kFieldCount] = {};
+  for (int i = 0; i < node->childCount(); ++i) {
+    const XmlElement *child = node->childAt(i);
+    const int field = fieldOf(child->name());
     if (field >= 0 && !found[field]) found[field] = child;
   }
-  auto text = [&](Field f) { return found[f] ? found[f]->Text() : QString(); };
+  auto text = [&](Field f) { return found[f] ? found[f]->text() : QString(); };
 
   name = text(fName);
-  lookupname = text(fLookupname);
+  lookupName = text(fLookupname);
   oid = text(fOid);
-  typ = valueModeFromName(text(fType));
+  valueMode = valueModeFromName(text(fType));
   kind = kindFromName(text(fKind));
-  unittype = unitTypeFromName(text(fUnittype));
+  unitType = unitTypeFromName(text(fUnittype));
   units = text(fUnits);
   indicator = text(fIndicator);
   scale = text(fScale);
-  scalemultiply = isYes(text(fMultiply));
+  scaleMultiply = isYes(text(fMultiply));
   bool ok = false;
   max = text(fMax).toLongLong(&ok);
   if (!ok) max = 0;
-  usegetnext = isYes(text(fUsegetnext));
-  is64bit = isYes(text(fIs64bit));
+  useGetNext = isYes(text(fUsegetnext));
+  is64Bit = isYes(text(fIs64bit));
   const QString unsignedText = text(fIsunsigned);
-  isunsigned = unsignedText.isEmpty() || isYes(unsignedText);
-  isfloat = isYes(text(fIsfloat));
+  isUnsigned = unsignedText.isEmpty() || isYes(unsignedText);
+  isFloat = isYes(text(fIsfloat));
   description = text(fDescription);
 
   // Unit rule: byte entries scaled by a binary multiple show it as the unit.
-  if (unittype == sutBytes) {
+  if (unitType == UnitType::Bytes) {
     bool isInt = false;
     qint64 factor = scale.toLongLong(&isInt);
     if (!isInt) factor = 1;
@@ -172,7 +172,7 @@ void TOidData::loadfromxml(TXMLItem *node) {
     if (shortUnit) {
       units = QString::fromLatin1(shortUnit);
       scale = QStringLiteral("1");
-      scalemultiply = true;
+      scaleMultiply = true;
     } else {
       units = QStringLiteral("Bytes");
     }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "xmlelement.h"
+
+class QIODevice;
+
+// An XML document as the library file uses it: a tree of XmlElement under one root, a writer that
+// fixes every byte of the output (UTF-8 with byte order mark, two-blank indentation, CR LF,
+// five escapes) and a simple reader with its own white-space rules. Reading and writing never
+// recurse on element depth. Errors are raised as LibraryError.
+class XmlDocument {
+public:
+  // The reader takes its input in pieces ending at a line end; a longer line is refused.
+  static constexpr qsizetype kMaxLineBytes = 10'000'000;
+
+  XmlDocument();
+  ~XmlDocument();
+  XmlDocument(const XmlDocument &) = delete;
+  XmlDocument &operator=(const XmlDocument &) = delete;
+
+  XmlElement *root() const { return m_root.get(); }
+  const QString &styleSheet() const { return m_styleSheet; }
+  void setStyleSheet(const QString &href) { m_styleSheet = href; }
+  // Encoding written into the declaration; the writer always produces UTF-8.
+  const QString &encoding() const { return m_encoding; }
+  // Name of the encoding the last read switched to through a declaration ("UTF-8" otherwise).
+  const QString &readEncoding() const { return m_readEncoding; }
+  bool ignoreHeaderEncoding() const { return m_ignoreHeaderEncoding; }
+  void setIgnoreHeaderEncoding(bool ignore) { m_ignoreHeaderEncoding = ignore; }
+  // Elements opened and not yet closed by the last read.
+  qint64 openElements() const { return m_openElements; }
+
+  // Writes the document to `FileName` through a temporary file in the same folder that replaces
+  // the target only once everything is written, so a failed save leaves the old file intact.
+  void saveToFile(const QString &FileName);
+  // Writes the document's bytes to an open device. `fileName` only decides the stylesheet line.
+  void write(QIODevice &stream, const QString &fileName = QString());
+  QByteArray toBytes();
+
+  // Called by the reader whenever an element is complete (its end tag or an empty-element tag
+  // was read). Returning true takes the element out of the tree and frees it, so a reader
+  // that consumes elements as they come never holds the whole document.
+  using ElementClosedHook = std::function<bool(XmlElement *item)>;
+  void setElementClosedHook(ElementClosedHook hook) { m_elementClosed = std::move(hook); }
+
+  // Replaces the root's content by the document read from `stream`.
+  void read(QIODevice &stream);
+  void readBytes(const QByteArray &bytes);
+
+private:
+  friend class XmlReader;
+
+  std::unique_ptr<XmlElement> m_root;
+  QString m_styleSheet;
+  QString m_encoding = QStringLiteral("UTF-8");
+  QString m_readEncoding = QStringLiteral("UTF-8");
+  bool m_ignoreHeaderEncoding = false;
+  qint64 m_openElements = 0;
+  ElementClosedHook m_elementClosed;
+};

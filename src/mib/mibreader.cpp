@@ -1,0 +1,94 @@
+#include "mibreader.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include "mibtext.h"
+
+MibReader::MibReader() = default;
+
+MibReader::~MibReader() {
+  clear();
+}
+
+void MibReader::clear() {
+  m_types.clear();
+  m_values.clear();
+  m_imports.clear();
+  m_importPositions.clear();
+  m_importFiles.clear();
+}
+
+void MibReader::loadFile(const QString &name) {
+  QString text;
+  QString error;
+  if (!mibtext::readFile(name, text, error)) throw FileError(error);
+  loadText(text, name);
+}
+
+void MibReader::loadText(const QString &text, const QString &name) {
+  m_source = text;
+  m_pos = 1;
+  m_fileName = name;
+  checkModuleCount();
+}
+
+void MibReader::loadBytes(const QByteArray &bytes, const QString &name) {
+  loadText(mibtext::decode(bytes), name);
+}
+
+void MibReader::checkModuleCount() {
+  // Every match of the pattern holds the word DEFINITIONS, so a text with fewer than two of
+  // them cannot hold two headers; most files are settled without running the expression.
+  qsizetype from = 0;
+  int candidates = 0;
+  while (candidates < 2) {
+    from = m_source.indexOf(u"DEFINITIONS", from, Qt::CaseInsensitive);
+    if (from < 0) break;
+    ++candidates;
+    from += 11;
+  }
+  if (candidates < 2) return;
+
+  static const QRegularExpression header(
+      QStringLiteral("(\\S+)\\s+DEFINITIONS\\s*::=\\s*BEGIN\\s*"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::InvertedGreedinessOption);
+  int matches = 0;
+  QRegularExpressionMatchIterator it = header.globalMatch(m_source);
+  while (it.hasNext() && matches < 2) {
+    it.next();
+    ++matches;
+  }
+  if (matches > 1) raiseError(ParseMessage::MoreThanOneModule);
+}
+
+void MibReader::raiseError(const QString &msg) const {
+  throw ParseError(msg, m_fileName, m_pos + m_fileOffset);
+}
+
+void MibReader::raiseError(ParseMessage error, const QString &argument) const {
+  raiseError(parseMessageText(error, argument));
+}
+
+void MibReader::status(const QString &s) const {
+  if (m_statusHandler) m_statusHandler(this, s);
+}
+
+MibValue *MibReader::findValue(const QString &s) const {
+  const int index = indexOfValue(s);
+  return index < 0 ? nullptr : value(index);
+}
+
+QString MibReader::resolveSyntax(const MibValue *v) const {
+  QString t = v->clause(u"SYNTAX");
+  if (t.isEmpty()) return t;
+  QSet<int> seen;
+  while (!t.startsWith(u'@')) {
+    const int index = findType(t);
+    if (index < 0 || seen.contains(index)) break;
+    seen.insert(index);
+    t = type(index)->type();
+    if (t.isEmpty()) break;
+  }
+  return t;
+}
