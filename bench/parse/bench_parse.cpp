@@ -21,7 +21,7 @@ struct Result {
   qint64 bytes = 0;
 };
 
-Result parsefile(const QString &path) {
+Result parseFile(const QString &path) {
   MibReader reader;
   Result result;
   result.bytes = QFileInfo(path).size();
@@ -42,7 +42,7 @@ int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);
   QStringList args = QCoreApplication::arguments().mid(1);
   if (args.size() == 2 && args.first() == u"--single") {
-    const Result r = parsefile(args.at(1));
+    const Result r = parseFile(args.at(1));
     std::printf("%s: %s, %lld bytes\n", qUtf8Printable(args.at(1)), r.parsed ? "parsed" : "parse error",
                 static_cast<long long>(r.bytes));
     return 0;
@@ -65,7 +65,7 @@ int main(int argc, char *argv[]) {
   qint64 bytes = 0;
   int parsed = 0;
   for (const QString &file : std::as_const(files)) {
-    const Result r = parsefile(file);
+    const Result r = parseFile(file);
     bytes += r.bytes;
     parsed += r.parsed;
   }

@@ -10,7 +10,7 @@ public:
   // Shows the window without blocking.
   virtual void showProgress() = 0;
   // A message names the work and its item; an empty message hides the window.
-  virtual void reportProgress(const QString &msg, const QString &submsg) = 0;
+  virtual void reportProgress(const QString &message, const QString &detail) = 0;
 
 protected:
   ImportProgress() = default;

@@ -40,9 +40,9 @@ void ImportProgressWindow::showProgress() {
   raise();
 }
 
-void ImportProgressWindow::reportProgress(const QString &msg, const QString &submsg) {
+void ImportProgressWindow::reportProgress(const QString &message, const QString &detail) {
   ++m_reports;
-  if (msg.isEmpty()) {
+  if (message.isEmpty()) {
     hide();
     return;
   }
@@ -50,13 +50,13 @@ void ImportProgressWindow::reportProgress(const QString &msg, const QString &sub
   constexpr qint64 kFrameMs = 16;
   if (!m_fresh && m_sinceRound.isValid() && m_sinceRound.elapsed() < kFrameMs) return;
   m_fresh = false;
-  if (msg == u"counterprog") {
-    setLabel(QStringLiteral("<p align=\"center\">Processing: <b>") + submsg.toHtmlEscaped() +
+  if (message == u"counterprog") {
+    setLabel(QStringLiteral("<p align=\"center\">Processing: <b>") + detail.toHtmlEscaped() +
              QStringLiteral("</b></p>"));
   } else {
-    QString html = QStringLiteral("<p align=\"center\">Searching for module: <b>") + msg.toHtmlEscaped() +
+    QString html = QStringLiteral("<p align=\"center\">Searching for module: <b>") + message.toHtmlEscaped() +
                    QStringLiteral("</b>");
-    if (!submsg.isEmpty()) html += QStringLiteral("<br>in file: ") + submsg.toHtmlEscaped();
+    if (!detail.isEmpty()) html += QStringLiteral("<br>in file: ") + detail.toHtmlEscaped();
     setLabel(html + QStringLiteral("</p>"));
   }
   processPending();

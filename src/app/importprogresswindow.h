@@ -28,7 +28,7 @@ public:
   const QString &currentFile() const { return m_currentFile; }
 
   void showProgress() override;
-  void reportProgress(const QString &msg, const QString &submsg) override;
+  void reportProgress(const QString &message, const QString &detail) override;
   // Shown while the parse-error dialog loads the file in error.
   void showWaitMessage();
 

@@ -112,8 +112,8 @@ bool MibImportCommand::importFile(const QString &path, const QString &userFolder
   }
   m_library.setStatusHandler([this](OidLibrary *, const QString &text) { reportStatus(text); });
   ImportProgressWindow *progress = &m_progress;
-  m_library.setProgressHandler([progress](OidLibrary *, const QString &msg, const QString &submsg) {
-    progress->reportProgress(msg, submsg);
+  m_library.setProgressHandler([progress](OidLibrary *, const QString &message, const QString &detail) {
+    progress->reportProgress(message, detail);
   });
   m_library.setVerbose(2);
   try {

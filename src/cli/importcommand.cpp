@@ -124,8 +124,8 @@ int runImport(const QStringList &args) {
   if (verbose)
     library.setStatusHandler([](OidLibrary *, const QString &s) { printLine(stdout, s); });
   if (progress.enabled())
-    library.setProgressHandler([&](OidLibrary *, const QString &msg, const QString &submsg) {
-      progress.show(current + u": " + msg + (submsg.isEmpty() ? QString() : u' ' + submsg));
+    library.setProgressHandler([&](OidLibrary *, const QString &message, const QString &detail) {
+      progress.show(current + u": " + message + (detail.isEmpty() ? QString() : u' ' + detail));
     });
 
   int exitCode = 0;

@@ -106,8 +106,8 @@ bool importMibFile(OidLibrary &library, const QString &name, const QString &user
     // From here on every module is imported: its values never become entries.
     const QString firstFolder = withSeparator(userFolder);
     const QString secondFolder = withSeparator(standardFolder.isEmpty() ? folderOf(name) : standardFolder);
-    const SearchProgress searchProgress = [&library](const QString &msg, const QString &submsg) {
-      library.progress(msg, submsg);
+    const SearchProgress searchProgress = [&library](const QString &message, const QString &detail) {
+      library.progress(message, detail);
     };
     bool loadedSomething = true;
     while (loadedSomething) {
@@ -159,7 +159,7 @@ bool importMibFile(OidLibrary &library, const QString &name, const QString &user
 void findMibFile(OidLibrary &library, const QString &module, const QString &mask, QString &fileName,
                  const QString &chosenFile, ImportSession &session) {
   fileName = findMibFile(session.modules(), module, mask, chosenFile,
-                         [&library](const QString &msg, const QString &submsg) { library.progress(msg, submsg); });
+                         [&library](const QString &message, const QString &detail) { library.progress(message, detail); });
 }
 
 QString stripComments(const OidLibrary &, const QString &text) { return stripComments(text); }

@@ -12,7 +12,7 @@
 // module headers of a folder's files.
 
 // Receives (message, sub-message) while a search runs.
-using SearchProgress = std::function<void(const QString &msg, const QString &submsg)>;
+using SearchProgress = std::function<void(const QString &message, const QString &detail)>;
 
 // The text without "--" comments and without its first C-style block comment; used only to
 // read module headers.

@@ -32,8 +32,8 @@ int intParam(const QStringList &params, QStringView name) {
 // ---------------------------------------------------------------------------------------------
 // LookupTable
 
-LookupTable::LookupTable(NamedLookup *owner, int colcount)
-    : m_columnCount(std::max(colcount, 0)), m_owner(owner) {}
+LookupTable::LookupTable(NamedLookup *owner, int columns)
+    : m_columnCount(std::max(columns, 0)), m_owner(owner) {}
 
 void LookupTable::touchOwner() {
   if (m_owner) m_owner->m_unused = false;
@@ -140,8 +140,8 @@ bool LookupTable::allCellsEmpty() const {
   return m_data.empty();
 }
 
-void LookupTable::saveToXml(XmlElement *Node, LookupFlags Flags, bool maskpassword) const {
-  const bool masked = maskpassword && (Flags & flagBit(LookupFlag::Masked));
+void LookupTable::saveToXml(XmlElement *Node, LookupFlags Flags, bool maskSecrets) const {
+  const bool masked = maskSecrets && (Flags & flagBit(LookupFlag::Masked));
   if (m_rowCount <= 1 && m_columnCount <= 1 && Flags == 0) {
     // A single value is the table element's own text.
     auto it = m_data.find(key(0, 0));
@@ -190,7 +190,7 @@ void LookupTable::loadFromXml(XmlElement *Node, LookupFlags) {
 // ---------------------------------------------------------------------------------------------
 // NamedLookup
 
-NamedLookup::NamedLookup(int colcount) : m_data(this, colcount), m_usage(this, colcount) {
+NamedLookup::NamedLookup(int columns) : m_data(this, columns), m_usage(this, columns) {
   m_usage.setUsageList(true);
   // Creating the lists touches nothing; a new table is unused until written.
   m_unused = true;
@@ -214,14 +214,14 @@ QString NamedLookup::errorNamePart() const {
   return QStringLiteral("Property \"") + m_owner->keyOf(this) + QStringLiteral("\": ");
 }
 
-void NamedLookup::saveToXml(XmlElement *Node, bool maskpassword) const {
+void NamedLookup::saveToXml(XmlElement *Node, bool maskSecrets) const {
   if (m_flags != 0) {
     XmlElement *flags = Node->addChild();
     flags->setName(QStringLiteral("flags"));
     for (unsigned bit = 0; bit < std::size(kFlagNames); ++bit)
       if (m_flags & (1u << bit)) flags->addChild()->setName(QLatin1StringView(kFlagNames[bit]));
   }
-  m_data.saveToXml(Node, m_flags, maskpassword);
+  m_data.saveToXml(Node, m_flags, maskSecrets);
 }
 
 void NamedLookup::loadFromXml(XmlElement *Node) {
@@ -346,14 +346,14 @@ QString LookupStore::keyOf(const NamedLookup *prop) const {
   return QString();
 }
 
-void LookupStore::saveToXml(XmlElement *node, const QStringList *skiplist, bool maskpassword) const {
+void LookupStore::saveToXml(XmlElement *node, const QStringList *skippedKeys, bool maskSecrets) const {
   Lock lock(*this);
   for (const auto &[key, prop] : m_entries) {
     if (!prop || prop->hasNoData() || (prop->flags() & flagBit(LookupFlag::DontSave))) continue;
-    if ((skiplist && skiplist->contains(key)) || key.isEmpty()) continue;
+    if ((skippedKeys && skippedKeys->contains(key)) || key.isEmpty()) continue;
     XmlElement *child = node->addChild();
     child->setName(key);
-    prop->saveToXml(child, maskpassword);
+    prop->saveToXml(child, maskSecrets);
   }
 }
 

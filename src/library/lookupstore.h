@@ -37,7 +37,7 @@ public:
   static constexpr int kMaxRowsFromXml = 1'000'000;
   static constexpr int kMaxColsFromXml = 1'000;
 
-  LookupTable(NamedLookup *owner, int colcount);
+  LookupTable(NamedLookup *owner, int columns);
 
   void setSize(int rows, int columns);
   void addRow();
@@ -62,7 +62,7 @@ public:
   // True when every cell is empty.
   bool allCellsEmpty() const;
 
-  void saveToXml(XmlElement *Node, LookupFlags Flags, bool maskpassword) const;
+  void saveToXml(XmlElement *Node, LookupFlags Flags, bool maskSecrets) const;
   void loadFromXml(XmlElement *Node, LookupFlags Flags);
 
 private:
@@ -84,7 +84,7 @@ private:
 // (row 0, column 0 records which further objects share the table), flags and use state.
 class NamedLookup {
 public:
-  explicit NamedLookup(int colcount = 1);
+  explicit NamedLookup(int columns = 1);
   NamedLookup(const NamedLookup &) = delete;
   NamedLookup &operator=(const NamedLookup &) = delete;
 
@@ -108,7 +108,7 @@ public:
   void assign(const NamedLookup &prop);
   bool hasNoData() const;
 
-  void saveToXml(XmlElement *Node, bool maskpassword) const;
+  void saveToXml(XmlElement *Node, bool maskSecrets) const;
   void loadFromXml(XmlElement *Node);
 
   // "Property \"key\": " when the table belongs to a map, else empty: the start of its errors.
@@ -147,7 +147,7 @@ public:
   QString keyAt(int index) const;
   NamedLookup *lookupAt(int index) const;
 
-  void saveToXml(XmlElement *node, const QStringList *skiplist = nullptr, bool maskpassword = false) const;
+  void saveToXml(XmlElement *node, const QStringList *skippedKeys = nullptr, bool maskSecrets = false) const;
   void loadFromXml(XmlElement *node);
 
   bool lockingEnabled() const { return m_lockingEnabled; }

@@ -105,8 +105,8 @@ void OidLibrary::status(const QString &s) {
   if (m_statusHandler) m_statusHandler(this, s);
 }
 
-void OidLibrary::progress(const QString &msg, const QString &submsg) {
-  if (m_progressHandler) m_progressHandler(this, msg, submsg);
+void OidLibrary::progress(const QString &message, const QString &detail) {
+  if (m_progressHandler) m_progressHandler(this, message, detail);
 }
 
 void OidLibrary::writeDocument(QIODevice &device) const {

@@ -19,7 +19,7 @@ class OidLibrary;
 
 // The library's events: a status line, and a progress report of a message and a sub-message.
 using StatusHandler = std::function<void(OidLibrary *sender, const QString &status)>;
-using ProgressHandler = std::function<void(OidLibrary *sender, const QString &msg, const QString &submsg)>;
+using ProgressHandler = std::function<void(OidLibrary *sender, const QString &message, const QString &detail)>;
 
 // An OID library: the ordered, owned entries, the lookup tables and the statistics of the last
 // import. Adding an entry replaces the first earlier entry of the same name (through a name
@@ -67,7 +67,7 @@ public:
 
   // Calls statusHandler / progressHandler when set.
   void status(const QString &s);
-  void progress(const QString &msg, const QString &submsg);
+  void progress(const QString &message, const QString &detail);
 
   // Writes the library to `name` as a .vqlib file (nothing is written when `encrypted`). The
   // file is replaced only once the whole document is written. Raises LibraryError on failure.

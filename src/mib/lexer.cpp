@@ -21,11 +21,11 @@ inline bool isupper(char16_t c) {
 inline bool islower(char16_t c) {
   return c >= u'a' && c <= u'z';
 }
-inline bool isletter(char16_t c) {
+inline bool isLetter(char16_t c) {
   return isupper(c) || islower(c);
 }
-inline bool iswordchar(char16_t c) {
-  return isletter(c) || isdigit(c) || c == u'-' || c == u'_';
+inline bool isWordChar(char16_t c) {
+  return isLetter(c) || isdigit(c) || c == u'-' || c == u'_';
 }
 inline char16_t toupper(char16_t c) {
   return islower(c) ? char16_t(c - 32) : c;
@@ -38,7 +38,7 @@ std::u16string_view view(QStringView s) {
   return std::u16string_view(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size()));
 }
 
-bool equalsupper(QStringView s, std::u16string_view upper) {
+bool equalsUpper(QStringView s, std::u16string_view upper) {
   if (size_t(s.size()) != upper.size()) return false;
   for (size_t i = 0; i < upper.size(); ++i)
     if (toupper(s[qsizetype(i)].unicode()) != upper[i]) return false;
@@ -46,7 +46,7 @@ bool equalsupper(QStringView s, std::u16string_view upper) {
 }
 
 // An optional sign and decimal digits, within the signed 32-bit range.
-bool isint32(QStringView s) {
+bool isInt32(QStringView s) {
   qsizetype i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
@@ -161,7 +161,7 @@ struct ReservedTables {
   }
 };
 
-const ReservedTables &reservedtables() {
+const ReservedTables &reservedTables() {
   static const ReservedTables tables;
   return tables;
 }
@@ -176,7 +176,7 @@ ReservedWord MibReader::reservedWord(QStringView word) {
   const char16_t first = word.front().unicode();
   if (islower(first) && first != u'c' && first != u'g' && first != u'i' && first != u't' && first != u'u')
     return ReservedWord::None;
-  const ReservedTables &tables = reservedtables();
+  const ReservedTables &tables = reservedTables();
   if (const auto it = tables.exact.find(view(word)); it != tables.exact.end()) return it->second;
   constexpr qsizetype kLongestCaseless = 10;
   if (word.size() > kLongestCaseless) return ReservedWord::None;
@@ -240,9 +240,9 @@ bool MibReader::isInt32At(int pos) const {
   qsizetype q = start;
   if (q <= len && (s[q - 1] == u'-' || s[q - 1] == u'+')) ++q;
   while (q <= len && isdigit(s[q - 1].unicode())) ++q;
-  auto endofword = [&](qsizetype at) { return at > len || isspace(s[at - 1].unicode()); };
-  if (!endofword(q) && !(s[q - 1] == u'}' && endofword(q + 1))) return false;
-  return isint32(QStringView(s + start - 1, q - start));
+  auto endOfWord = [&](qsizetype at) { return at > len || isspace(s[at - 1].unicode()); };
+  if (!endOfWord(q) && !(s[q - 1] == u'}' && endOfWord(q + 1))) return false;
+  return isInt32(QStringView(s + start - 1, q - start));
 }
 
 void MibReader::nextToken(Token &item) {
@@ -318,7 +318,7 @@ void MibReader::nextToken(Token &item) {
       item.kind = TokenKind::Character;
       item.character = s[m_pos - 1];
       ++m_pos;
-    } else if (isletter(c) || c == u'_') {
+    } else if (isLetter(c) || c == u'_') {
       readWord(item);
     } else {
       QString shown{QChar(c)};
@@ -413,14 +413,14 @@ void MibReader::readWord(Token &item) {
   const qsizetype len = m_source.size();
   const QChar *s = m_source.constData();
   const int start = m_pos;
-  while (m_pos <= len && iswordchar(s[m_pos - 1].unicode())) ++m_pos;
+  while (m_pos <= len && isWordChar(s[m_pos - 1].unicode())) ++m_pos;
   const QStringView w(s + start - 1, m_pos - start);
   item.text = w.toString();
   item.reserved = reservedWord(w);
   // N is only ever compared with short words, so the look-ahead stops after kPreviewLimit
   // characters; otherwise a long run of glued items would be scanned again for every word in it.
   QStringView next = wordAfterView(m_pos, 1, kPreviewLimit);
-  const bool longnext = next.size() > kPreviewLimit;
+  const bool longNext = next.size() > kPreviewLimit;
 
   if (item.reserved != ReservedWord::None) {
     item.kind = TokenKind::ReservedWord;
@@ -433,10 +433,10 @@ void MibReader::readWord(Token &item) {
     return;
   }
 
-  if (next.endsWith(u'}') && !longnext) next.chop(1);
+  if (next.endsWith(u'}') && !longNext) next.chop(1);
   const char16_t first = w.front().unicode();
   if (islower(first)) {
-    if ((m_atDefinitionStart && next == u"::=") || equalsupper(next, u"DEFINITIONS")) {
+    if ((m_atDefinitionStart && next == u"::=") || equalsUpper(next, u"DEFINITIONS")) {
       item.kind = TokenKind::Type;
       item.text[0] = QChar(toupper(first));
       m_source[start - 1] = item.text[0];
@@ -447,16 +447,16 @@ void MibReader::readWord(Token &item) {
   }
   static constexpr std::u16string_view kValueMacros[] = {u"OBJECT", u"OBJECT-TYPE", u"MODULE-IDENTITY",
                                                          u"TRAP-TYPE", u"NOTIFICATION-TYPE"};
-  bool valuefollows = false;
+  bool valueFollows = false;
   if (m_atDefinitionStart) {
-    valuefollows = m_inSequence;
-    for (auto macro : kValueMacros) valuefollows = valuefollows || view(next) == macro;
+    valueFollows = m_inSequence;
+    for (auto macro : kValueMacros) valueFollows = valueFollows || view(next) == macro;
   }
-  if (m_inIndex || valuefollows) {
+  if (m_inIndex || valueFollows) {
     item.kind = TokenKind::Identifier;
     item.text[0] = QChar(tolower(first));
     m_source[start - 1] = item.text[0];
-  } else if (!m_atDefinitionStart && (longnext ? isInt32At(m_pos) : isint32(next))) {
+  } else if (!m_atDefinitionStart && (longNext ? isInt32At(m_pos) : isInt32(next))) {
     item.kind = TokenKind::Identifier;  // the parent name in "{ Enterprises 9 }"
   } else {
     item.kind = TokenKind::Type;

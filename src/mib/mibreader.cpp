@@ -62,8 +62,8 @@ void MibReader::checkModuleCount() {
   if (matches > 1) raiseError(ParseMessage::MoreThanOneModule);
 }
 
-void MibReader::raiseError(const QString &msg) const {
-  throw ParseError(msg, m_fileName, m_pos + m_fileOffset);
+void MibReader::raiseError(const QString &message) const {
+  throw ParseError(message, m_fileName, m_pos + m_fileOffset);
 }
 
 void MibReader::raiseError(ParseMessage error, const QString &argument) const {

@@ -75,8 +75,8 @@ public:
 
   // --- Errors and status ----------------------------------------------------------------------
 
-  // Raises ParseError(msg, file name, m_pos + m_fileOffset). Never returns.
-  [[noreturn]] void raiseError(const QString &msg) const;
+  // Raises ParseError(message, file name, m_pos + m_fileOffset). Never returns.
+  [[noreturn]] void raiseError(const QString &message) const;
   [[noreturn]] void raiseError(ParseMessage error, const QString &argument = QString()) const;
 
   // Sends `s` to statusHandler when one is assigned. Callers send only when verbose() >= 2.

@@ -10,7 +10,7 @@
 // Every error of the reader is raised as this type through MibReader::raiseError.
 class ParseError : public std::exception {
 public:
-  ParseError(const QString &msg, const QString &fileName, int position);
+  ParseError(const QString &message, const QString &fileName, int position);
 
   const QString &message() const { return m_message; }
   const QString &fileName() const { return m_file; }
@@ -27,7 +27,7 @@ private:
 // A MIB file that cannot be opened or read. The message names the file.
 class FileError : public std::exception {
 public:
-  explicit FileError(const QString &msg);
+  explicit FileError(const QString &message);
 
   const QString &message() const { return m_message; }
   const char *what() const noexcept override { return m_what.c_str(); }

@@ -4,7 +4,7 @@
 
 namespace {
 
-bool isclosing(const Token &item) {
+bool isClosing(const Token &item) {
   return item.isChar(u'}') || item.isChar(u',');
 }
 
@@ -38,7 +38,7 @@ std::unique_ptr<AsnType> MibReader::parseType(const QString &name, int depth) {
   Token item;
   nextToken(item);
 
-  auto expectreserved = [&](ReservedWord kind, ParseMessage error) {
+  auto expectReserved = [&](ReservedWord kind, ParseMessage error) {
     nextToken(item);
     if (!item.isReserved(kind)) raiseError(error);
   };
@@ -75,11 +75,11 @@ std::unique_ptr<AsnType> MibReader::parseType(const QString &name, int depth) {
         type->m_type = QStringLiteral("@real");
         raiseError(ParseMessage::RealNotSupported);
       case ReservedWord::Bit:
-        expectreserved(ReservedWord::String, ParseMessage::StringExpected);
+        expectReserved(ReservedWord::String, ParseMessage::StringExpected);
         type->m_type = QStringLiteral("@bstring");
         break;
       case ReservedWord::Octet:
-        expectreserved(ReservedWord::String, ParseMessage::StringExpected);
+        expectReserved(ReservedWord::String, ParseMessage::StringExpected);
         type->m_type = QStringLiteral("@string");
         break;
       case ReservedWord::Null:
@@ -99,12 +99,12 @@ std::unique_ptr<AsnType> MibReader::parseType(const QString &name, int depth) {
             if (item.isChar(u'}')) break;
             if (item.kind != TokenKind::Identifier) raiseError(ParseMessage::IdentifierExpected);
             const QString member = item.text;
-            const std::unique_ptr<AsnType> membertype = parseType(QStringLiteral("none"), depth + 1);
-            QString s = membertype->m_type;
-            if (!membertype->m_elementType.isEmpty()) s += u'|' + membertype->m_elementType;
+            const std::unique_ptr<AsnType> memberType = parseType(QStringLiteral("none"), depth + 1);
+            QString s = memberType->m_type;
+            if (!memberType->m_elementType.isEmpty()) s += u'|' + memberType->m_elementType;
             type->members.append(member + u'=' + s);
             nextToken(item);
-            if (!isclosing(item)) raiseError(ParseMessage::RightBraceOrCommaExpected);
+            if (!isClosing(item)) raiseError(ParseMessage::RightBraceOrCommaExpected);
             m_atDefinitionStart = true;
             if (item.isChar(u'}') || item.kind == TokenKind::End) break;
           }
@@ -125,19 +125,19 @@ std::unique_ptr<AsnType> MibReader::parseType(const QString &name, int depth) {
           const QString member = item.text;
           type->members.append(member + u'=' + parseType(QStringLiteral("none"), depth + 1)->m_type);
           nextToken(item);
-          if (!isclosing(item)) raiseError(ParseMessage::RightBraceOrCommaExpected);
+          if (!isClosing(item)) raiseError(ParseMessage::RightBraceOrCommaExpected);
           if (item.isChar(u'}') || item.kind == TokenKind::End) break;
         }
         break;
       case ReservedWord::Object:
-        expectreserved(ReservedWord::Identifier, ParseMessage::IdentifierKeywordExpected);
+        expectReserved(ReservedWord::Identifier, ParseMessage::IdentifierKeywordExpected);
         type->m_type = QStringLiteral("@objectid");
         break;
       case ReservedWord::RelativeOid:
         type->m_type = QStringLiteral("@relativeid");
         raiseError(ParseMessage::RelativeOidNotSupported);
       case ReservedWord::Embedded:
-        expectreserved(ReservedWord::Pdv, ParseMessage::PdvExpected);
+        expectReserved(ReservedWord::Pdv, ParseMessage::PdvExpected);
         type->m_type = QStringLiteral("@pdv");
         raiseError(ParseMessage::EmbeddedPdvNotSupported);
       case ReservedWord::External:

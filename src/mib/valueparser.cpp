@@ -8,7 +8,7 @@ namespace {
 
 // The lines joined with ","; a line holding a blank, a control character, a comma or a double
 // quote is put in double quotes with inner quotes doubled.
-QString commatext(const QStringList &lines) {
+QString commaText(const QStringList &lines) {
   QString out;
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const QString &line = lines.at(i);
@@ -35,17 +35,17 @@ QString MibReader::flattenText(const QString &s) {
   const QChar *end = p + s.size();
   bool first = true;
   for (;;) {
-    const QChar *lineend = p;
-    while (lineend < end && *lineend != u'\r' && *lineend != u'\n') ++lineend;
+    const QChar *lineEnd = p;
+    while (lineEnd < end && *lineEnd != u'\r' && *lineEnd != u'\n') ++lineEnd;
     const QChar *b = p;
-    const QChar *e = lineend;
+    const QChar *e = lineEnd;
     while (b < e && b->unicode() <= 32) ++b;
     while (e > b && e[-1].unicode() <= 32) --e;
     if (!first) out += u' ';
     first = false;
     out.append(b, e - b);
-    if (lineend == end) break;
-    p = lineend + (lineend[0] == u'\r' && lineend + 1 < end && lineend[1] == u'\n' ? 2 : 1);
+    if (lineEnd == end) break;
+    p = lineEnd + (lineEnd[0] == u'\r' && lineEnd + 1 < end && lineEnd[1] == u'\n' ? 2 : 1);
     if (p == end) break;  // a final line break starts no further line
   }
   return out;
@@ -86,7 +86,7 @@ void MibReader::parseValueAssignment(Token item) {
         entry->m_clauses.append(u"SYNTAX=" + syntax->m_type);
         entry->m_unsigned = syntax->m_unsigned;
         entry->m_64Bit = syntax->m_64Bit;
-        if (!syntax->namedNumbers.isEmpty()) entry->m_clauses.append(u"LOOKUPS=" + commatext(syntax->namedNumbers));
+        if (!syntax->namedNumbers.isEmpty()) entry->m_clauses.append(u"LOOKUPS=" + commaText(syntax->namedNumbers));
       }
     } else if (keyword == u"AUGMENTS") {
       nextToken(item);

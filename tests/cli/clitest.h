@@ -12,7 +12,7 @@ inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os 
 
 // What one run of the built tolvane-cli left behind.
 struct Outcome {
-  int exitcode = -1;
+  int exitCode = -1;
   QString out;
   QString err;
 };

@@ -17,7 +17,7 @@ protected:
 TEST_F(ImportCommand, ImportsReportsAndWritesTheLibrary) {
   const QString out = dir.filePath(u"out.vqlib"_s);
   const Outcome run = cli({u"-o"_s, out, demo()});
-  EXPECT_EQ(run.exitcode, 0) << run.err;
+  EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(run.out.contains(u"Sucessfully imported OIDs: 6 of 6\n")) << run.out;
   EXPECT_TRUE(run.out.contains(u"OIDs that were useful for Volq: 6\n")) << run.out;
   QFile written(out);
@@ -33,7 +33,7 @@ TEST_F(ImportCommand, ParseErrorEndsOneFileAndTheRunGoesOn) {
       u"USER-MIB.mib"_s, "USER-MIB DEFINITIONS ::= BEGIN\nIMPORTS foo FROM BROKEN-MIB;\nEND\n");
   const QString out = dir.filePath(u"out.vqlib"_s);
   const Outcome run = cli({u"-o"_s, out, broken, needsBroken, demo()});
-  EXPECT_EQ(run.exitcode, 1);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(run.err.contains(broken + u":2:29: error: Unexpected character \"&\".\n")) << run.err;
   EXPECT_TRUE(run.err.contains(needsBroken + u": note: the error is in a module this file needs")) << run.err;
   EXPECT_TRUE(run.out.contains(u"Report for " + dir.filePath(u"DEMO-MIB.mib"_s))) << run.out;
@@ -46,13 +46,13 @@ TEST_F(ImportCommand, ExitCodesForRefusedInputUnreadableFilesAndBadArguments) {
                                "o OBJECT-TYPE SYNTAX INTEGER ACCESS read-only STATUS mandatory ::= { nowhere 1 }\n"
                                "END\n");
   const QString out = dir.filePath(u"out.vqlib"_s);
-  EXPECT_EQ(cli({orphan}).exitcode, 1);  // an OID that does not reach iso
+  EXPECT_EQ(cli({orphan}).exitCode, 1);  // an OID that does not reach iso
   const Outcome missing = cli({u"-o"_s, out, dir.filePath(u"NOPE.mib"_s)});
-  EXPECT_EQ(missing.exitcode, 2);
+  EXPECT_EQ(missing.exitCode, 2);
   EXPECT_FALSE(QFile::exists(out));
-  EXPECT_EQ(cli({}).exitcode, 2);
-  EXPECT_EQ(cli({u"--user-dir"_s}).exitcode, 2);
-  EXPECT_EQ(cli({u"--frobnicate"_s, orphan}).exitcode, 2);
+  EXPECT_EQ(cli({}).exitCode, 2);
+  EXPECT_EQ(cli({u"--user-dir"_s}).exitCode, 2);
+  EXPECT_EQ(cli({u"--frobnicate"_s, orphan}).exitCode, 2);
 }
 
 }  // namespace

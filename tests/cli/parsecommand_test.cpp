@@ -14,7 +14,7 @@ TEST_F(ParseCommand, SummarisesModulesTypesAndValues) {
   const QString b =
       write(u"B-MIB.txt"_s, "B-MIB DEFINITIONS ::= BEGIN\nb OBJECT IDENTIFIER ::= { a 1 }\nEND\n");
   const Outcome run = cli({a, b});
-  EXPECT_EQ(run.exitcode, 0) << run.err;
+  EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, u"2 modules, 1 type, 2 values\n");
   EXPECT_EQ(run.err, u"");
 }
@@ -23,7 +23,7 @@ TEST_F(ParseCommand, VerbosePrintsStatusTexts) {
   const QString a = write(u"A-MIB.txt"_s,
                           "A-MIB DEFINITIONS ::= BEGIN\nT ::= NULL\na OBJECT IDENTIFIER ::= { x 1 }\nEND\n");
   const Outcome run = cli({u"--verbose"_s, a});
-  EXPECT_EQ(run.exitcode, 0);
+  EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, u"Type: T\nValue: a (@objectid)\n1 module, 1 type, 1 value\n");
 }
 
@@ -33,7 +33,7 @@ TEST_F(ParseCommand, ParseErrorShowsFileLineColumnAndCaret) {
       write(u"BAD-MIB.txt"_s, "BAD-MIB DEFINITIONS ::= BEGIN\r\n\tx \"\xF0\x9F\x98\x80\" &\r\nEND\r\n");
   const QString good = write(u"GOOD-MIB.txt"_s, "GOOD-MIB DEFINITIONS ::= BEGIN\nEND\n");
   const Outcome run = cli({good, bad, good});
-  EXPECT_EQ(run.exitcode, 1);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, bad + u":2:9: error: Unexpected character \"&\".\n\tx \"\U0001F600\" &\n\t       ^\n");
   EXPECT_EQ(run.out, u"");
 }
@@ -41,14 +41,14 @@ TEST_F(ParseCommand, ParseErrorShowsFileLineColumnAndCaret) {
 TEST_F(ParseCommand, ShowsTheLineAsWrittenInTheFile) {
   const QString bad = write(u"bad.mib"_s, "bad-mib DEFINITIONS ::= BEGIN\n  Foo Bar ::= NULL\nEND\n");
   const Outcome run = cli({bad});
-  EXPECT_EQ(run.exitcode, 1);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, bad + u":2:10: error: \"::=\" expected.\n  Foo Bar ::= NULL\n         ^\n");
 }
 
 TEST_F(ParseCommand, TwoModuleHeadersFailAtTheStart) {
   const QString two = write(u"TWO.txt"_s, "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS ::= BEGIN\nEND\n");
   const Outcome run = cli({two});
-  EXPECT_EQ(run.exitcode, 1);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(
       run.err.startsWith(two + u":1:1: error: File contains more than one \"DEFINITIONS ::=\" blocks."))
       << run.err;
@@ -57,15 +57,15 @@ TEST_F(ParseCommand, TwoModuleHeadersFailAtTheStart) {
 TEST_F(ParseCommand, UnreadableFilesAndBadArgumentsExitWithTwo) {
   const QString missing = dir.filePath(u"MISSING-MIB.txt"_s);
   Outcome run = cli({missing});
-  EXPECT_EQ(run.exitcode, 2);
+  EXPECT_EQ(run.exitCode, 2);
   EXPECT_TRUE(run.err.contains(missing)) << run.err;
 
   run = cli({});
-  EXPECT_EQ(run.exitcode, 2);
+  EXPECT_EQ(run.exitCode, 2);
   EXPECT_TRUE(run.err.contains(u"usage")) << run.err;
 
   run = cli({u"--frobnicate"_s, missing});
-  EXPECT_EQ(run.exitcode, 2);
+  EXPECT_EQ(run.exitCode, 2);
   EXPECT_TRUE(run.err.contains(u"--frobnicate")) << run.err;
 }
 

@@ -102,8 +102,8 @@ TEST_F(ModuleSearchTest, CacheReadsEachFileOnceAndNoticesChanges) {
     files.setFile(QStringLiteral("/u/f%1.mib").arg(i, 2, 10, QChar(u'0')), header("OTHER-MIB"));
   files.setFile(QStringLiteral("/u/g.mib"), header("BAR-MIB"));
   int progressCalls = 0;
-  auto progress = [&](const QString &msg, const QString &) {
-    EXPECT_EQ(msg, QStringLiteral("BAR-MIB"));
+  auto progress = [&](const QString &message, const QString &) {
+    EXPECT_EQ(message, QStringLiteral("BAR-MIB"));
     ++progressCalls;
   };
   EXPECT_EQ(findModuleInFolder(cache, QStringLiteral("bar-MIB"), QStringLiteral("/u/"), QString(), progress),

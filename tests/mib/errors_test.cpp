@@ -22,7 +22,7 @@ class ParseErrorTest : public testing::TestWithParam<ErrorCase> {};
 TEST_P(ParseErrorTest, ReportsMessageAtPosition) {
   QString text = QString::fromUtf16(GetParam().text);
   if (text.startsWith(u'+')) text = QString::fromUtf16(kHeader) + text.mid(1);
-  EXPECT_EQ(parseresult(text), GetParam().expected);
+  EXPECT_EQ(parseResult(text), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,34 +101,34 @@ TEST(ParseError, EveryMessageHasItsText) {
 // Nesting that would otherwise exhaust the stack ends with a parse error of its own.
 TEST(Robustness, DeepTypeNestingIsRefused) {
   const QString deep = u"Foo ::= "_s + u"SEQUENCE OF "_s.repeated(100000) + u"INTEGER"_s;
-  const std::string nested = parseresult(u"+"_s.mid(1) + QString::fromUtf16(kHeader) + deep + u"\nEND"_s);
+  const std::string nested = parseResult(u"+"_s.mid(1) + QString::fromUtf16(kHeader) + deep + u"\nEND"_s);
   EXPECT_EQ(nested, "2:" + std::to_string(8 + 12 * MibReader::kMaxTypeDepth) +
                         ": Type nested too deeply (more than " + std::to_string(MibReader::kMaxTypeDepth) +
                         " levels).");
 
   const QString bodies = u"Foo ::= "_s + u"SEQUENCE { a "_s.repeated(100000) + u"INTEGER"_s;
-  EXPECT_NE(parseresult(QString::fromUtf16(kHeader) + bodies).find("Type nested too deeply"),
+  EXPECT_NE(parseResult(QString::fromUtf16(kHeader) + bodies).find("Type nested too deeply"),
             std::string::npos);
   const QString choices = u"Foo ::= "_s + u"CHOICE { a "_s.repeated(100000) + u"INTEGER"_s;
-  EXPECT_NE(parseresult(QString::fromUtf16(kHeader) + choices).find("Type nested too deeply"),
+  EXPECT_NE(parseResult(QString::fromUtf16(kHeader) + choices).find("Type nested too deeply"),
             std::string::npos);
 
   const QString fine =
       u"Foo ::= "_s + u"SEQUENCE OF "_s.repeated(MibReader::kMaxTypeDepth - 1) + u"INTEGER\nEND"_s;
-  EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + fine), "ok");
+  EXPECT_EQ(parseResult(QString::fromUtf16(kHeader) + fine), "ok");
 }
 
 // Lists left open at the end of the text end there.
 TEST(Robustness, UnclosedListsEndAtTheEndOfTheText) {
-  EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + u"a OBJECT-TYPE INDEX { b, c"_s),
+  EXPECT_EQ(parseResult(QString::fromUtf16(kHeader) + u"a OBJECT-TYPE INDEX { b, c"_s),
             "3:1: \"{\" or number expected.");
-  EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + u"Foo ::= INTEGER { a(1), b(2"_s),
+  EXPECT_EQ(parseResult(QString::fromUtf16(kHeader) + u"Foo ::= INTEGER { a(1), b(2"_s),
             "3:1: \"EXPORTS\", \"IMPORTS\" or assignment expected.");
-  EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + u"a OBJECT IDENTIFIER ::= { b 1"_s),
+  EXPECT_EQ(parseResult(QString::fromUtf16(kHeader) + u"a OBJECT IDENTIFIER ::= { b 1"_s),
             "3:1: \"EXPORTS\", \"IMPORTS\" or assignment expected.");
-  EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + u"Foo ::= TEXTUAL-CONVENTION STATUS current"_s),
+  EXPECT_EQ(parseResult(QString::fromUtf16(kHeader) + u"Foo ::= TEXTUAL-CONVENTION STATUS current"_s),
             "3:1: \"EXPORTS\", \"IMPORTS\" or assignment expected.");
-  EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + u"Foo MACRO ::= BEGIN x"_s),
+  EXPECT_EQ(parseResult(QString::fromUtf16(kHeader) + u"Foo MACRO ::= BEGIN x"_s),
             "3:1: \"EXPORTS\", \"IMPORTS\" or assignment expected.");
 }
 
@@ -140,10 +140,10 @@ TEST(Robustness, LongRunsOfGluedItemsReadInLinearTime) {
   const QString arcs = u"a OBJECT IDENTIFIER ::= {"_s + u"b(1)"_s.repeated(60000) + u"}\nEND"_s;
   QElapsedTimer timer;
   timer.start();
-  EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + braces),
+  EXPECT_EQ(parseResult(QString::fromUtf16(kHeader) + braces),
             "4:1: \"EXPORTS\", \"IMPORTS\" or assignment expected.");
-  EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + labels), "ok");
-  EXPECT_EQ(parseresult(QString::fromUtf16(kHeader) + arcs), "ok");
+  EXPECT_EQ(parseResult(QString::fromUtf16(kHeader) + labels), "ok");
+  EXPECT_EQ(parseResult(QString::fromUtf16(kHeader) + arcs), "ok");
   EXPECT_LT(timer.elapsed(), 5000);
 }
 

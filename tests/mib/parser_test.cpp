@@ -6,7 +6,7 @@
 
 namespace {
 
-QString dumptype(const AsnType &t) {
+QString dumpType(const AsnType &t) {
   QString s = t.name() + u": " + t.type();
   if (!t.elementType().isEmpty()) s += u" of " + t.elementType();
   if (!t.members.isEmpty()) s += u" {" + t.members.join(u", ") + u'}';
@@ -16,7 +16,7 @@ QString dumptype(const AsnType &t) {
   return s;
 }
 
-QString dumpvalue(const MibValue &v) {
+QString dumpValue(const MibValue &v) {
   QString s = v.name() + u": " + v.type();
   for (const QString &p : v.clauses()) s += u" | " + p;
   if (!v.augments().isEmpty()) s += u" | augments " + v.augments();
@@ -30,8 +30,8 @@ QString dumpvalue(const MibValue &v) {
 // Every stored type and value, one per line, types first.
 QString dump(const MibReader &reader) {
   QStringList lines;
-  for (int i = 0; i < reader.typeCount(); ++i) lines.append(u"type " + dumptype(*reader.type(i)));
-  for (int i = 0; i < reader.valueCount(); ++i) lines.append(u"value " + dumpvalue(*reader.value(i)));
+  for (int i = 0; i < reader.typeCount(); ++i) lines.append(u"type " + dumpType(*reader.type(i)));
+  for (int i = 0; i < reader.valueCount(); ++i) lines.append(u"value " + dumpValue(*reader.value(i)));
   return lines.join(u'\n');
 }
 

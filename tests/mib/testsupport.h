@@ -27,7 +27,7 @@ inline void load(MibReader &reader, const QString &text, const QString &name = Q
 }
 
 // A parse error as "LINE:COL: message", or "ok" when the text parses.
-inline std::string parseresult(const QString &text) {
+inline std::string parseResult(const QString &text) {
   MibReader reader;
   try {
     load(reader, text);
