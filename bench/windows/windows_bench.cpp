@@ -18,7 +18,9 @@
 #include <cstdio>
 
 #include "entrysearch.h"
+#include "librarydocument.h"
 #include "mainwindow.h"
+#include "treesearch.h"
 #include "mibimport.h"
 #include "mibimportcommand.h"
 #include "oidlibrary.h"
@@ -90,7 +92,7 @@ int main(int argc, char *argv[]) {
       }
     }
     const double core = ms(t);
-    form.library().clear();
+    form.document().library().clear();
     dialogs.files = files;
     const int reports = form.progressWindow()->reportCount();
     const int rounds = form.progressWindow()->eventRounds();
@@ -99,20 +101,20 @@ int main(int argc, char *argv[]) {
     const double window = ms(t);
     std::printf(
         "  run %d: window %8.1f ms, core %8.1f ms, ratio %.2f  (%d entries, %d reports, %d event rounds)\n",
-        run, window, core, window / core, form.library().count(),
+        run, window, core, window / core, form.document().library().count(),
         form.progressWindow()->reportCount() - reports, form.progressWindow()->eventRounds() - rounds);
-    form.setLibraryChanged(false);
+    form.document().setChanged(false);
   }
 
   // A large library: Find Next that finds nothing visits every node; Replace changes every name.
   const int entries = 50000;
-  form.library().clear();
+  form.document().library().clear();
   for (int i = 0; i < entries; ++i) {
     auto *entry = new OidEntry;
     entry->name =
         QStringLiteral("VENDOR-MIB-%1|group %2|counter %3 in octets").arg(i / 500).arg(i / 25).arg(i);
     entry->description = QStringLiteral("The number of octets counted by counter %1.").arg(i);
-    form.library().add(entry);
+    form.document().library().add(entry);
   }
   form.rebuildTree();
   SearchOptions options;
@@ -122,12 +124,12 @@ int main(int argc, char *argv[]) {
   form.searchDialog()->descriptionBox()->setChecked(true);
   QElapsedTimer t;
   t.start();
-  form.findNext();
+  form.findNextEntry();
   const double find = ms(t);
   t.restart();
   int hits = 0;
-  for (int i = 0; i < form.library().count(); ++i)
-    hits += entrysearch::matches(*form.library().entry(i), options);
+  for (int i = 0; i < form.document().library().count(); ++i)
+    hits += entrysearch::matches(*form.document().library().entry(i), options);
   const double findLoop = ms(t);
   std::printf(
       "find without a match over %d entries: window %.1f ms, loop %.1f ms, ratio %.2f (%d not found, %d "
@@ -139,14 +141,15 @@ int main(int argc, char *argv[]) {
   options.findText = QStringLiteral("bytes");
   options.replaceText = QStringLiteral("octets");
   t.restart();
-  form.replaceInEntries();
+  form.search().replaceAll();
+  form.rebuildTree();
   const double replace = ms(t);
   t.restart();
-  for (int i = 0; i < form.library().count(); ++i)
-    entrysearch::replaceIn(*form.library().entry(i), options);
+  for (int i = 0; i < form.document().library().count(); ++i)
+    entrysearch::replaceIn(*form.document().library().entry(i), options);
   const double replaceLoop = ms(t);
   std::printf("replace over %d entries (with its tree rebuild): window %.1f ms, loop %.1f ms, ratio %.2f\n",
               entries, replace, replaceLoop, replace / replaceLoop);
-  form.setLibraryChanged(false);
+  form.document().setChanged(false);
   return 0;
 }

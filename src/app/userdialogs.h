@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
@@ -41,6 +43,9 @@ public:
   virtual void runModal(QDialog &dialog) = 0;
   // Opens a document with the desktop's default viewer; failures are ignored.
   virtual void openDocument(const QString &path) = 0;
+
+  // Runs a command step; an error it raises is shown in the standard error box and gives false.
+  bool guarded(QWidget *parent, const std::function<void()> &step);
 
 protected:
   UserDialogs() = default;

@@ -15,7 +15,10 @@
 
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
+#include "librarydocument.h"
+#include "librarydocument.h"
 #include "mainwindow.h"
+#include "treesearch.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
 #include "scripteddialogs.h"
@@ -50,7 +53,7 @@ protected:
 
   void TearDown() override {
     if (m_form) {
-      m_form->setLibraryChanged(false);
+      m_form->document().setChanged(false);
       m_form.reset();
     }
     EXPECT_TRUE(dialogs.answers.empty()) << "unused answers";
@@ -103,7 +106,7 @@ protected:
 
   static void idle() { QCoreApplication::processEvents(); }
 
-  MainWindow &form() { return *m_form; }
+  MainWindow &window() { return *m_form; }
   LibraryTreeView *tree() { return m_form->tree(); }
   LibraryTreeModel *model() { return m_form->tree()->libraryModel(); }
   QAction *action(const char *name) {
@@ -120,7 +123,7 @@ protected:
 
   QStringList names() {
     QStringList result;
-    for (int i = 0; i < m_form->library().count(); ++i) result << m_form->library().entry(i)->name;
+    for (int i = 0; i < m_form->document().library().count(); ++i) result << m_form->document().library().entry(i)->name;
     return result;
   }
 
