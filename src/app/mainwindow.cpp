@@ -23,7 +23,10 @@
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
 #include "importlogwindow.h"
+#include "mibfoldersdialog.h"
+#include "mibfoldersettings.h"
 #include "mibimportcommand.h"
+#include "netsnmpfolders.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
 #include "partialselectionbox.h"
@@ -192,6 +195,7 @@ void MainWindow::buildActions() {
   file->addActions({a.partialPrepare, a.menuSavePartial});
   file->addSeparator();
   file->addActions({a.importMib, a.showLog});
+  file->addAction(makeAction("MibFoldersAction", QStringLiteral("MIB Folders..."), &MainWindow::editMibFolders));
   file->addSeparator();
   file->addAction(a.exit);
   QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -747,7 +751,7 @@ void MainWindow::importMibFiles() {
 
   m_importRunning = true;
   try {
-    m_import->importFiles(files, m_mibFolder);
+    m_import->importFiles(files, m_mibFolder, readMibFolders(m_settings));
   } catch (...) {
     // The command has shown what it could; nothing more to report.
   }
@@ -768,6 +772,10 @@ void MainWindow::showImportLog() {
   m_logWindow->show();
   m_logWindow->raise();
   m_logWindow->activateWindow();
+}
+
+void MainWindow::editMibFolders() {
+  MibFoldersDialog::edit(m_settings, m_dialogs, netSnmpMibFolders(m_import->session().files()), this);
 }
 
 // ---------------------------------------------------------------------------------------------

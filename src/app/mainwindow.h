@@ -120,6 +120,7 @@ public:
   // Import.
   void importMibFiles();
   void showImportLog();
+  void editMibFolders();
 
   // Search and replace.
   void find();
