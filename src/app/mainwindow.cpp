@@ -26,7 +26,6 @@
 #include "mibfoldersdialog.h"
 #include "mibfoldersettings.h"
 #include "mibimportcommand.h"
-#include "netsnmpfolders.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
 #include "partialselectionbox.h"
@@ -775,7 +774,7 @@ void MainWindow::showImportLog() {
 }
 
 void MainWindow::editMibFolders() {
-  MibFoldersDialog::edit(m_settings, m_dialogs, netSnmpMibFolders(m_import->session().files()), this);
+  MibFoldersDialog::edit(m_settings, m_dialogs, this);
 }
 
 // ---------------------------------------------------------------------------------------------

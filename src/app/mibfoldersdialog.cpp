@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
+#include "filesource.h"
 #include "mibfoldersettings.h"
+#include "netsnmpfolders.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
 
@@ -86,16 +88,17 @@ MibFoldersDialog::MibFoldersDialog(UserDialogs &dialogs, QWidget *parent)
   updateButtons();
 }
 
-void MibFoldersDialog::edit(SettingsStore &settings, UserDialogs &dialogs, const QStringList &netSnmpFolders,
-                            QWidget *parent) {
+void MibFoldersDialog::edit(SettingsStore &settings, UserDialogs &dialogs, QWidget *parent) {
   MibFoldersDialog dialog(dialogs, parent);
   dialog.setFolders(readMibFolders(settings));
-  dialog.setNetSnmpFolders(netSnmpFolders);
+  DiskFileSource files;
+  dialog.setNetSnmpFolders(netSnmpMibFolders(files));
   dialogs.runModal(dialog);
   if (dialog.result() != QDialog::Accepted) return;
   if (!writeMibFolders(settings, dialog.folders())) {
     dialogs.message(parent, QMessageBox::Warning,
-                    QStringLiteral("The MIB folders could not be stored in ") + settings.location(), QMessageBox::Ok);
+                    QStringLiteral("The MIB folders could not be stored in ") + settings.location(),
+                    QMessageBox::Ok);
   }
 }
 

@@ -22,10 +22,9 @@ public:
   explicit MibFoldersDialog(UserDialogs &dialogs, QWidget *parent = nullptr);
   Q_DISABLE_COPY_MOVE(MibFoldersDialog)
 
-  // Shows the dialog modally with the stored folders and, when it is accepted, stores the list;
-  // a store that cannot be written is reported.
-  static void edit(SettingsStore &settings, UserDialogs &dialogs, const QStringList &netSnmpFolders,
-                   QWidget *parent);
+  // Shows the dialog modally with the stored folders and this process's net-snmp folders and,
+  // when it is accepted, stores the list; a store that cannot be written is reported.
+  static void edit(SettingsStore &settings, UserDialogs &dialogs, QWidget *parent);
 
   void setFolders(const QStringList &folders);
   QStringList folders() const;

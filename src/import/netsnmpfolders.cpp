@@ -72,8 +72,9 @@ QStringList netSnmpMibFolders(const std::optional<QString> &mibdirs, const QStri
 }
 
 QStringList netSnmpMibFolders(FileSource &files) {
-  const std::optional<QString> mibdirs =
-      qEnvironmentVariableIsSet("MIBDIRS") ? std::optional<QString>(qEnvironmentVariable("MIBDIRS")) : std::nullopt;
+  std::optional<QString> mibdirs;
+  if (qEnvironmentVariableIsSet("MIBDIRS"))
+    mibdirs = qEnvironmentVariable("MIBDIRS");
   return netSnmpMibFolders(mibdirs, QDir::homePath(),
                            [&files](const QString &folder) { return files.stamp(folder).exists; });
 }

@@ -73,7 +73,9 @@ private:
   QByteArray m_savedMibdirs;
 };
 
-QStringList listed(const MibFoldersDialog &dialog) { return dialog.folders(); }
+QStringList listed(const MibFoldersDialog &dialog) {
+  return dialog.folders();
+}
 
 TEST_F(MibFoldersTest, TheDialogEditsTheStoredList) {
   ASSERT_TRUE(writeMibFolders(*settings, {QStringLiteral("/first/"), QStringLiteral("/second/")}));
@@ -113,7 +115,8 @@ TEST_F(MibFoldersTest, TheDialogEditsTheStoredList) {
     EXPECT_EQ(listed(dialog), stored);
     click(&dialog, "MibFolderAddButton");
     EXPECT_EQ(dialogs.lastMessage(),
-              QStringLiteral("A folder whose name holds \";\" cannot be kept in the list: ") + kept(QStringLiteral("a;b")));
+              QStringLiteral("A folder whose name holds \";\" cannot be kept in the list: ") +
+                  kept(QStringLiteral("a;b")));
     EXPECT_EQ(listed(dialog), stored);
     click(&dialog, "MibFolderRemoveButton");
     click(&dialog, "MibFoldersCancelButton");
@@ -123,19 +126,21 @@ TEST_F(MibFoldersTest, TheDialogEditsTheStoredList) {
 
 TEST_F(MibFoldersTest, AnImportSearchesTheListedFoldersThenMibDirsAndLogsThemWhenAModuleIsMissing) {
   const auto node = [](const QByteArray &name, int number) -> QByteArray {
-    return name + " DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\nn" + QByteArray::number(number) +
-           " OBJECT IDENTIFIER ::= { enterprises " + QByteArray::number(number) + " }\nEND\n";
+    return name + " DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\nn" +
+           QByteArray::number(number) + " OBJECT IDENTIFIER ::= { enterprises " + QByteArray::number(number) +
+           " }\nEND\n";
   };
   const QString main = writeFile(
       QStringLiteral("mibs/MAIN-MIB.mib"),
-      "MAIN-MIB DEFINITIONS ::= BEGIN\nIMPORTS OBJECT-TYPE, Integer32 FROM SNMPv2-SMI n99981 FROM X-MIB n99982 FROM N-MIB;\n"
+      "MAIN-MIB DEFINITIONS ::= BEGIN\nIMPORTS OBJECT-TYPE, Integer32 FROM SNMPv2-SMI n99981 FROM X-MIB "
+      "n99982 FROM N-MIB;\n"
       "mainValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"v\"\n"
       "  ::= { n99981 1 }\nEND\n");
   writeFile(QStringLiteral("extra/X-MIB.mib"), node("X-MIB", 99981));
   writeFile(QStringLiteral("netsnmp/X-MIB.mib"), "broken {");
   writeFile(QStringLiteral("netsnmp/N-MIB.mib"), node("N-MIB", 99982));
-  const QString needsMore =
-      writeFile(QStringLiteral("mibs/MORE-MIB.mib"), "MORE-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM NOPE-MIB;\nEND\n");
+  const QString needsMore = writeFile(QStringLiteral("mibs/MORE-MIB.mib"),
+                                      "MORE-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM NOPE-MIB;\nEND\n");
   ASSERT_TRUE(writeMibFolders(*settings, {kept(QStringLiteral("extra"))}));
   setMibDirs({path(QStringLiteral("netsnmp"))});
   start();
@@ -156,7 +161,8 @@ TEST_F(MibFoldersTest, AnImportSearchesTheListedFoldersThenMibDirsAndLogsThemWhe
 
   ASSERT_EQ(logs.size(), 1);
   const QStringList log = logs[0].split(u'\n');
-  EXPECT_TRUE(log.contains(QStringLiteral("Load: ") + kept(QStringLiteral("extra")) + QStringLiteral("X-MIB.mib")));
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("Load: ") + kept(QStringLiteral("extra")) + QStringLiteral("X-MIB.mib")));
   EXPECT_TRUE(log.contains(QStringLiteral("Load: ") + path(QStringLiteral("netsnmp/N-MIB.mib"))));
   EXPECT_EQ(names(), QStringList{QStringLiteral("MAIN-MIB|n99981|main value")}) << logs[0].toStdString();
   const qsizetype searched = log.indexOf(QStringLiteral("Folders searched for NOPE-MIB:"));

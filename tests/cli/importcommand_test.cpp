@@ -78,12 +78,14 @@ TEST_F(ImportCommand, ExitCodesForRefusedInputUnreadableFilesAndBadArguments) {
 
 TEST_F(ImportCommand, MibDirsAreSearchedAfterTheTwoFoldersAndListedWhenAModuleIsMissing) {
   const auto node = [](const QByteArray &name, int number) -> QByteArray {
-    return name + " DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\nn" + QByteArray::number(number) +
-           " OBJECT IDENTIFIER ::= { enterprises " + QByteArray::number(number) + " }\nEND\n";
+    const QByteArray n = QByteArray::number(number);
+    return name + " DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\nn" + n +
+           " OBJECT IDENTIFIER ::= { enterprises " + n + " }\nEND\n";
   };
   QDir(dir.path()).mkpath(u"main"_s);
   const QString main = write(u"main/MAIN-MIB.mib"_s,
-                             "MAIN-MIB DEFINITIONS ::= BEGIN\nIMPORTS n1 FROM A-MIB n2 FROM B-MIB n3 FROM NS-MIB;\nEND\n");
+                             "MAIN-MIB DEFINITIONS ::= BEGIN\n"
+                             "IMPORTS n1 FROM A-MIB n2 FROM B-MIB n3 FROM NS-MIB;\nEND\n");
   for (const char *folder : {"one", "two", "netsnmp"})
     QDir(dir.path()).mkpath(QString::fromLatin1(folder));
   write(u"one/A-MIB.mib"_s, node("A-MIB", 1));
@@ -100,15 +102,19 @@ TEST_F(ImportCommand, MibDirsAreSearchedAfterTheTwoFoldersAndListedWhenAModuleIs
   const Outcome found = cli(args + QStringList{main});
   EXPECT_EQ(found.exitCode, 0) << found.err;
   for (const char *loaded : {"one/A-MIB.mib", "two/B-MIB.mib", "netsnmp/NS-MIB.mib"})
-    EXPECT_TRUE(found.out.contains(u"Load: " + dir.filePath(QString::fromLatin1(loaded)) + u'\n')) << found.out;
+    EXPECT_TRUE(found.out.contains(u"Load: " + dir.filePath(QString::fromLatin1(loaded)) + u'\n'))
+        << found.out;
 
-  const QString needsMore = write(u"main/MORE-MIB.mib"_s, "MORE-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM NOPE-MIB;\nEND\n");
+  const QString needsMore =
+      write(u"main/MORE-MIB.mib"_s, "MORE-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM NOPE-MIB;\nEND\n");
   const Outcome missing = cli(args + QStringList{needsMore});
   EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_TRUE(missing.err.contains(needsMore + u":2:24: error: Missing import module: NOPE-MIB\n")) << missing.err;
-  EXPECT_TRUE(missing.err.contains(needsMore + u": note: folders searched for NOPE-MIB: " + dir.filePath(u"main/"_s) +
-                                   u", " + stdDir + u"/, " + dir.filePath(u"one/"_s) + u", " +
-                                   dir.filePath(u"two/"_s) + u", " + dir.filePath(u"netsnmp/"_s) + u'\n'))
+  EXPECT_TRUE(missing.err.contains(needsMore + u":2:24: error: Missing import module: NOPE-MIB\n"))
+      << missing.err;
+  const QString searched = QStringList{dir.filePath(u"main/"_s), stdDir + u'/', dir.filePath(u"one/"_s),
+                                       dir.filePath(u"two/"_s), dir.filePath(u"netsnmp/"_s)}
+                               .join(u", "_s);
+  EXPECT_TRUE(missing.err.contains(needsMore + u": note: folders searched for NOPE-MIB: " + searched + u'\n'))
       << missing.err;
 }
 

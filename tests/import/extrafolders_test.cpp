@@ -25,13 +25,14 @@ protected:
 
 // A module with one object under enterprises.<number>.
 QString node(const char *name, int number) {
-  return q(name) + q(" DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\nn") + QString::number(number) +
-         q(" OBJECT IDENTIFIER ::= { enterprises ") + QString::number(number) + q(" }\nEND\n");
+  const QString n = QString::number(number);
+  return q(name) + q(" DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\nn") + n +
+         q(" OBJECT IDENTIFIER ::= { enterprises ") + n + q(" }\nEND\n");
 }
 
 TEST_F(ExtraFolders, AreSearchedInOrderOnlyForModulesTheFirstTwoFoldersLack) {
   put("/u/MAIN-MIB.mib",
-      module("MAIN-MIB", "", "\n    n1 FROM ALPHA-MIB\n    n2 FROM BETA-MIB\n    n3 FROM GAMMA-MIB\n    n4 FROM DELTA-MIB"));
+      module("MAIN-MIB", "", "\n    n1 FROM ALPHA-MIB n2 FROM BETA-MIB n3 FROM GAMMA-MIB n4 FROM DELTA-MIB"));
   // The user folder holds ALPHA-MIB only for the header scan of "*.txt", its last rule; the
   // standard folder holds BETA-MIB.
   put("/u/alpha.txt", node("ALPHA-MIB", 1));
