@@ -21,6 +21,8 @@
 #include "libraryerror.h"
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
+#include "mibfoldersdialog.h"
+#include "mibfoldersettings.h"
 #include "mibimportcommand.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
@@ -33,6 +35,7 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
                        QString commandLineFile, QWidget *parent)
     : QMainWindow(parent),
       m_program(std::move(program)),
+      m_settings(settings),
       m_dialogs(dialogs),
       m_document(std::make_unique<LibraryDocument>(m_program, settings, dialogs, this)),
       m_aboutText(QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later")),
@@ -126,6 +129,7 @@ void MainWindow::buildActions() {
                            &MainWindow::savePartialSelection);
   a.importMib = make("importMibAction", QStringLiteral("Import MIB File..."), &MainWindow::importMibFiles);
   a.showLog = make("showLogAction", QStringLiteral("Show Import Log..."), &MainWindow::showImportLog);
+  a.mibFolders = make("mibFoldersAction", QStringLiteral("MIB Folders..."), &MainWindow::editMibFolders);
   a.exit = make("exitAction", QStringLiteral("Exit"), &MainWindow::exitProgram);
   a.add = make("addAction", QStringLiteral("Add OID..."), &MainWindow::addEntry);
   a.remove = make("deleteAction", QStringLiteral("Delete OID"), &MainWindow::deleteSelected);
@@ -177,7 +181,7 @@ void MainWindow::buildMenus() {
   file->addSeparator();
   file->addActions({a.partialPrepare, a.menuSavePartial});
   file->addSeparator();
-  file->addActions({a.importMib, a.showLog});
+  file->addActions({a.importMib, a.showLog, a.mibFolders});
   file->addSeparator();
   file->addAction(a.exit);
   QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -517,7 +521,7 @@ void MainWindow::importMibFiles() {
 
   m_importRunning = true;
   try {
-    m_import->importFiles(files, m_document->mibFolder());
+    m_import->importFiles(files, m_document->mibFolder(), readMibFolders(m_settings));
   } catch (...) {
     // The command has shown what it could; nothing more to report.
   }
@@ -538,6 +542,10 @@ void MainWindow::showImportLog() {
   m_logWindow->show();
   m_logWindow->raise();
   m_logWindow->activateWindow();
+}
+
+void MainWindow::editMibFolders() {
+  MibFoldersDialog::edit(m_settings, m_dialogs, this);
 }
 
 void MainWindow::findEntry() {

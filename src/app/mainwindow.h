@@ -94,6 +94,7 @@ public:
   // Import, search and the program.
   void importMibFiles();
   void showImportLog();
+  void editMibFolders();
   void findEntry();
   void findNextEntry();
   void findPreviousEntry();
@@ -124,6 +125,7 @@ private:
   bool libraryHolds(const OidEntry *entry) const;
 
   ProgramFolder m_program;
+  SettingsStore &m_settings;
   UserDialogs &m_dialogs;
   std::unique_ptr<LibraryDocument> m_document;
   ImportProgress *m_progress = nullptr;
@@ -148,7 +150,7 @@ private:
 
   struct Actions {
     QAction *newFile, *open, *save, *saveAs, *saveForMonitor, *partialPrepare, *menuSavePartial, *importMib,
-        *showLog, *exit, *add, *remove, *find, *findNext, *findPrevious, *replace, *help, *about, *apply,
-        *cancel, *partialAll, *partialNone, *partialCancel, *partialSave;
+        *showLog, *mibFolders, *exit, *add, *remove, *find, *findNext, *findPrevious, *replace, *help, *about,
+        *apply, *cancel, *partialAll, *partialNone, *partialCancel, *partialSave;
   } m_actions{};
 };

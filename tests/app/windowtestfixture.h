@@ -59,6 +59,7 @@ protected:
     EXPECT_TRUE(dialogs.answers.empty()) << "unused answers";
     EXPECT_TRUE(dialogs.files.empty()) << "unused file choices";
     EXPECT_TRUE(dialogs.fileLists.empty()) << "unused file choices";
+    EXPECT_TRUE(dialogs.folders.empty()) << "unused folder choices";
   }
 
   QString path(const QString &name) const { return m_dir.filePath(name); }
