@@ -141,7 +141,7 @@ int main(int argc, char *argv[]) {
   options.findText = QStringLiteral("bytes");
   options.replaceText = QStringLiteral("octets");
   t.restart();
-  form.search().replaceAll();
+  form.search().replaceAll(form.document().library());
   form.rebuildTree();
   const double replace = ms(t);
   t.restart();

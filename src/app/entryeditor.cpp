@@ -9,8 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "entryname.h"
 #include "oidentry.h"
@@ -53,7 +57,6 @@ QString descriptionForEntry(QString text) {
 
 EntryEditor::EntryEditor(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("EntryEditor"));
-  setFixedWidth(kDesignWidth);
 
   auto *description = new QGroupBox(QStringLiteral("Description"));
   m_description = new QPlainTextEdit;
@@ -177,6 +180,7 @@ void EntryEditor::connectEdits() {
   };
   for (QLineEdit *edit : {m_agent, m_group, m_name, m_oid, m_units, m_indicator, m_scale}) {
     connect(edit, &QLineEdit::textChanged, this, report);
+    connect(edit, &QLineEdit::returnPressed, this, &EntryEditor::applyRequested);
   }
   for (QComboBox *combo : {m_kind, m_type, m_unit, m_multiply}) {
     connect(combo, &QComboBox::currentIndexChanged, this, report);
@@ -282,6 +286,28 @@ QString EntryEditor::lookupName() const {
 
 void EntryEditor::setLookupLines(const QStringList &lines) {
   m_lookup->setPlainText(lines.join(u'\n'));
+  fitLookupWidth();
+}
+
+QSize EntryEditor::sizeHint() const {
+  return {kDesignWidth, QWidget::sizeHint().height()};
+}
+
+void EntryEditor::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  fitLookupWidth();
+}
+
+void EntryEditor::fitLookupWidth() {
+  // Labels such as "iso88024TokenBus(8)" are read whole; the description gives way for them.
+  const QFontMetrics metrics = m_lookup->fontMetrics();
+  int widest = 0;
+  for (QTextBlock block = m_lookup->document()->begin(); block.isValid(); block = block.next())
+    widest = std::max(widest, metrics.horizontalAdvance(block.text()));
+  const int frame = 2 * m_lookup->frameWidth() + m_lookup->verticalScrollBar()->sizeHint().width() +
+                    2 * int(m_lookup->document()->documentMargin()) + metrics.averageCharWidth();
+  const int limit = int(width() * kLookupShare);
+  m_lookup->setMinimumWidth(std::min(widest + frame, limit));
 }
 
 void EntryEditor::setControlsEnabled(bool enabled) {

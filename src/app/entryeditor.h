@@ -15,12 +15,15 @@ class OidEntry;
 // "Identification", "Source", "Value", "Description" and "Lookup", with "Apply" and "Cancel" at
 // its bottom right. It holds widgets only; which entry it shows and whether edits are pending is
 // the main window's state. Every change the user makes is reported through edited(); filling the
-// controls from code is not.
+// controls from code is not. Enter in a one-line field asks for Apply through applyRequested().
+// The panel starts at its design width and can be made wider or narrower beside the tree.
 class EntryEditor final : public QWidget {
   Q_OBJECT
 
 public:
   static constexpr int kDesignWidth = 409;
+  // The lookup box widens to show its longest line up to this share of the panel.
+  static constexpr double kLookupShare = 0.6;
 
   explicit EntryEditor(QWidget *parent = nullptr);
   Q_DISABLE_COPY_MOVE(EntryEditor)
@@ -50,8 +53,14 @@ public:
   QPushButton *applyButton() const { return m_apply; }
   QPushButton *cancelButton() const { return m_cancel; }
 
+  QSize sizeHint() const override;
+
 Q_SIGNALS:
   void edited();
+  void applyRequested();
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
   QWidget *buildIdentification();
@@ -59,6 +68,7 @@ private:
   QWidget *buildValue();
   void connectEdits();
   void setFilling(bool filling) { m_filling = filling; }
+  void fitLookupWidth();
 
   QLineEdit *m_agent;
   QLineEdit *m_group;

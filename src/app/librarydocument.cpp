@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "libraryhistory.h"
 #include "lookupstore.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
+#include "recentfiles.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
 
@@ -45,7 +47,10 @@ LibraryDocument::LibraryDocument(const ProgramFolder &program, SettingsStore &se
       m_dialogs(dialogs),
       m_owner(owner),
       m_library(std::make_unique<OidLibrary>()),
-      m_partialLibrary(std::make_unique<OidLibrary>()) {
+      m_partialLibrary(std::make_unique<OidLibrary>()),
+      m_history(std::make_unique<LibraryHistory>(*m_library)),
+      m_recentFiles(std::make_unique<RecentFiles>(settings, kOwnKeyWrite)) {
+  connect(&m_history->stack(), &QUndoStack::indexChanged, this, &LibraryDocument::followHistory);
   const QString programFolder = withTrailingSeparator(QDir::toNativeSeparators(program.root()));
   const std::optional<QString> installPath = m_settings.readValue(kMonitorKey, QStringLiteral("installpath"));
   m_monitorFolder = installPath ? withTrailingSeparator(*installPath) : QString();
@@ -59,6 +64,35 @@ LibraryDocument::LibraryDocument(const ProgramFolder &program, SettingsStore &se
 }
 
 LibraryDocument::~LibraryDocument() = default;
+
+void LibraryDocument::setChanged(bool changed) {
+  // The history then counts from here: undo leads away from the saved state.
+  if (!changed) m_history->stack().setClean();
+  if (changed == m_changed) return;
+  m_changed = changed;
+  Q_EMIT changedStateChanged(changed);
+}
+
+void LibraryDocument::followHistory() {
+  const bool changed = !m_history->stack().isClean();
+  if (changed == m_changed) return;
+  m_changed = changed;
+  Q_EMIT changedStateChanged(changed);
+}
+
+void LibraryDocument::addRecentFile(const QString &path) {
+  // Without the program's own key the folders start beside the program; once the key exists
+  // they are read from it, so it is created with them.
+  if (!m_settings.keyExists(kOwnKeyRead)) {
+    storeFolder(QStringLiteral("mibpath"), m_mibFolder);
+    storeFolder(QStringLiteral("oidpath"), m_libraryFolder);
+  }
+  m_recentFiles->add(path);
+}
+
+void LibraryDocument::forgetRecentFile(const QString &path) {
+  m_recentFiles->remove(path);
+}
 
 void LibraryDocument::storeFolder(const QString &valueName, const QString &folder) {
   // Written only when it changed; a store that cannot be written keeps the folder for this run.
@@ -77,7 +111,7 @@ bool LibraryDocument::askToSave(const QString &secondLine) {
     return !m_changed;
   }
   if (answer == QMessageBox::No) {
-    m_changed = false;
+    setChanged(false);
     return true;
   }
   return false;
@@ -86,6 +120,8 @@ bool LibraryDocument::askToSave(const QString &secondLine) {
 void LibraryDocument::reset() {
   m_fileName.clear();
   m_library->clear();
+  m_history->reset();
+  setChanged(false);
   Q_EMIT fileNameChanged();
 }
 
@@ -108,7 +144,8 @@ bool LibraryDocument::open(const QString &path) {
     return false;
   }
   m_fileName = path;
-  m_changed = false;
+  m_history->reset();
+  setChanged(false);
   Q_EMIT fileNameChanged();
   return true;
 }
@@ -127,7 +164,8 @@ bool LibraryDocument::save() {
   if (m_fileName.isEmpty()) return saveAs();
   Q_EMIT statusText(QStringLiteral("Saving..."));
   if (!write(*m_library, m_fileName)) return false;
-  m_changed = false;
+  setChanged(false);
+  addRecentFile(m_fileName);
   Q_EMIT statusText(QString());
   return true;
 }
@@ -142,7 +180,8 @@ bool LibraryDocument::saveAs() {
   Q_EMIT statusText(QStringLiteral("Saving..."));
   m_fileName = path;
   if (!write(*m_library, m_fileName)) return false;
-  m_changed = false;
+  setChanged(false);
+  addRecentFile(m_fileName);
   Q_EMIT fileNameChanged();
   Q_EMIT statusText(QString());
   return true;
@@ -160,7 +199,8 @@ void LibraryDocument::saveForMonitor() {
   if (path.isEmpty()) return;
   m_fileName = path;
   if (!write(*m_library, m_fileName)) return;
-  m_changed = false;
+  setChanged(false);
+  addRecentFile(m_fileName);
   Q_EMIT fileNameChanged();
 }
 
@@ -187,8 +227,12 @@ QStringList LibraryDocument::chooseMibFiles() {
       m_owner,
       {QStringLiteral("Import MIB File"), m_mibFolder, QString(),
        QStringLiteral("MIB Files (*.mib *.my *.txt);;mib File (*.mib);;my File (*.my);;Any File (*)")});
-  if (files.isEmpty()) return files;
+  useMibFiles(files);
+  return files;
+}
+
+void LibraryDocument::useMibFiles(const QStringList &files) {
+  if (files.isEmpty()) return;
   m_mibFolder = folderOf(files.first());
   storeFolder(QStringLiteral("mibpath"), m_mibFolder);
-  return files;
 }

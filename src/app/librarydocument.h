@@ -9,16 +9,19 @@
 
 #include "programfolder.h"
 
+class LibraryHistory;
 class OidEntry;
 class OidLibrary;
 class QWidget;
+class RecentFiles;
 class SettingsStore;
 class UserDialogs;
 
 // The library being edited and its file: the entries, the file name, whether they changed since
-// they were last saved, the folders the program remembers between runs (where MIB files and
-// libraries were last chosen, and the network monitor's install folder), and the file commands
-// with their dialogs. Errors are shown in the standard error box; what the window shows of the
+// they were last saved, the history of the changes for undo and redo, the folders and files the
+// program remembers between runs (where MIB files and libraries were last chosen, the libraries
+// last used, and the network monitor's install folder), and the file commands with their
+// dialogs. Errors are shown in the standard error box; what the window shows of the
 // document follows the signals.
 class LibraryDocument final : public QObject {
   Q_OBJECT
@@ -34,8 +37,19 @@ public:
   OidLibrary &library() { return *m_library; }
   const OidLibrary &library() const { return *m_library; }
   const QString &fileName() const { return m_fileName; }
+  // Whether the library changed since it was last saved or opened. Undo and redo keep it true to
+  // the library: back in the saved state it is false again.
   bool isChanged() const { return m_changed; }
-  void setChanged(bool changed) { m_changed = changed; }
+  // Unchanged marks the present state as the saved one.
+  void setChanged(bool changed);
+  // The undo and redo history of the library; new or opened documents start it afresh.
+  LibraryHistory &history() { return *m_history; }
+  // The libraries last opened or saved, newest first.
+  const RecentFiles &recentFiles() const { return *m_recentFiles; }
+  // Puts a library file first on the list of recent files (done by the saves themselves).
+  void addRecentFile(const QString &path);
+  // Takes a file off the list of recent files (one that is gone).
+  void forgetRecentFile(const QString &path);
 
   // Stored folders, each ending in a separator. The monitor's folder is empty when the monitor
   // is not installed.
@@ -67,15 +81,21 @@ public:
   bool savePartial(const std::vector<OidEntry *> &entries);
   // The MIB files the user chooses to import (their folder is remembered), or none.
   QStringList chooseMibFiles();
+  // Remembers the folder of MIB files chosen otherwise (dropped on the window), as
+  // chooseMibFiles does.
+  void useMibFiles(const QStringList &files);
 
 Q_SIGNALS:
   void fileNameChanged();
   void statusText(const QString &text);
+  // isChanged() turned to `changed`.
+  void changedStateChanged(bool changed);
 
 private:
   QString chooseFileToSave(const QString &caption, const QString &folder, const QString &prefill);
   bool write(OidLibrary &library, const QString &path);
   void storeFolder(const QString &valueName, const QString &folder);
+  void followHistory();
 
   SettingsStore &m_settings;
   UserDialogs &m_dialogs;
@@ -83,6 +103,8 @@ private:
   std::function<void()> m_beforeSaveAs;
   std::unique_ptr<OidLibrary> m_library;
   std::unique_ptr<OidLibrary> m_partialLibrary;
+  std::unique_ptr<LibraryHistory> m_history;
+  std::unique_ptr<RecentFiles> m_recentFiles;
   QString m_fileName;
   bool m_changed = false;
   QString m_monitorFolder;

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "htmlcaptiondelegate.h"
 #include "librarytreemodel.h"
@@ -34,14 +35,22 @@ void LibraryTreeView::selectQuietly(const QModelIndex &index) {
 }
 
 void LibraryTreeView::showLibrary(OidLibrary &library) {
+  showEntries(library);
+  showFirstNode();
+}
+
+void LibraryTreeView::showEntries(OidLibrary &library, const std::function<bool(int)> &shown) {
   const int count = library.count();
   m_model->beginRebuild(count);
   for (int i = 0; i < count; ++i) {
+    if (shown && !shown(i)) continue;
     OidEntry *entry = library.entry(i);
     m_model->addEntry(entry->name, entry);
   }
   m_model->endRebuild();
+}
 
+void LibraryTreeView::showFirstNode() {
   collapseAll();
   if (m_model->rowCount() > 0) {
     const QModelIndex first = m_model->index(0, 0);
@@ -49,6 +58,21 @@ void LibraryTreeView::showLibrary(OidLibrary &library) {
     selectQuietly(first);
     scrollTo(first, QAbstractItemView::PositionAtTop);
   }
+}
+
+void LibraryTreeView::setPlaceholderText(const QString &text) {
+  if (text == m_placeholder) return;
+  m_placeholder = text;
+  viewport()->update();
+}
+
+void LibraryTreeView::paintEvent(QPaintEvent *event) {
+  QTreeView::paintEvent(event);
+  if (m_model->rowCount() > 0 || m_placeholder.isEmpty()) return;
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  const QRect area = viewport()->rect().adjusted(12, 12, -12, -12);
+  painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, m_placeholder);
 }
 
 void LibraryTreeView::mouseMoveEvent(QMouseEvent *event) {

@@ -2,6 +2,8 @@
 
 #include <QTreeView>
 
+#include <functional>
+
 class LibraryTreeModel;
 class OidLibrary;
 class VetoSelectionModel;
@@ -9,6 +11,7 @@ class VetoSelectionModel;
 // The tree of library entries: single selection with a veto (see VetoSelectionModel), captions
 // drawn as simple HTML, check boxes while partial selection is on. Dragging with the mouse
 // button held does not move the selection, so one click asks about unapplied edits once.
+// Without nodes the view shows a hint in their place.
 class LibraryTreeView final : public QTreeView {
   Q_OBJECT
 
@@ -26,11 +29,23 @@ public:
   // Rebuilds the nodes from the library's entries in library order, collapsed, with the first
   // node expanded, selected quietly and at the top.
   void showLibrary(OidLibrary &library);
+  // Rebuilds the nodes from the library's entries whose positions `shown` accepts (all when it
+  // is empty), in library order; nothing is expanded or selected.
+  void showEntries(OidLibrary &library, const std::function<bool(int position)> &shown = {});
+  // Collapses every node, expands the first one by one level, selects it quietly and scrolls it
+  // to the top: how a tree of a document just opened looks.
+  void showFirstNode();
+
+  // The hint shown while there are no nodes (several lines may be split by line breaks).
+  void setPlaceholderText(const QString &text);
+  const QString &placeholderText() const { return m_placeholder; }
 
 protected:
   void mouseMoveEvent(QMouseEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
 private:
   LibraryTreeModel *m_model;
   VetoSelectionModel *m_selection;
+  QString m_placeholder;
 };

@@ -8,17 +8,25 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "aboutbox.h"
 #include "entryeditor.h"
+#include "entryfilter.h"
+#include "filedrophandler.h"
+#include "filterbox.h"
 #include "importinputguard.h"
 #include "importlogwindow.h"
 #include "importprogresswindow.h"
 #include "librarydocument.h"
 #include "libraryerror.h"
+#include "libraryhistory.h"
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
 #include "mibfoldersdialog.h"
@@ -27,6 +35,8 @@
 #include "oidentry.h"
 #include "oidlibrary.h"
 #include "partialselectionbox.h"
+#include "recentfilesmenu.h"
+#include "treeplace.h"
 #include "treesearch.h"
 #include "userdialogs.h"
 #include "vetoselectionmodel.h"
@@ -38,6 +48,7 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
       m_settings(settings),
       m_dialogs(dialogs),
       m_document(std::make_unique<LibraryDocument>(m_program, settings, dialogs, this)),
+      m_filter(std::make_unique<EntryFilter>()),
       m_aboutText(QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later")),
       m_captionPrefix(m_aboutText + QStringLiteral(" - ")) {
   setObjectName(QStringLiteral("mainWindow"));
@@ -47,7 +58,12 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
   qApp->installEventFilter(this);
   connect(m_document.get(), &LibraryDocument::fileNameChanged, this, &MainWindow::setCaption);
   connect(m_document.get(), &LibraryDocument::statusText, this, &MainWindow::setStatusText);
+  connect(m_document.get(), &LibraryDocument::changedStateChanged, this, &MainWindow::setWindowModified);
+  connect(&m_document->history(), &LibraryHistory::restored, this, &MainWindow::showRestoredLibrary);
   m_document->setBeforeSaveAs([this] { applyPendingEdits(); });
+  m_drops = new FileDropHandler(*this);
+  connect(m_drops, &FileDropHandler::libraryDropped, this, &MainWindow::openDroppedLibrary);
+  connect(m_drops, &FileDropHandler::mibFilesDropped, this, &MainWindow::importDroppedFiles);
 
   setCaption();
   newLibrary();
@@ -75,27 +91,42 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::buildWidgets() {
+  m_filterBox = new FilterBox;
   m_tree = new LibraryTreeView;
   m_tree->setObjectName(QStringLiteral("libraryTree"));
   m_editor = new EntryEditor;
   m_partialBox = new PartialSelectionBox;
   m_partialBox->setVisible(false);
 
-  auto *left = new QVBoxLayout;
-  left->setContentsMargins(0, 0, 0, 0);
-  left->addWidget(m_tree, 1);
-  left->addWidget(m_partialBox);
+  auto *left = new QWidget;
+  auto *leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  leftLayout->addWidget(m_filterBox);
+  leftLayout->addWidget(m_tree, 1);
+  leftLayout->addWidget(m_partialBox);
+
+  // The tree takes what the window gains; the panel starts at its design width.
+  auto *splitter = new QSplitter(Qt::Horizontal);
+  splitter->setObjectName(QStringLiteral("mainSplitter"));
+  splitter->addWidget(left);
+  splitter->addWidget(m_editor);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 0);
+  splitter->setChildrenCollapsible(false);
 
   auto *central = new QWidget;
   auto *layout = new QHBoxLayout(central);
   layout->setContentsMargins(6, 6, 6, 6);
-  layout->addLayout(left, 1);
-  layout->addWidget(m_editor);
+  layout->addWidget(splitter);
   setCentralWidget(central);
 
   m_status = new QLabel;
   m_status->setObjectName(QStringLiteral("statusLabel"));
   statusBar()->addWidget(m_status, 1);
+  m_matches = new QLabel;
+  m_matches->setObjectName(QStringLiteral("filterMatchesLabel"));
+  m_matches->setVisible(false);
+  statusBar()->addPermanentWidget(m_matches);
   resize(1000, 700);
 
   VetoSelectionModel *selection = m_tree->vetoSelection();
@@ -104,6 +135,7 @@ void MainWindow::buildWidgets() {
   connect(selection, &VetoSelectionModel::selectionMoved, this, &MainWindow::showSelectedNode);
   connect(m_tree->libraryModel(), &LibraryTreeModel::checkBoxClicked, this, &MainWindow::checkNodeClicked);
   connect(m_editor, &EntryEditor::edited, this, &MainWindow::markEntryChanged);
+  connect(m_filterBox, &FilterBox::textChanged, this, &MainWindow::filterTree);
 }
 
 void MainWindow::buildActions() {
@@ -117,29 +149,32 @@ void MainWindow::buildActions() {
     return action;
   };
   Actions &a = m_actions;
-  a.newFile = make("newAction", QStringLiteral("New..."), &MainWindow::newLibrary);
-  a.open = make("openAction", QStringLiteral("Open..."), &MainWindow::openLibrary);
-  a.save = make("saveAction", QStringLiteral("Save Complete Library"), &MainWindow::saveLibrary);
-  a.saveAs = make("saveAsAction", QStringLiteral("Save Complete Library As..."), &MainWindow::saveLibraryAs);
-  a.saveForMonitor = make("saveForMonitorAction", QStringLiteral("Save for Volq Network Monitor"),
+  // Menu texts carry mnemonics (Alt+letter); what they show is the command's name.
+  a.newFile = make("newAction", QStringLiteral("&New..."), &MainWindow::newLibrary);
+  a.open = make("openAction", QStringLiteral("&Open..."), &MainWindow::openLibrary);
+  a.save = make("saveAction", QStringLiteral("&Save Complete Library"), &MainWindow::saveLibrary);
+  a.saveAs = make("saveAsAction", QStringLiteral("Save Complete Library &As..."), &MainWindow::saveLibraryAs);
+  a.saveForMonitor = make("saveForMonitorAction", QStringLiteral("Save for &Volq Network Monitor"),
                           &MainWindow::saveForMonitor);
-  a.partialPrepare = make("startPartialAction", QStringLiteral("Enable Partial Selection"),
+  a.partialPrepare = make("startPartialAction", QStringLiteral("Enable &Partial Selection"),
                           &MainWindow::startPartialSelection);
-  a.menuSavePartial = make("savePartialMenuAction", QStringLiteral("Save Partial Selection As..."),
+  a.menuSavePartial = make("savePartialMenuAction", QStringLiteral("Save Pa&rtial Selection As..."),
                            &MainWindow::savePartialSelection);
-  a.importMib = make("importMibAction", QStringLiteral("Import MIB File..."), &MainWindow::importMibFiles);
-  a.showLog = make("showLogAction", QStringLiteral("Show Import Log..."), &MainWindow::showImportLog);
-  a.mibFolders = make("mibFoldersAction", QStringLiteral("MIB Folders..."), &MainWindow::editMibFolders);
-  a.exit = make("exitAction", QStringLiteral("Exit"), &MainWindow::exitProgram);
-  a.add = make("addAction", QStringLiteral("Add OID..."), &MainWindow::addEntry);
-  a.remove = make("deleteAction", QStringLiteral("Delete OID"), &MainWindow::deleteSelected);
-  a.find = make("findAction", QStringLiteral("Find..."), &MainWindow::findEntry);
-  a.findNext = make("findNextAction", QStringLiteral("Find Next"), &MainWindow::findNextEntry);
+  a.importMib = make("importMibAction", QStringLiteral("&Import MIB File..."), &MainWindow::importMibFiles);
+  a.showLog = make("showLogAction", QStringLiteral("Show Import &Log..."), &MainWindow::showImportLog);
+  a.mibFolders = make("mibFoldersAction", QStringLiteral("MIB &Folders..."), &MainWindow::editMibFolders);
+  a.exit = make("exitAction", QStringLiteral("E&xit"), &MainWindow::exitProgram);
+  a.undo = make("undoAction", QStringLiteral("&Undo"), &MainWindow::undo);
+  a.redo = make("redoAction", QStringLiteral("&Redo"), &MainWindow::redo);
+  a.add = make("addAction", QStringLiteral("&Add OID..."), &MainWindow::addEntry);
+  a.remove = make("deleteAction", QStringLiteral("&Delete OID"), &MainWindow::deleteSelected);
+  a.find = make("findAction", QStringLiteral("&Find..."), &MainWindow::findEntry);
+  a.findNext = make("findNextAction", QStringLiteral("Find &Next"), &MainWindow::findNextEntry);
   a.findPrevious =
-      make("findPreviousAction", QStringLiteral("Find Previous"), &MainWindow::findPreviousEntry);
-  a.replace = make("replaceAction", QStringLiteral("Replace..."), &MainWindow::replaceInEntries);
-  a.help = make("helpAction", QStringLiteral("Help..."), &MainWindow::showHelp);
-  a.about = make("aboutAction", QStringLiteral("About"), &MainWindow::showAbout);
+      make("findPreviousAction", QStringLiteral("Find &Previous"), &MainWindow::findPreviousEntry);
+  a.replace = make("replaceAction", QStringLiteral("R&eplace..."), &MainWindow::replaceInEntries);
+  a.help = make("helpAction", QStringLiteral("&Help..."), &MainWindow::showHelp);
+  a.about = make("aboutAction", QStringLiteral("&About"), &MainWindow::showAbout);
   a.apply = make("applyAction", QStringLiteral("Apply"), &MainWindow::applyChanges);
   a.cancel = make("cancelAction", QStringLiteral("Cancel"), &MainWindow::cancelChanges);
   a.partialAll = make("checkAllAction", QStringLiteral("All"), &MainWindow::checkAll);
@@ -148,9 +183,28 @@ void MainWindow::buildActions() {
       make("cancelPartialAction", QStringLiteral("Cancel"), &MainWindow::cancelPartialSelection);
   a.partialSave = make("savePartialAction", QStringLiteral("Save As..."), &MainWindow::savePartialSelection);
 
-  // Ctrl+X deletes in the tree only; in a text field it cuts text, as everywhere else.
-  a.remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+  // Ctrl+X and Del delete in the tree only; in a text field they cut and delete text.
+  a.remove->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::Key_Delete)});
   a.remove->setShortcutContext(Qt::WidgetShortcut);
+  a.newFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  a.open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  a.save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  a.saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  a.exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  a.help->setShortcut(QKeySequence(Qt::Key_F1));
+  // In a text field these undo typing; elsewhere they undo the last change of the library.
+  a.undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  a.redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  const QUndoStack &history = m_document->history().stack();
+  connect(&history, &QUndoStack::undoTextChanged, a.undo, [undo = a.undo](const QString &step) {
+    undo->setText(step.isEmpty() ? QStringLiteral("&Undo") : QStringLiteral("&Undo ") + step);
+  });
+  connect(&history, &QUndoStack::redoTextChanged, a.redo, [redo = a.redo](const QString &step) {
+    redo->setText(step.isEmpty() ? QStringLiteral("&Redo") : QStringLiteral("&Redo ") + step);
+  });
+  connect(m_editor, &EntryEditor::applyRequested, a.apply, [apply = a.apply] {
+    if (apply->isEnabled()) apply->trigger();
+  });
   m_tree->addAction(a.remove);
   a.find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   a.findNext->setShortcut(QKeySequence(Qt::Key_F3));
@@ -175,7 +229,12 @@ void MainWindow::buildActions() {
 void MainWindow::buildMenus() {
   const Actions &a = m_actions;
   QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->addActions({a.newFile, a.open, a.save, a.saveAs});
+  file->addActions({a.newFile, a.open});
+  m_recentMenu = new RecentFilesMenu(m_document->recentFiles(), file);
+  connect(m_recentMenu, &RecentFilesMenu::fileChosen, this, &MainWindow::openRecentLibrary);
+  connect(file, &QMenu::aboutToShow, m_recentMenu, &RecentFilesMenu::refresh);
+  file->addMenu(m_recentMenu);
+  file->addActions({a.save, a.saveAs});
   file->addSeparator();
   file->addAction(a.saveForMonitor);
   file->addSeparator();
@@ -185,6 +244,8 @@ void MainWindow::buildMenus() {
   file->addSeparator();
   file->addAction(a.exit);
   QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->addActions({a.undo, a.redo});
+  edit->addSeparator();
   edit->addActions({a.add, a.remove});
   edit->addSeparator();
   edit->addActions({a.find, a.findNext, a.findPrevious});
@@ -209,32 +270,84 @@ void MainWindow::setStatusText(const QString &text) {
 }
 
 void MainWindow::setCaption() {
-  setWindowTitle(m_captionPrefix + m_document->fileName());
+  // "[*]" shows "*" while the library has unsaved changes; one in the file name stays as it is.
+  QString file = m_document->fileName();
+  file.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  setWindowTitle(m_captionPrefix + file + QStringLiteral("[*]"));
+  setWindowModified(m_document->isChanged());
 }
 
 // --- Tree and editor panel ---
 
-void MainWindow::rebuildTree() {
-  VetoSelectionModel *selection = m_tree->vetoSelection();
-  LibraryTreeModel *model = m_tree->libraryModel();
-  const bool attached = selection->handlersAttached();
-  m_tree->setUpdatesEnabled(false);
-  selection->setHandlersAttached(false);
+void MainWindow::rebuildTree(TreePlacement placement, const OidEntry *preferred) {
+  m_filter->invalidate();
   if (m_progress) {
     m_progress->showProgress();
     m_progress->reportProgress(QStringLiteral("counterprog"), QStringLiteral("data for display"));
   }
-
-  m_tree->showLibrary(m_document->library());
-  m_tree->setUpdatesEnabled(true);
-  selection->setHandlersAttached(attached);
-  setStatusText(QString::number(model->entryNodeCount()) + QStringLiteral(" OIDs in ") +
-                QString::number(model->groupNodeCount()) + QStringLiteral(" Groups"));
+  fillTree(TreePlace::capture(*m_tree), placement, preferred);
   if (m_progress) m_progress->reportProgress(QString(), QString());
 
   // The panel never keeps an entry the library has discarded.
   if (m_current && !libraryHolds(m_current)) showEntry(EditorMode::Empty);
   scheduleUpdate();
+}
+
+void MainWindow::fillTree(const TreePlace &place, TreePlacement placement, const OidEntry *preferred) {
+  VetoSelectionModel *selection = m_tree->vetoSelection();
+  const LibraryTreeModel *model = m_tree->libraryModel();
+  OidLibrary &library = m_document->library();
+  const bool attached = selection->handlersAttached();
+  m_tree->setUpdatesEnabled(false);
+  selection->setHandlersAttached(false);
+  if (m_filter->isActive()) {
+    m_filter->update(library);
+    // The entry in the panel stays in the tree, matching or not, so its node can be selected.
+    m_tree->showEntries(library, [&](int position) {
+      return m_filter->matches(position) || std::as_const(library).entry(position) == m_current;
+    });
+    m_tree->expandAll();
+    place.restoreSelection(*m_tree, preferred, false);
+    m_matches->setText(QStringLiteral("%1 of %2 OIDs match").arg(m_filter->matchCount()).arg(library.count()));
+    m_tree->setPlaceholderText(QStringLiteral("No entry matches the filter."));
+  } else {
+    m_tree->showEntries(library);
+    if (placement == TreePlacement::FirstNode || place.isEmpty()) {
+      m_tree->showFirstNode();
+    } else {
+      place.restore(*m_tree, preferred);
+    }
+    m_tree->setPlaceholderText(
+        QStringLiteral("No entries yet.\n\nImport MIB files from the File menu or drop them here,\n"
+                       "or open a library."));
+  }
+  m_matches->setVisible(m_filter->isActive());
+  m_tree->setUpdatesEnabled(true);
+  selection->setHandlersAttached(attached);
+  setStatusText(QString::number(model->entryNodeCount()) + QStringLiteral(" OIDs in ") +
+                QString::number(model->groupNodeCount()) + QStringLiteral(" Groups"));
+}
+
+void MainWindow::filterTree(const QString &text) {
+  if (text == m_filter->text()) return;
+  if (!m_filter->isActive()) m_placeBeforeFilter = std::make_unique<TreePlace>(TreePlace::capture(*m_tree));
+  m_filter->setText(text);
+  if (m_filter->isActive()) {
+    fillTree(TreePlace::capture(*m_tree), TreePlacement::KeepPlace, nullptr);
+    return;
+  }
+  // The whole tree again, expanded as before the filter, with the node selected meanwhile.
+  TreePlace place = m_placeBeforeFilter ? *m_placeBeforeFilter : TreePlace::capture(*m_tree);
+  place.takeSelectionFrom(TreePlace::capture(*m_tree));
+  m_placeBeforeFilter.reset();
+  fillTree(place, TreePlacement::KeepPlace, m_current);
+}
+
+void MainWindow::clearFilter() {
+  const QSignalBlocker blocker(m_filterBox);
+  m_filterBox->clear();
+  m_filter->setText(QString());
+  m_placeBeforeFilter.reset();
 }
 
 bool MainWindow::libraryHolds(const OidEntry *entry) const {
@@ -269,21 +382,25 @@ void MainWindow::showLookup() {
 }
 
 void MainWindow::storeEntry(OidEntry *target) {
-  OidEntry *entry = target;
-  if (!entry) {
-    // Added while its name is still empty, so it replaces no entry of the name it gets below.
-    entry = new OidEntry;
-    m_document->library().add(entry);
-  }
-  m_entryChanged = false;
-  const QString name = m_editor->composedName();
-  m_editor->storeFields(*entry);
-  if (name != entry->name) {
-    entry->name = name;
-    rebuildTree();
-    m_current = entry;
-    m_mode = EditorMode::Entry;
-  }
+  const QString step = target ? QStringLiteral("Apply") : QStringLiteral("Add OID");
+  m_document->history().record(step, target, [&]() -> const OidEntry * {
+    OidEntry *entry = target;
+    if (!entry) {
+      // Added while its name is still empty, so it replaces no entry of the name it gets below.
+      entry = new OidEntry;
+      m_document->library().add(entry);
+    }
+    m_entryChanged = false;
+    const QString name = m_editor->composedName();
+    m_editor->storeFields(*entry);
+    if (name != entry->name) {
+      entry->name = name;
+      m_current = entry;
+      rebuildTree(TreePlacement::KeepPlace, entry);
+      m_mode = EditorMode::Entry;
+    }
+    return entry;
+  });
 }
 
 void MainWindow::markEntryChanged() {
@@ -367,21 +484,59 @@ void MainWindow::deleteSelected() {
   }
   const QString prefix = model->namePrefix(node);
   const bool wholeName = model->kind(node) == LibraryTreeModel::NodeKind::Entry;
-  m_document->library().removeIf([&](const OidEntry &entry) {
+  const auto deleted = [&](const OidEntry &entry) {
     return wholeName ? entry.name == prefix : entry.name.startsWith(prefix);
+  };
+  OidLibrary &library = m_document->library();
+  const OidEntry *first = nullptr;  // selected again by undo
+  for (int i = 0, n = library.count(); i < n && !first; ++i) {
+    if (deleted(*std::as_const(library).entry(i))) first = std::as_const(library).entry(i);
+  }
+  m_document->history().record(QStringLiteral("Delete OID"), first, [&] {
+    library.removeIf(deleted);
+    return nullptr;
   });
   m_document->setChanged(true);
   m_current = nullptr;  // it may be gone
   rebuildTree();
-  showEntry(EditorMode::Empty);
+  // The panel shows the neighbour that took the deleted node's place.
+  showSelectedNode(m_tree->selectedNode());
+}
+
+void MainWindow::undo() {
+  // Edits pending in the panel are applied or cancelled first (the command is disabled).
+  if (!m_entryChanged && !m_importRunning) m_document->history().stack().undo();
+}
+
+void MainWindow::redo() {
+  if (!m_entryChanged && !m_importRunning) m_document->history().stack().redo();
+}
+
+void MainWindow::showRestoredLibrary(int focus) {
+  OidEntry *focused = m_document->library().entry(focus);
+  if (focused) showEntry(EditorMode::Entry, focused);  // first, so that a filter keeps it in the tree
+  rebuildTree(TreePlacement::KeepPlace, focused);
+  // The panel shows its entry as restored, or else what is selected now.
+  if (m_mode == EditorMode::Entry && m_current) {
+    showEntry(EditorMode::Entry, m_current);
+  } else {
+    showSelectedNode(m_tree->selectedNode());
+  }
 }
 
 void MainWindow::updateActions() {
   m_updateScheduled = false;
   const bool partial = m_partialActive;
-  const bool hasNodes = m_tree->libraryModel()->nodeCount() > 0;
+  // A filter that matches nothing leaves the library's commands as they are.
+  const bool hasNodes = m_tree->libraryModel()->nodeCount() > 0 || m_document->library().count() > 0;
   m_partialBox->setVisible(partial);
   m_editor->setEnabled(!partial);
+  // Ticks belong to the nodes shown: the filter stays as it is while they are given.
+  m_filterBox->setEnabled(!partial);
+  const QUndoStack &history = m_document->history().stack();
+  const bool historyFree = !m_entryChanged && !m_importRunning;
+  m_actions.undo->setEnabled(historyFree && history.canUndo());
+  m_actions.redo->setEnabled(historyFree && history.canRedo());
   m_actions.apply->setEnabled(!partial && m_entryChanged);
   m_actions.cancel->setEnabled(!partial && m_entryChanged);
   for (QAction *action : {m_actions.partialPrepare, m_actions.save, m_actions.saveAs, m_actions.find,
@@ -432,21 +587,45 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 void MainWindow::newLibrary() {
   if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
   m_document->reset();
-  rebuildTree();
+  clearFilter();
+  rebuildTree(TreePlacement::FirstNode);
   showEntry(EditorMode::Empty);
 }
 
 void MainWindow::openLibrary() {
   if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
   const QString path = m_document->chooseFileToOpen();
-  if (!path.isEmpty()) openLibraryFile(path);
+  if (!path.isEmpty()) openAndRemember(path);
 }
 
-void MainWindow::openLibraryFile(const QString &path) {
+void MainWindow::openRecentLibrary(const QString &path) {
+  if (!QFileInfo::exists(path)) {
+    m_document->forgetRecentFile(path);
+    m_dialogs.message(this, QMessageBox::Information,
+                      path + QStringLiteral("\r\nwas not found; it is taken off the list of recent libraries."),
+                      QMessageBox::Ok);
+    return;
+  }
+  if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
+  openAndRemember(path);
+}
+
+void MainWindow::openDroppedLibrary(const QString &path) {
+  if (m_importRunning) return;
+  if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
+  openAndRemember(path);
+}
+
+void MainWindow::openAndRemember(const QString &path) {
+  if (openLibraryFile(path)) m_document->addRecentFile(path);
+}
+
+bool MainWindow::openLibraryFile(const QString &path) {
   setStatusText(QStringLiteral("Loading..."));
   m_document->library().clear();
+  clearFilter();
   // Nothing may point at the discarded entries while the window repaints.
-  rebuildTree();
+  rebuildTree(TreePlacement::FirstNode);
   showEntry(EditorMode::Empty);
   setStatusText(QStringLiteral("Loading..."));
   repaint();
@@ -456,10 +635,11 @@ void MainWindow::openLibraryFile(const QString &path) {
     // The library may hold a part of the file; it is not the document any more.
     m_document->setChanged(false);
     newLibrary();
-    return;
+    return false;
   }
-  rebuildTree();
+  rebuildTree(TreePlacement::FirstNode);
   m_entryChanged = false;
+  return true;
 }
 
 void MainWindow::saveLibrary() {
@@ -517,25 +697,40 @@ void MainWindow::importMibFiles() {
   if (m_importRunning) return;
   m_progressWindow->setCurrentFile(QString());
   const QStringList files = m_document->chooseMibFiles();
-  if (files.isEmpty()) return;
+  if (!files.isEmpty()) importFiles(files);
+}
 
+void MainWindow::importDroppedFiles(const QStringList &files) {
+  if (m_importRunning) return;
+  m_progressWindow->setCurrentFile(QString());
+  m_document->useMibFiles(files);
+  importFiles(files);
+}
+
+void MainWindow::importFiles(const QStringList &files) {
+  if (m_importRunning) return;
   m_importRunning = true;
-  try {
-    m_import->importFiles(files, m_document->mibFolder(), readMibFolders(m_settings));
-  } catch (...) {
-    // The command has shown what it could; nothing more to report.
-  }
+  m_drops->setEnabled(false);
+  m_document->history().record(QStringLiteral("Import MIB File"), nullptr, [&] {
+    try {
+      m_import->importFiles(files, m_document->mibFolder(), readMibFolders(m_settings));
+    } catch (...) {
+      // The command has shown what it could; nothing more to report.
+    }
+    return nullptr;
+  });
   m_progressWindow->hide();
   {
     // The rebuild lets the windows repaint as well; input still waits until it is done.
     ImportInputGuard guard;
     rebuildTree();
   }
-  // The import may have replaced the shown entry.
-  showEntry(EditorMode::Empty);
+  // The import may have replaced the shown entry: the panel shows what is selected now.
+  showSelectedNode(m_tree->selectedNode());
   m_document->setChanged(true);
   m_logWindow->setLines(m_import->finish());
   m_importRunning = false;
+  m_drops->setEnabled(true);
 }
 
 void MainWindow::showImportLog() {
@@ -562,7 +757,10 @@ void MainWindow::findPreviousEntry() {
 
 void MainWindow::replaceInEntries() {
   if (!m_search->askReplace()) return;
-  m_search->replaceAll();
+  m_document->history().record(QStringLiteral("Replace"), nullptr, [this] {
+    m_search->replaceAll(m_document->library());
+    return nullptr;
+  });
   m_document->setChanged(true);
   rebuildTree();
   // The panel shows the entry as it is now, unless the user has edits of its own pending there.

@@ -8,6 +8,9 @@
 #include "programfolder.h"
 
 class EntryEditor;
+class EntryFilter;
+class FileDropHandler;
+class FilterBox;
 class ImportLogWindow;
 class ImportProgress;
 class ImportProgressWindow;
@@ -18,17 +21,20 @@ class OidEntry;
 class PartialSelectionBox;
 class QAction;
 class QLabel;
+class RecentFilesMenu;
 class SearchDialog;
 class SettingsStore;
+class TreePlace;
 class TreeSearch;
 class UserDialogs;
 
-// The main window: menus, the tree of the library's entries on the left, the entry editor on
-// the right, the partial-selection box under the tree and a status bar. The document (library,
-// file name, changed state, stored folders) is a LibraryDocument; search, import, the editor
-// panel and the dialogs are classes of their own. The window keeps what the panel shows and
-// wires the commands to them. Every question and file dialog goes through the UserDialogs it
-// is given; settings through the SettingsStore.
+// The main window: menus, the filter box over the tree of the library's entries on the left, the
+// entry editor on the right (the two in a splitter), the partial-selection box under the tree
+// and a status bar. The document (library, file name, changed state, undo history, stored
+// folders, recent files) is a LibraryDocument; search, filter, import, the editor panel, the
+// place in the tree, dropped files and the dialogs are classes of their own. The window keeps
+// what the panel shows and wires the commands to them. Every question and file dialog goes
+// through the UserDialogs it is given; settings through the SettingsStore.
 class MainWindow final : public QMainWindow {
   Q_OBJECT
 
@@ -36,6 +42,10 @@ public:
   // What the editor panel shows: an entry of the library, a new entry that does not exist yet,
   // or nothing (disabled).
   enum class EditorMode { Entry, NewEntry, Empty };
+  // How a rebuilt tree looks: as before the rebuild (expanded nodes, selected node or its
+  // nearest neighbour, scroll position), or as a document just opened (first node expanded and
+  // selected). A tree that was empty always starts at the first node.
+  enum class TreePlacement { KeepPlace, FirstNode };
 
   // Builds the window, reads the stored folders and opens commandLineFile when it is not empty.
   // settings and dialogs must outlive the window.
@@ -62,24 +72,31 @@ public:
   PartialSelectionBox *partialSelectionBox() const { return m_partialBox; }
   ImportProgressWindow *progressWindow() const { return m_progressWindow; }
   ImportLogWindow *logWindow() const { return m_logWindow; }
+  FilterBox *filterBox() const { return m_filterBox; }
+  EntryFilter &filter() { return *m_filter; }
   SearchDialog *searchDialog() const;
   TreeSearch &search() { return *m_search; }
   MibImportCommand &importCommand() { return *m_import; }
   bool importRunning() const { return m_importRunning; }
 
-  // Tree and editor panel.
-  void rebuildTree();
+  // Tree and editor panel. `preferred`: an entry to select after the rebuild.
+  void rebuildTree(TreePlacement placement = TreePlacement::KeepPlace, const OidEntry *preferred = nullptr);
+  void filterTree(const QString &text);
   void showEntry(EditorMode mode, OidEntry *entry = nullptr);
   void applyChanges();
   void cancelChanges();
   void addEntry();
   void deleteSelected();
+  void undo();
+  void redo();
   void updateActions();
 
   // File commands.
   void newLibrary();
   void openLibrary();
-  void openLibraryFile(const QString &path);
+  bool openLibraryFile(const QString &path);
+  void openRecentLibrary(const QString &path);
+  void openDroppedLibrary(const QString &path);
   void saveLibrary();
   void saveLibraryAs();
   void saveForMonitor();
@@ -93,6 +110,8 @@ public:
 
   // Import, search and the program.
   void importMibFiles();
+  void importFiles(const QStringList &files);
+  void importDroppedFiles(const QStringList &files);
   void showImportLog();
   void editMibFolders();
   void findEntry();
@@ -112,6 +131,10 @@ private:
   void buildActions();
   void buildMenus();
   void setCaption();
+  void fillTree(const TreePlace &place, TreePlacement placement, const OidEntry *preferred);
+  void clearFilter();
+  void showRestoredLibrary(int focus);
+  void openAndRemember(const QString &path);
   void scheduleUpdate();
   void showLookup();
   void storeEntry(OidEntry *target);
@@ -133,6 +156,9 @@ private:
   ImportLogWindow *m_logWindow = nullptr;
   std::unique_ptr<TreeSearch> m_search;
   std::unique_ptr<MibImportCommand> m_import;
+  std::unique_ptr<EntryFilter> m_filter;
+  std::unique_ptr<TreePlace> m_placeBeforeFilter;
+  FileDropHandler *m_drops = nullptr;
   bool m_importRunning = false;
 
   QString m_aboutText;
@@ -142,15 +168,18 @@ private:
   EditorMode m_mode = EditorMode::Empty;
   bool m_partialActive = false;
 
+  FilterBox *m_filterBox = nullptr;
   LibraryTreeView *m_tree = nullptr;
   EntryEditor *m_editor = nullptr;
   PartialSelectionBox *m_partialBox = nullptr;
   QLabel *m_status = nullptr;
+  QLabel *m_matches = nullptr;
+  RecentFilesMenu *m_recentMenu = nullptr;
   bool m_updateScheduled = false;
 
   struct Actions {
     QAction *newFile, *open, *save, *saveAs, *saveForMonitor, *partialPrepare, *menuSavePartial, *importMib,
         *showLog, *mibFolders, *exit, *add, *remove, *find, *findNext, *findPrevious, *replace, *help, *about,
-        *apply, *cancel, *partialAll, *partialNone, *partialCancel, *partialSave;
+        *apply, *cancel, *partialAll, *partialNone, *partialCancel, *partialSave, *undo, *redo;
   } m_actions{};
 };

@@ -6,6 +6,7 @@
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
 #include "oidentry.h"
+#include "oidlibrary.h"
 #include "searchdialog.h"
 #include "userdialogs.h"
 #include "vetoselectionmodel.h"
@@ -51,10 +52,7 @@ bool TreeSearch::askReplace() {
   return m_dialog->result() == QDialog::Accepted;
 }
 
-void TreeSearch::replaceAll() {
+void TreeSearch::replaceAll(OidLibrary &library) {
   const SearchOptions options = m_dialog->options();
-  const LibraryTreeModel &model = *m_tree.libraryModel();
-  for (QModelIndex node = model.index(0, 0); node.isValid(); node = entrysearch::step(model, node, true)) {
-    if (OidEntry *entry = model.entry(node)) entrysearch::replaceIn(*entry, options);
-  }
+  for (int i = 0, n = library.count(); i < n; ++i) entrysearch::replaceIn(*library.entry(i), options);
 }

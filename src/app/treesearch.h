@@ -3,6 +3,7 @@
 #include <QPersistentModelIndex>
 
 class LibraryTreeView;
+class OidLibrary;
 class QWidget;
 class SearchDialog;
 class UserDialogs;
@@ -25,8 +26,9 @@ public:
   void step(bool forward);
   // Asks what to replace; true when the user confirmed.
   bool askReplace();
-  // Replaces in the chosen fields of every entry of the tree.
-  void replaceAll();
+  // Replaces in the chosen fields of every entry of the library (the tree's order is the
+  // library's; a filter over the tree does not narrow it).
+  void replaceAll(OidLibrary &library);
 
 private:
   bool matches(const QModelIndex &node) const;

@@ -75,6 +75,11 @@ void LookupTable::assign(const LookupTable &other) {
   touchOwner();
 }
 
+bool LookupTable::sameContent(const LookupTable &other) const {
+  return m_rowCount == other.m_rowCount && m_columnCount == other.m_columnCount &&
+         m_isUsageList == other.m_isUsageList && m_data == other.m_data;
+}
+
 void LookupTable::rangeError(const char *what, int pos) const {
   const QString namePart = m_owner ? m_owner->errorNamePart() : QString();
   throw LibraryError(namePart + QStringLiteral("TVekInternalList.") + QLatin1StringView(what) +

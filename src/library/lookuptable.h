@@ -39,6 +39,8 @@ public:
   void addColumn();
   void clear();
   void assign(const LookupTable &other);
+  // Whether the cells, the size and the kind of list are those of `other` (what assign copies).
+  bool sameContent(const LookupTable &other) const;
 
   int rowCount() const { return m_rowCount; }
   int columnCount() const { return m_columnCount; }

@@ -25,6 +25,11 @@ void NamedLookup::assign(const NamedLookup &prop) {
   m_unused = prop.m_unused;
 }
 
+bool NamedLookup::sameContent(const NamedLookup &other) const {
+  return m_flags == other.m_flags && m_unused == other.m_unused && m_data.sameContent(other.m_data) &&
+         m_usage.sameContent(other.m_usage);
+}
+
 bool NamedLookup::hasNoData() const {
   if (m_unused) return true;
   if (m_flags != 0) return false;

@@ -32,6 +32,8 @@ public:
   void setDescription(int i, const QString &value) { m_data.setDescription(i, value); }
 
   void assign(const NamedLookup &prop);
+  // Whether assign from `other` would change nothing: cells, usage list, flags and use state.
+  bool sameContent(const NamedLookup &other) const;
   bool hasNoData() const;
 
   void saveToXml(XmlElement *node, bool maskSecrets) const;

@@ -27,6 +27,8 @@ public:
 
   // Copies all 21 fields of `source`.
   void assign(const OidEntry &source);
+  // Whether all 21 fields are equal.
+  bool operator==(const OidEntry &other) const = default;
 
   // The entry's XML form in a library file: sixteen children, in file order.
   void saveToXml(XmlElement *node) const;

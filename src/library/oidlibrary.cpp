@@ -101,6 +101,31 @@ void OidLibrary::clear() {
   m_lookups->clear();
 }
 
+std::vector<std::unique_ptr<OidEntry>> OidLibrary::takeEntries() {
+  squeeze();
+  std::vector<std::unique_ptr<OidEntry>> entries;
+  entries.reserve(Data.size());
+  for (Slot &slot : Data) entries.push_back(std::move(slot.item));
+  Data.clear();
+  m_live = 0;
+  m_nameIndex.clear();
+  m_indexStale = false;
+  m_lastAdded = nullptr;
+  return entries;
+}
+
+void OidLibrary::setEntries(std::vector<std::unique_ptr<OidEntry>> entries) {
+  Data.clear();
+  Data.reserve(entries.size());
+  for (std::unique_ptr<OidEntry> &entry : entries) {
+    if (entry) Data.push_back({std::move(entry), QString()});
+  }
+  m_live = int(Data.size());
+  m_nameIndex.clear();
+  m_indexStale = true;  // built by the next add
+  m_lastAdded = nullptr;
+}
+
 void OidLibrary::status(const QString &s) {
   if (m_statusHandler) m_statusHandler(this, s);
 }

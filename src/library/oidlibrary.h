@@ -52,6 +52,12 @@ public:
   int removeIf(const std::function<bool(const OidEntry &)> &match);
   // Frees every entry and every lookup table; events, verbosity and statistics stay.
   void clear();
+  // Hands every entry over in order; the library is left without entries (its lookup tables
+  // stay). With setEntries, a caller can put a library back into an earlier state.
+  std::vector<std::unique_ptr<OidEntry>> takeEntries();
+  // Replaces the entries by `entries`, in order and as they are: unlike add, an entry does not
+  // replace an earlier one of its name, so entries of one name all stay.
+  void setEntries(std::vector<std::unique_ptr<OidEntry>> entries);
 
   LookupStore &lookups() { return *m_lookups; }
   const LookupStore &lookups() const { return *m_lookups; }

@@ -160,7 +160,7 @@ TEST_F(ImportCommandTest, RetryGoesOnWithTheNextFileAndCancelStopsTheImport) {
   }
 }
 
-TEST_F(ImportCommandTest, SuccessShowsTheReportsStoresTheFolderAndEmptiesThePanel) {
+TEST_F(ImportCommandTest, SuccessShowsTheReportsStoresTheFolderAndShowsTheReplacingEntry) {
   const QString a = writeFile(QStringLiteral("mibs/A-MIB.mib"), module("A-MIB", "a", 99991));
   const QString cFile = writeFile(QStringLiteral("mibs/C-MIB.mib"), module("C-MIB", "c", 99992));
   // The shown entry is the one the import replaces.
@@ -177,8 +177,10 @@ TEST_F(ImportCommandTest, SuccessShowsTheReportsStoresTheFolderAndEmptiesThePane
   EXPECT_EQ(log.filter(QStringLiteral("Report for ")).size(), 2);
   EXPECT_EQ(names(), (QStringList{QStringLiteral("Z|z|z"), QStringLiteral("A-MIB|astats|ain octets"),
                                   QStringLiteral("C-MIB|cstats|cin octets")}));
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
-  EXPECT_EQ(window().current(), nullptr);
+  // The shown entry was discarded: its node's place and the panel go to the entry that replaced it.
+  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
+  EXPECT_EQ(window().current(), window().document().library().entry(1));
+  EXPECT_EQ(tree()->selectedNode(), model()->indexOfEntry(window().document().library().entry(1)));
   EXPECT_EQ(window().progressWindow()->windowTitle(), QStringLiteral("Importing C-MIB.mib"));
 
   const QString folder = QDir::toNativeSeparators(QFileInfo(a).absolutePath()) + QDir::separator();

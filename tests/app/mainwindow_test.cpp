@@ -15,6 +15,7 @@
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "aboutbox.h"
 #include "entryeditor.h"
@@ -188,6 +189,17 @@ protected:
 
   QString dumpTree() { return ::dumpTree(*model()); }
 
+  // The caption as the window system shows it: "[*]" becomes "*" while the library has unsaved
+  // changes and disappears otherwise.
+  QString caption() { return m_form->windowHandle()->title(); }
+
+  // A node as its captions from the top, "agent/group/entry"; empty for none.
+  QString pathOf(QModelIndex index) {
+    QStringList parts;
+    for (; index.isValid(); index = index.parent()) parts.prepend(model()->caption(index));
+    return parts.join(u'/');
+  }
+
   ScriptedDialogs dialogs;
 
 private:
@@ -201,7 +213,7 @@ private:
 
 TEST_F(MainWindowTest, StartsEmptyWithoutArguments) {
   start();
-  EXPECT_EQ(window().windowTitle(), QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later - "));
+  EXPECT_EQ(caption(), QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later - "));
   EXPECT_EQ(model()->rowCount(), 0);
   EXPECT_FALSE(tree()->selectedNode().isValid());
   EXPECT_EQ(window().statusText(), QStringLiteral("0 OIDs in 0 Groups"));
@@ -220,7 +232,7 @@ TEST_F(MainWindowTest, StartsWithTheLibraryNamedOnTheCommandLine) {
   // The caption shows the path exactly as it was passed.
   const QString asPassed = QDir(path(QString())).path() + QStringLiteral("/./lib.vqlib");
   start(asPassed);
-  EXPECT_EQ(window().windowTitle(), window().captionPrefix() + asPassed);
+  EXPECT_EQ(caption(), window().captionPrefix() + asPassed);
   EXPECT_EQ(window().document().fileName(), asPassed);
   EXPECT_FALSE(window().document().isChanged());
   EXPECT_EQ(dumpTree(), QStringLiteral("a(g(x)) b(g(y)) a(g(z) h(w))"));
@@ -420,7 +432,8 @@ TEST_F(MainWindowTest, YesWithANewNameRebuildsAndKeepsTheAppliedEntryShown) {
     }
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(names(), (QStringList{"a|g|x", "c|g|y"}));
-    EXPECT_EQ(tree()->selectedNode(), node({0}));
+    // The selection stays on the applied entry, under its new agent.
+    EXPECT_EQ(pathOf(tree()->selectedNode()), QStringLiteral("c/g/y"));
     EXPECT_EQ(window().current(), window().document().library().entry(1));
     EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("c"));
     EXPECT_FALSE(window().entryChanged());
@@ -486,19 +499,20 @@ TEST_F(MainWindowTest, AddOidPrefillsFromTheSelectedNode) {
 struct DeleteCase {
   std::initializer_list<int> node;
   QStringList left;
+  QString selected;  // the node selected afterwards: the same one, or its nearest neighbour
 };
 
 TEST_F(MainWindowTest, DeleteOidRemovesTheEntryGroupOrAgentOfTheNode) {
   const std::vector<Entry> library = {{"a|g|x"}, {"a|g|xy"},  {"a|gx|1"}, {"b|b|b"},
                                       {"solo"},  {"one|two"}, {"a|g|z"}};
   const DeleteCase cases[] = {
-      {{0, 0, 0}, {"a|g|xy", "a|gx|1", "b|b|b", "solo", "one|two", "a|g|z"}},
-      {{0, 0}, {"a|gx|1", "b|b|b", "solo", "one|two"}},
-      {{0}, {"b|b|b", "solo", "one|two"}},
-      {{2, 0, 0}, {"a|g|x", "a|g|xy", "a|gx|1", "b|b|b", "solo", "one|two", "a|g|z"}},
-      {{2}, {"a|g|x", "a|g|xy", "a|gx|1", "b|b|b", "solo", "one|two", "a|g|z"}},
-      {{3, 0, 0}, {"a|g|x", "a|g|xy", "a|gx|1", "b|b|b", "solo", "one|two", "a|g|z"}},
-      {{3}, {"a|g|x", "a|g|xy", "a|gx|1", "b|b|b", "solo", "a|g|z"}},
+      {{0, 0, 0}, {"a|g|xy", "a|gx|1", "b|b|b", "solo", "one|two", "a|g|z"}, "a/g/xy"},
+      {{0, 0}, {"a|gx|1", "b|b|b", "solo", "one|two"}, "a/gx"},
+      {{0}, {"b|b|b", "solo", "one|two"}, "b"},
+      {{2, 0, 0}, {"a|g|x", "a|g|xy", "a|gx|1", "b|b|b", "solo", "one|two", "a|g|z"}, "solo/solo/solo"},
+      {{2}, {"a|g|x", "a|g|xy", "a|gx|1", "b|b|b", "solo", "one|two", "a|g|z"}, "solo"},
+      {{3, 0, 0}, {"a|g|x", "a|g|xy", "a|gx|1", "b|b|b", "solo", "one|two", "a|g|z"}, "one/two/two"},
+      {{3}, {"a|g|x", "a|g|xy", "a|gx|1", "b|b|b", "solo", "a|g|z"}, "a"},
   };
   for (const DeleteCase &c : cases) {
     startWith(library);
@@ -507,7 +521,12 @@ TEST_F(MainWindowTest, DeleteOidRemovesTheEntryGroupOrAgentOfTheNode) {
     trigger("deleteAction");
     EXPECT_EQ(names(), c.left) << dumpTree().toStdString();
     EXPECT_TRUE(window().document().isChanged());
-    EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
+    const QModelIndex selected = tree()->selectedNode();
+    EXPECT_EQ(pathOf(selected), c.selected);
+    // The panel shows what is selected: an entry node's entry, nothing for other nodes.
+    EXPECT_EQ(window().current(), model()->entry(selected));
+    EXPECT_EQ(window().editorMode(),
+              model()->entry(selected) ? MainWindow::EditorMode::Entry : MainWindow::EditorMode::Empty);
     TearDown();
   }
 }
@@ -546,7 +565,7 @@ TEST_F(MainWindowTest, SaveWithoutANameSavesAsAndAddsTheExtension) {
   trigger("saveAction");
   const QString saved = path(QStringLiteral("typed.vqlib"));
   EXPECT_EQ(window().document().fileName(), saved);
-  EXPECT_EQ(window().windowTitle(), window().captionPrefix() + saved);
+  EXPECT_EQ(caption(), window().captionPrefix() + saved);
   EXPECT_FALSE(window().document().isChanged());
   EXPECT_EQ(namesIn(saved), QStringList{"a||x"});
   EXPECT_EQ(SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")),
@@ -617,7 +636,7 @@ TEST_F(MainWindowTest, NewAsksAndEmptiesTheDocument) {
   dialogs.answers.push_back(QMessageBox::No);
   trigger("newAction");
   EXPECT_TRUE(window().document().fileName().isEmpty());
-  EXPECT_EQ(window().windowTitle(), window().captionPrefix());
+  EXPECT_EQ(caption(), window().captionPrefix());
   EXPECT_EQ(window().statusText(), QStringLiteral("0 OIDs in 0 Groups"));
 }
 
@@ -642,7 +661,7 @@ TEST_F(MainWindowTest, RefusedOrBrokenFilesLeaveANewDocument) {
   EXPECT_EQ(window().document().library().count(), 0);
   EXPECT_EQ(model()->rowCount(), 0);
   EXPECT_EQ(window().current(), nullptr);
-  EXPECT_EQ(window().windowTitle(), window().captionPrefix());
+  EXPECT_EQ(caption(), window().captionPrefix());
 
   start(good);
   dialogs.files.push_back(broken.fileName());
@@ -675,13 +694,14 @@ TEST_F(MainWindowTest, SaveForTheMonitorWritesACopyIntoItsLibraryFolder) {
   ASSERT_TRUE(action("saveForMonitorAction")->isVisible());
   click(node({0, 0, 0}));
   trigger("deleteAction");
-  const QString caption = window().windowTitle();
+  const QString shownCaption = caption();
   trigger("saveForMonitorAction");
   trigger("saveForMonitorAction");  // a second run replaces the copy without a question
   const QString copy = monitor + QStringLiteral("/volqlibs/lib.vqlib");
   EXPECT_TRUE(QFile::exists(copy));
   EXPECT_EQ(namesIn(copy), QStringList{"a|g|y"});
-  EXPECT_EQ(window().windowTitle(), caption);
+  EXPECT_EQ(caption(), shownCaption);
+  EXPECT_TRUE(caption().endsWith(QStringLiteral("lib.vqlib*"))) << "still unsaved";
   EXPECT_TRUE(window().document().isChanged());
   EXPECT_TRUE(dialogs.messages.empty());
 }
