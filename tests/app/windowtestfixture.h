@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 
 #include <memory>
 #include <ostream>
@@ -105,6 +108,14 @@ protected:
     idle();
   }
 
+  // Restarts the program on the same settings, as a user closing and starting it again.
+  void restart(const QString &commandLineFile = {}) {
+    if (m_form) m_form->document().setChanged(false);
+    m_form.reset();
+    settings = std::make_unique<SettingsStore>(path(QStringLiteral("settings.ini")));
+    start(commandLineFile);
+  }
+
   static void idle() { QCoreApplication::processEvents(); }
 
   MainWindow &window() { return *m_form; }
@@ -130,6 +141,84 @@ protected:
 
   // The tree as "agent(group(entry entry) ...) ...".
   QString dumpTree() { return ::dumpTree(*model()); }
+
+  // The node at a path of rows from the top, e.g. {0, 1, 2}.
+  QModelIndex node(std::initializer_list<int> rows) {
+    QModelIndex index;
+    for (int row : rows) index = model()->index(row, 0, index);
+    return index;
+  }
+  // A node as its captions from the top, "agent/group/entry"; empty for none.
+  QString pathOf(QModelIndex index) {
+    QStringList parts;
+    for (; index.isValid(); index = index.parent()) parts.prepend(model()->caption(index));
+    return parts.join(u'/');
+  }
+  // The first node with this path of captions, whether expanded or not; invalid when none.
+  QModelIndex find(const QString &path) {
+    QModelIndex parent;
+    for (const QString &caption : path.split(u'/')) {
+      QModelIndex found;
+      for (int row = 0; row < model()->rowCount(parent) && !found.isValid(); ++row) {
+        if (model()->caption(model()->index(row, 0, parent)) == caption) found = model()->index(row, 0, parent);
+      }
+      if (!found.isValid()) return {};
+      parent = found;
+    }
+    return parent;
+  }
+  // The paths of the expanded nodes, in tree order.
+  QStringList expandedNodes(const QModelIndex &parent = {}) {
+    QStringList paths;
+    for (int row = 0; row < model()->rowCount(parent); ++row) {
+      const QModelIndex child = model()->index(row, 0, parent);
+      if (tree()->isExpanded(child)) paths << pathOf(child);
+      paths << expandedNodes(child);
+    }
+    return paths;
+  }
+  // Whether the node's row lies within the tree's viewport (all its parents expanded).
+  bool inView(const QModelIndex &index) {
+    const QRect rect = tree()->visualRect(index);
+    return rect.isValid() && tree()->viewport()->rect().contains(rect.center());
+  }
+
+  void click(const QModelIndex &index) {
+    tree()->scrollTo(index);
+    const QRect rect = tree()->visualRect(index);
+    EXPECT_TRUE(rect.isValid());
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, rect.center());
+    idle();
+  }
+  QLineEdit *edit(const char *name) {
+    auto *field = m_form->findChild<QLineEdit *>(QString::fromLatin1(name));
+    EXPECT_NE(field, nullptr) << name;
+    return field;
+  }
+  void type(QLineEdit *field, const QString &text) {
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    idle();
+  }
+  // A key pressed in the tree, with the main window active.
+  void treeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    m_form->activateWindow();
+    tree()->setFocus();
+    idle();
+    QTest::keyClick(tree(), key, modifiers);
+    idle();
+  }
+
+  // The caption as the window system shows it: "[*]" becomes "*" while the library has
+  // unsaved changes and disappears otherwise.
+  QString caption() { return m_form->windowHandle()->title(); }
+  // The library as a file holds it.
+  QByteArray libraryBytes() { return m_form->document().library().saveToBytes(); }
+  static QByteArray fileBytes(const QString &file) {
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  }
 
   ScriptedDialogs dialogs;
   std::unique_ptr<SettingsStore> settings;
