@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -35,11 +33,11 @@
 #include "oidentry.h"
 #include "oidlibrary.h"
 #include "partialselectionbox.h"
-#include "recentfilesmenu.h"
-#include "treeplace.h"
+#include "treebuilder.h"
 #include "treesearch.h"
 #include "userdialogs.h"
 #include "vetoselectionmodel.h"
+#include "windowcommands.h"
 
 MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialogs &dialogs,
                        QString commandLineFile, QWidget *parent)
@@ -48,13 +46,12 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
       m_settings(settings),
       m_dialogs(dialogs),
       m_document(std::make_unique<LibraryDocument>(m_program, settings, dialogs, this)),
-      m_filter(std::make_unique<EntryFilter>()),
       m_aboutText(QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later")),
       m_captionPrefix(m_aboutText + QStringLiteral(" - ")) {
   setObjectName(QStringLiteral("mainWindow"));
   buildWidgets();
-  buildActions();
-  buildMenus();
+  m_builder = std::make_unique<TreeBuilder>(*m_tree, m_document->library());
+  m_commands = std::make_unique<WindowCommands>(*this);
   qApp->installEventFilter(this);
   connect(m_document.get(), &LibraryDocument::fileNameChanged, this, &MainWindow::setCaption);
   connect(m_document.get(), &LibraryDocument::statusText, this, &MainWindow::setStatusText);
@@ -67,7 +64,7 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
 
   setCaption();
   newLibrary();
-  m_actions.saveForMonitor->setVisible(!m_document->monitorFolder().isEmpty());
+  m_commands->saveForMonitor->setVisible(!m_document->monitorFolder().isEmpty());
   if (!commandLineFile.isEmpty()) openLibraryFile(commandLineFile);
   updateActions();
 
@@ -138,125 +135,6 @@ void MainWindow::buildWidgets() {
   connect(m_filterBox, &FilterBox::textChanged, this, &MainWindow::filterTree);
 }
 
-void MainWindow::buildActions() {
-  const auto make = [this](const char *objectName, const QString &text, void (MainWindow::*handler)()) {
-    auto *action = new QAction(text, this);
-    action->setObjectName(QString::fromLatin1(objectName));
-    connect(action, &QAction::triggered, this, [this, handler] {
-      (this->*handler)();
-      scheduleUpdate();
-    });
-    return action;
-  };
-  Actions &a = m_actions;
-  // Menu texts carry mnemonics (Alt+letter); what they show is the command's name.
-  a.newFile = make("newAction", QStringLiteral("&New..."), &MainWindow::newLibrary);
-  a.open = make("openAction", QStringLiteral("&Open..."), &MainWindow::openLibrary);
-  a.save = make("saveAction", QStringLiteral("&Save Complete Library"), &MainWindow::saveLibrary);
-  a.saveAs = make("saveAsAction", QStringLiteral("Save Complete Library &As..."), &MainWindow::saveLibraryAs);
-  a.saveForMonitor = make("saveForMonitorAction", QStringLiteral("Save for &Volq Network Monitor"),
-                          &MainWindow::saveForMonitor);
-  a.partialPrepare = make("startPartialAction", QStringLiteral("Enable &Partial Selection"),
-                          &MainWindow::startPartialSelection);
-  a.menuSavePartial = make("savePartialMenuAction", QStringLiteral("Save Pa&rtial Selection As..."),
-                           &MainWindow::savePartialSelection);
-  a.importMib = make("importMibAction", QStringLiteral("&Import MIB File..."), &MainWindow::importMibFiles);
-  a.showLog = make("showLogAction", QStringLiteral("Show Import &Log..."), &MainWindow::showImportLog);
-  a.mibFolders = make("mibFoldersAction", QStringLiteral("MIB &Folders..."), &MainWindow::editMibFolders);
-  a.exit = make("exitAction", QStringLiteral("E&xit"), &MainWindow::exitProgram);
-  a.undo = make("undoAction", QStringLiteral("&Undo"), &MainWindow::undo);
-  a.redo = make("redoAction", QStringLiteral("&Redo"), &MainWindow::redo);
-  a.add = make("addAction", QStringLiteral("&Add OID..."), &MainWindow::addEntry);
-  a.remove = make("deleteAction", QStringLiteral("&Delete OID"), &MainWindow::deleteSelected);
-  a.find = make("findAction", QStringLiteral("&Find..."), &MainWindow::findEntry);
-  a.findNext = make("findNextAction", QStringLiteral("Find &Next"), &MainWindow::findNextEntry);
-  a.findPrevious =
-      make("findPreviousAction", QStringLiteral("Find &Previous"), &MainWindow::findPreviousEntry);
-  a.replace = make("replaceAction", QStringLiteral("R&eplace..."), &MainWindow::replaceInEntries);
-  a.help = make("helpAction", QStringLiteral("&Help..."), &MainWindow::showHelp);
-  a.about = make("aboutAction", QStringLiteral("&About"), &MainWindow::showAbout);
-  a.apply = make("applyAction", QStringLiteral("Apply"), &MainWindow::applyChanges);
-  a.cancel = make("cancelAction", QStringLiteral("Cancel"), &MainWindow::cancelChanges);
-  a.partialAll = make("checkAllAction", QStringLiteral("All"), &MainWindow::checkAll);
-  a.partialNone = make("checkNoneAction", QStringLiteral("None"), &MainWindow::checkNone);
-  a.partialCancel =
-      make("cancelPartialAction", QStringLiteral("Cancel"), &MainWindow::cancelPartialSelection);
-  a.partialSave = make("savePartialAction", QStringLiteral("Save As..."), &MainWindow::savePartialSelection);
-
-  // Ctrl+X and Del delete in the tree only; in a text field they cut and delete text.
-  a.remove->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::Key_Delete)});
-  a.remove->setShortcutContext(Qt::WidgetShortcut);
-  a.newFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-  a.open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  a.save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  a.saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-  a.exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  a.help->setShortcut(QKeySequence(Qt::Key_F1));
-  // In a text field these undo typing; elsewhere they undo the last change of the library.
-  a.undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  a.redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-  const QUndoStack &history = m_document->history().stack();
-  connect(&history, &QUndoStack::undoTextChanged, a.undo, [undo = a.undo](const QString &step) {
-    undo->setText(step.isEmpty() ? QStringLiteral("&Undo") : QStringLiteral("&Undo ") + step);
-  });
-  connect(&history, &QUndoStack::redoTextChanged, a.redo, [redo = a.redo](const QString &step) {
-    redo->setText(step.isEmpty() ? QStringLiteral("&Redo") : QStringLiteral("&Redo ") + step);
-  });
-  connect(m_editor, &EntryEditor::applyRequested, a.apply, [apply = a.apply] {
-    if (apply->isEnabled()) apply->trigger();
-  });
-  m_tree->addAction(a.remove);
-  a.find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-  a.findNext->setShortcut(QKeySequence(Qt::Key_F3));
-  a.findPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
-  a.cancel->setShortcut(QKeySequence(Qt::Key_Escape));
-  addAction(a.apply);
-  addAction(a.cancel);
-
-  const auto bind = [](QPushButton *button, QAction *action) {
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::enabledChanged, button, &QPushButton::setEnabled);
-    button->setEnabled(action->isEnabled());
-  };
-  bind(m_editor->applyButton(), a.apply);
-  bind(m_editor->cancelButton(), a.cancel);
-  bind(m_partialBox->allButton(), a.partialAll);
-  bind(m_partialBox->noneButton(), a.partialNone);
-  bind(m_partialBox->saveButton(), a.partialSave);
-  bind(m_partialBox->cancelButton(), a.partialCancel);
-}
-
-void MainWindow::buildMenus() {
-  const Actions &a = m_actions;
-  QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->addActions({a.newFile, a.open});
-  m_recentMenu = new RecentFilesMenu(m_document->recentFiles(), file);
-  connect(m_recentMenu, &RecentFilesMenu::fileChosen, this, &MainWindow::openRecentLibrary);
-  connect(file, &QMenu::aboutToShow, m_recentMenu, &RecentFilesMenu::refresh);
-  file->addMenu(m_recentMenu);
-  file->addActions({a.save, a.saveAs});
-  file->addSeparator();
-  file->addAction(a.saveForMonitor);
-  file->addSeparator();
-  file->addActions({a.partialPrepare, a.menuSavePartial});
-  file->addSeparator();
-  file->addActions({a.importMib, a.showLog, a.mibFolders});
-  file->addSeparator();
-  file->addAction(a.exit);
-  QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  edit->addActions({a.undo, a.redo});
-  edit->addSeparator();
-  edit->addActions({a.add, a.remove});
-  edit->addSeparator();
-  edit->addActions({a.find, a.findNext, a.findPrevious});
-  edit->addSeparator();
-  edit->addAction(a.replace);
-  QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-  help->addAction(a.help);
-  help->addSeparator();
-  help->addAction(a.about);
-}
-
 SearchDialog *MainWindow::searchDialog() const {
   return m_search ? m_search->dialog() : nullptr;
 }
@@ -280,12 +158,12 @@ void MainWindow::setCaption() {
 // --- Tree and editor panel ---
 
 void MainWindow::rebuildTree(TreePlacement placement, const OidEntry *preferred) {
-  m_filter->invalidate();
   if (m_progress) {
     m_progress->showProgress();
     m_progress->reportProgress(QStringLiteral("counterprog"), QStringLiteral("data for display"));
   }
-  fillTree(TreePlace::capture(*m_tree), placement, preferred);
+  m_builder->rebuild(placement, preferred, m_current);
+  showTreeCounts();
   if (m_progress) m_progress->reportProgress(QString(), QString());
 
   // The panel never keeps an entry the library has discarded.
@@ -293,61 +171,25 @@ void MainWindow::rebuildTree(TreePlacement placement, const OidEntry *preferred)
   scheduleUpdate();
 }
 
-void MainWindow::fillTree(const TreePlace &place, TreePlacement placement, const OidEntry *preferred) {
-  VetoSelectionModel *selection = m_tree->vetoSelection();
-  const LibraryTreeModel *model = m_tree->libraryModel();
-  OidLibrary &library = m_document->library();
-  const bool attached = selection->handlersAttached();
-  m_tree->setUpdatesEnabled(false);
-  selection->setHandlersAttached(false);
-  if (m_filter->isActive()) {
-    m_filter->update(library);
-    // The entry in the panel stays in the tree, matching or not, so its node can be selected.
-    m_tree->showEntries(library, [&](int position) {
-      return m_filter->matches(position) || std::as_const(library).entry(position) == m_current;
-    });
-    m_tree->expandAll();
-    place.restoreSelection(*m_tree, preferred, false);
-    m_matches->setText(QStringLiteral("%1 of %2 OIDs match").arg(m_filter->matchCount()).arg(library.count()));
-    m_tree->setPlaceholderText(QStringLiteral("No entry matches the filter."));
-  } else {
-    m_tree->showEntries(library);
-    if (placement == TreePlacement::FirstNode || place.isEmpty()) {
-      m_tree->showFirstNode();
-    } else {
-      place.restore(*m_tree, preferred);
-    }
-    m_tree->setPlaceholderText(
-        QStringLiteral("No entries yet.\n\nImport MIB files from the File menu or drop them here,\n"
-                       "or open a library."));
-  }
-  m_matches->setVisible(m_filter->isActive());
-  m_tree->setUpdatesEnabled(true);
-  selection->setHandlersAttached(attached);
-  setStatusText(QString::number(model->entryNodeCount()) + QStringLiteral(" OIDs in ") +
-                QString::number(model->groupNodeCount()) + QStringLiteral(" Groups"));
-}
-
 void MainWindow::filterTree(const QString &text) {
-  if (text == m_filter->text()) return;
-  if (!m_filter->isActive()) m_placeBeforeFilter = std::make_unique<TreePlace>(TreePlace::capture(*m_tree));
-  m_filter->setText(text);
-  if (m_filter->isActive()) {
-    fillTree(TreePlace::capture(*m_tree), TreePlacement::KeepPlace, nullptr);
-    return;
-  }
-  // The whole tree again, expanded as before the filter, with the node selected meanwhile.
-  TreePlace place = m_placeBeforeFilter ? *m_placeBeforeFilter : TreePlace::capture(*m_tree);
-  place.takeSelectionFrom(TreePlace::capture(*m_tree));
-  m_placeBeforeFilter.reset();
-  fillTree(place, TreePlacement::KeepPlace, m_current);
+  m_builder->setFilterText(text, m_current);
+  showTreeCounts();
 }
 
 void MainWindow::clearFilter() {
   const QSignalBlocker blocker(m_filterBox);
   m_filterBox->clear();
-  m_filter->setText(QString());
-  m_placeBeforeFilter.reset();
+  m_builder->clearFilter();
+}
+
+void MainWindow::showTreeCounts() {
+  const LibraryTreeModel *model = m_tree->libraryModel();
+  setStatusText(QString::number(model->entryNodeCount()) + QStringLiteral(" OIDs in ") +
+                QString::number(model->groupNodeCount()) + QStringLiteral(" Groups"));
+  const EntryFilter &filter = m_builder->filter();
+  m_matches->setVisible(filter.isActive());
+  if (filter.isActive())
+    m_matches->setText(QStringLiteral("%1 of %2 OIDs match").arg(filter.matchCount()).arg(filter.entryCount()));
 }
 
 bool MainWindow::libraryHolds(const OidEntry *entry) const {
@@ -368,8 +210,8 @@ void MainWindow::showEntry(EditorMode mode, OidEntry *entry) {
   }
   m_editor->setControlsEnabled(mode != EditorMode::Empty);
   m_entryChanged = false;
-  m_actions.apply->setEnabled(false);
-  m_actions.cancel->setEnabled(false);
+  m_commands->apply->setEnabled(false);
+  m_commands->cancel->setEnabled(false);
   m_current = mode == EditorMode::Entry ? entry : nullptr;
   m_mode = mode;
 }
@@ -405,8 +247,8 @@ void MainWindow::storeEntry(OidEntry *target) {
 
 void MainWindow::markEntryChanged() {
   m_entryChanged = true;
-  m_actions.apply->setEnabled(!m_partialActive);
-  m_actions.cancel->setEnabled(!m_partialActive);
+  m_commands->apply->setEnabled(!m_partialActive);
+  m_commands->cancel->setEnabled(!m_partialActive);
 }
 
 void MainWindow::selectCurrentNode() {
@@ -449,8 +291,8 @@ void MainWindow::applyChanges() {
   if (m_mode == EditorMode::Empty) return;
   storeEntry(m_current);
   m_document->setChanged(true);
-  m_actions.apply->setEnabled(false);
-  m_actions.cancel->setEnabled(false);
+  m_commands->apply->setEnabled(false);
+  m_commands->cancel->setEnabled(false);
   selectCurrentNode();
 }
 
@@ -460,8 +302,8 @@ void MainWindow::applyPendingEdits() {
 
 void MainWindow::cancelChanges() {
   showEntry(m_mode, m_current);
-  m_actions.apply->setEnabled(false);
-  m_actions.cancel->setEnabled(false);
+  m_commands->apply->setEnabled(false);
+  m_commands->cancel->setEnabled(false);
   selectCurrentNode();
 }
 
@@ -535,17 +377,17 @@ void MainWindow::updateActions() {
   m_filterBox->setEnabled(!partial);
   const QUndoStack &history = m_document->history().stack();
   const bool historyFree = !m_entryChanged && !m_importRunning;
-  m_actions.undo->setEnabled(historyFree && history.canUndo());
-  m_actions.redo->setEnabled(historyFree && history.canRedo());
-  m_actions.apply->setEnabled(!partial && m_entryChanged);
-  m_actions.cancel->setEnabled(!partial && m_entryChanged);
-  for (QAction *action : {m_actions.partialPrepare, m_actions.save, m_actions.saveAs, m_actions.find,
-                          m_actions.findNext, m_actions.findPrevious, m_actions.replace}) {
+  m_commands->undo->setEnabled(historyFree && history.canUndo());
+  m_commands->redo->setEnabled(historyFree && history.canRedo());
+  m_commands->apply->setEnabled(!partial && m_entryChanged);
+  m_commands->cancel->setEnabled(!partial && m_entryChanged);
+  for (QAction *action : {m_commands->partialPrepare, m_commands->save, m_commands->saveAs, m_commands->find,
+                          m_commands->findNext, m_commands->findPrevious, m_commands->replace}) {
     action->setEnabled(hasNodes);
   }
-  m_actions.saveForMonitor->setEnabled(hasNodes && !partial);
-  for (QAction *action : {m_actions.partialAll, m_actions.partialNone, m_actions.partialCancel,
-                          m_actions.partialSave, m_actions.menuSavePartial}) {
+  m_commands->saveForMonitor->setEnabled(hasNodes && !partial);
+  for (QAction *action : {m_commands->partialAll, m_commands->partialNone, m_commands->partialCancel,
+                          m_commands->partialSave, m_commands->menuSavePartial}) {
     action->setEnabled(partial);
   }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "programfolder.h"
+#include "treebuilder.h"
 
 class EntryEditor;
 class EntryFilter;
@@ -21,12 +22,11 @@ class OidEntry;
 class PartialSelectionBox;
 class QAction;
 class QLabel;
-class RecentFilesMenu;
 class SearchDialog;
 class SettingsStore;
-class TreePlace;
 class TreeSearch;
 class UserDialogs;
+class WindowCommands;
 
 // The main window: menus, the filter box over the tree of the library's entries on the left, the
 // entry editor on the right (the two in a splitter), the partial-selection box under the tree
@@ -42,10 +42,7 @@ public:
   // What the editor panel shows: an entry of the library, a new entry that does not exist yet,
   // or nothing (disabled).
   enum class EditorMode { Entry, NewEntry, Empty };
-  // How a rebuilt tree looks: as before the rebuild (expanded nodes, selected node or its
-  // nearest neighbour, scroll position), or as a document just opened (first node expanded and
-  // selected). A tree that was empty always starts at the first node.
-  enum class TreePlacement { KeepPlace, FirstNode };
+  using TreePlacement = TreeBuilder::Placement;
 
   // Builds the window, reads the stored folders and opens commandLineFile when it is not empty.
   // settings and dialogs must outlive the window.
@@ -73,7 +70,7 @@ public:
   ImportProgressWindow *progressWindow() const { return m_progressWindow; }
   ImportLogWindow *logWindow() const { return m_logWindow; }
   FilterBox *filterBox() const { return m_filterBox; }
-  EntryFilter &filter() { return *m_filter; }
+  const EntryFilter &filter() const { return m_builder->filter(); }
   SearchDialog *searchDialog() const;
   TreeSearch &search() { return *m_search; }
   MibImportCommand &importCommand() { return *m_import; }
@@ -90,6 +87,8 @@ public:
   void undo();
   void redo();
   void updateActions();
+  // Runs updateActions once the events queued now are handled.
+  void scheduleUpdate();
 
   // File commands.
   void newLibrary();
@@ -128,14 +127,11 @@ protected:
 
 private:
   void buildWidgets();
-  void buildActions();
-  void buildMenus();
   void setCaption();
-  void fillTree(const TreePlace &place, TreePlacement placement, const OidEntry *preferred);
   void clearFilter();
+  void showTreeCounts();
   void showRestoredLibrary(int focus);
   void openAndRemember(const QString &path);
-  void scheduleUpdate();
   void showLookup();
   void storeEntry(OidEntry *target);
   void markEntryChanged();
@@ -156,8 +152,7 @@ private:
   ImportLogWindow *m_logWindow = nullptr;
   std::unique_ptr<TreeSearch> m_search;
   std::unique_ptr<MibImportCommand> m_import;
-  std::unique_ptr<EntryFilter> m_filter;
-  std::unique_ptr<TreePlace> m_placeBeforeFilter;
+  std::unique_ptr<TreeBuilder> m_builder;
   FileDropHandler *m_drops = nullptr;
   bool m_importRunning = false;
 
@@ -174,12 +169,7 @@ private:
   PartialSelectionBox *m_partialBox = nullptr;
   QLabel *m_status = nullptr;
   QLabel *m_matches = nullptr;
-  RecentFilesMenu *m_recentMenu = nullptr;
   bool m_updateScheduled = false;
 
-  struct Actions {
-    QAction *newFile, *open, *save, *saveAs, *saveForMonitor, *partialPrepare, *menuSavePartial, *importMib,
-        *showLog, *mibFolders, *exit, *add, *remove, *find, *findNext, *findPrevious, *replace, *help, *about,
-        *apply, *cancel, *partialAll, *partialNone, *partialCancel, *partialSave, *undo, *redo;
-  } m_actions{};
+  std::unique_ptr<WindowCommands> m_commands;
 };

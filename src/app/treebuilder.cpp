@@ -1,0 +1,68 @@
+#include "treebuilder.h"
+
+#include <utility>
+
+#include "librarytreeview.h"
+#include "oidlibrary.h"
+#include "treeplace.h"
+#include "vetoselectionmodel.h"
+
+TreeBuilder::TreeBuilder(LibraryTreeView &tree, OidLibrary &library) : m_tree(tree), m_library(library) {}
+
+TreeBuilder::~TreeBuilder() = default;
+
+void TreeBuilder::rebuild(Placement placement, const OidEntry *preferred, const OidEntry *pinned) {
+  m_filter.invalidate();
+  fill(TreePlace::capture(m_tree), placement, preferred, pinned);
+}
+
+void TreeBuilder::setFilterText(const QString &text, const OidEntry *pinned) {
+  if (text == m_filter.text()) return;
+  if (!m_filter.isActive()) m_placeBeforeFilter = std::make_unique<TreePlace>(TreePlace::capture(m_tree));
+  m_filter.setText(text);
+  if (m_filter.isActive()) {
+    fill(TreePlace::capture(m_tree), Placement::KeepPlace, nullptr, pinned);
+    return;
+  }
+  // The whole tree again, expanded as before the filter, with the node selected meanwhile.
+  TreePlace place = m_placeBeforeFilter ? *m_placeBeforeFilter : TreePlace::capture(m_tree);
+  place.takeSelectionFrom(TreePlace::capture(m_tree));
+  m_placeBeforeFilter.reset();
+  fill(place, Placement::KeepPlace, pinned, pinned);
+}
+
+void TreeBuilder::clearFilter() {
+  m_filter.setText(QString());
+  m_placeBeforeFilter.reset();
+}
+
+void TreeBuilder::fill(const TreePlace &place, Placement placement, const OidEntry *preferred,
+                       const OidEntry *pinned) {
+  VetoSelectionModel *selection = m_tree.vetoSelection();
+  const bool attached = selection->handlersAttached();
+  m_tree.setUpdatesEnabled(false);
+  selection->setHandlersAttached(false);
+  if (m_filter.isActive()) {
+    m_filter.update(m_library);
+    m_tree.showEntries(m_library, [&](int position) {
+      return m_filter.matches(position) || std::as_const(m_library).entry(position) == pinned;
+    });
+    m_tree.expandAll();
+    // A selected node the filter hides leaves nothing selected, rather than a node the user
+    // did not choose.
+    place.restoreSelection(m_tree, preferred, false);
+    m_tree.setPlaceholderText(QStringLiteral("No entry matches the filter."));
+  } else {
+    m_tree.showEntries(m_library);
+    if (placement == Placement::FirstNode || place.isEmpty()) {
+      m_tree.showFirstNode();
+    } else {
+      place.restore(m_tree, preferred);
+    }
+    m_tree.setPlaceholderText(
+        QStringLiteral("No entries yet.\n\nImport MIB files from the File menu or drop them here,\n"
+                       "or open a library."));
+  }
+  m_tree.setUpdatesEnabled(true);
+  selection->setHandlersAttached(attached);
+}
