@@ -22,6 +22,9 @@ public:
   // The library's entries changed: the kept texts are read again at the next update.
   void invalidate();
 
+  // Reads the library's texts if they are not kept yet, so that the first key typed only
+  // searches (done when the filter box gets the focus).
+  void prepare(const OidLibrary &library);
   // Finds the matches among the library's entries for the present text.
   void update(const OidLibrary &library);
   // Whether the entry at `position` matched at the last update.

@@ -1,22 +1,30 @@
 #include "entryname.h"
 
+#include <algorithm>
+
 namespace {
 constexpr qsizetype kMaxPartLength = 1024;
 }
 
 EntryName EntryName::split(const QString &name) {
+  if (!name.contains(u'|')) return {name, name, name};
+  const Views views = splitViews(name);
+  return {views.agent.toString(), views.group.toString(), views.leaf.toString()};
+}
+
+EntryName::Views EntryName::splitViews(QStringView name) {
   const qsizetype first = name.indexOf(u'|');
   if (first < 0) return {name, name, name};
-  EntryName parts;
-  parts.agent = name.left(first);
-  const QString rest = name.mid(first + 1, kMaxPartLength);
+  Views parts;
+  parts.agent = name.first(first);
+  const QStringView rest = name.sliced(first + 1).first(std::min(kMaxPartLength, name.size() - first - 1));
   const qsizetype second = rest.indexOf(u'|');
   if (second < 0) {
     parts.group = rest;
     parts.leaf = rest;
   } else {
-    parts.group = rest.left(second);
-    parts.leaf = rest.mid(second + 1, kMaxPartLength);
+    parts.group = rest.first(second);
+    parts.leaf = rest.sliced(second + 1);
   }
   return parts;
 }

@@ -12,7 +12,15 @@ struct EntryName {
   QString group;
   QString leaf;
 
+  // The parts as views into the name, split the same way (no copies: for building trees).
+  struct Views {
+    QStringView agent;
+    QStringView group;
+    QStringView leaf;
+  };
+
   static EntryName split(const QString &name);
+  static Views splitViews(QStringView name);
   // agent|group|leaf, each part as it stands.
   QString joined() const;
 };

@@ -18,6 +18,11 @@ bool FilterBox::event(QEvent *event) {
   return QLineEdit::event(event);
 }
 
+void FilterBox::focusInEvent(QFocusEvent *event) {
+  QLineEdit::focusInEvent(event);
+  Q_EMIT focusEntered();
+}
+
 void FilterBox::keyPressEvent(QKeyEvent *event) {
   if (event->key() == Qt::Key_Escape && !text().isEmpty()) {
     clear();

@@ -18,20 +18,21 @@ void LibraryTreeModel::beginRebuild(qsizetype expectedEntries) {
 }
 
 void LibraryTreeModel::addEntry(const QString &name, OidEntry *entry) {
-  const EntryName parts = EntryName::split(name);
+  // Compared as views: only new nodes copy their captions.
+  const EntryName::Views parts = EntryName::splitViews(name);
   bool agentAdded = false;
   if (m_agentNode < 0 || parts.agent != m_lastAgent) {
-    m_agentNode = appendNode(NodeKind::Agent, parts.agent, -1, nullptr);
+    m_lastAgent = parts.agent.toString();
+    m_agentNode = appendNode(NodeKind::Agent, m_lastAgent, -1, nullptr);
     agentAdded = true;
   }
   if (agentAdded || parts.group != m_lastGroup) {
-    m_groupNode = appendNode(NodeKind::Group, parts.group, m_agentNode, nullptr);
+    m_lastGroup = parts.group.toString();
+    m_groupNode = appendNode(NodeKind::Group, m_lastGroup, m_agentNode, nullptr);
     ++m_groupNodes;
   }
-  appendNode(NodeKind::Entry, parts.leaf, m_groupNode, entry);
+  appendNode(NodeKind::Entry, parts.leaf.size() == name.size() ? name : parts.leaf.toString(), m_groupNode, entry);
   ++m_entryNodes;
-  m_lastAgent = parts.agent;
-  m_lastGroup = parts.group;
 }
 
 void LibraryTreeModel::endRebuild() {

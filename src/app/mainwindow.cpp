@@ -133,6 +133,7 @@ void MainWindow::buildWidgets() {
   connect(m_tree->libraryModel(), &LibraryTreeModel::checkBoxClicked, this, &MainWindow::checkNodeClicked);
   connect(m_editor, &EntryEditor::edited, this, &MainWindow::markEntryChanged);
   connect(m_filterBox, &FilterBox::textChanged, this, &MainWindow::filterTree);
+  connect(m_filterBox, &FilterBox::focusEntered, this, [this] { m_builder->prepareFilter(); });
 }
 
 SearchDialog *MainWindow::searchDialog() const {

@@ -1,5 +1,6 @@
 #include "treebuilder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "librarytreeview.h"
@@ -13,6 +14,7 @@ TreeBuilder::~TreeBuilder() = default;
 
 void TreeBuilder::rebuild(Placement placement, const OidEntry *preferred, const OidEntry *pinned) {
   m_filter.invalidate();
+  m_shownValid = false;
   fill(TreePlace::capture(m_tree), placement, preferred, pinned);
 }
 
@@ -36,24 +38,43 @@ void TreeBuilder::clearFilter() {
   m_placeBeforeFilter.reset();
 }
 
+void TreeBuilder::prepareFilter() {
+  m_filter.prepare(m_library);
+}
+
 void TreeBuilder::fill(const TreePlace &place, Placement placement, const OidEntry *preferred,
                        const OidEntry *pinned) {
   VetoSelectionModel *selection = m_tree.vetoSelection();
   const bool attached = selection->handlersAttached();
   m_tree.setUpdatesEnabled(false);
   selection->setHandlersAttached(false);
+  const size_t count = size_t(m_library.count());
   if (m_filter.isActive()) {
     m_filter.update(m_library);
-    m_tree.showEntries(m_library, [&](int position) {
-      return m_filter.matches(position) || std::as_const(m_library).entry(position) == pinned;
-    });
+    std::vector<bool> shown(count);
+    for (size_t i = 0; i < count; ++i)
+      shown[i] = m_filter.matches(int(i)) || std::as_const(m_library).entry(int(i)) == pinned;
+    // Typing on often keeps the same entries: then the nodes stay as they are.
+    if (!m_shownValid || shown != m_shown) {
+      m_tree.showEntries(m_library, [&](int position) { return bool(shown[size_t(position)]); });
+      // A selected node the filter hides leaves nothing selected, rather than a node the user
+      // did not choose.
+      place.restoreSelection(m_tree, preferred, false);
+      m_shown = std::move(shown);
+      m_shownValid = true;
+    }
     m_tree.expandAll();
-    // A selected node the filter hides leaves nothing selected, rather than a node the user
-    // did not choose.
-    place.restoreSelection(m_tree, preferred, false);
     m_tree.setPlaceholderText(QStringLiteral("No entry matches the filter."));
   } else {
-    m_tree.showEntries(m_library);
+    const bool allShown = m_shownValid && m_shown.size() == count &&
+                          std::find(m_shown.begin(), m_shown.end(), false) == m_shown.end();
+    if (allShown) {
+      m_tree.collapseAll();  // the nodes are those of the whole library already
+    } else {
+      m_tree.showEntries(m_library);
+      m_shown.assign(count, true);
+      m_shownValid = true;
+    }
     if (placement == Placement::FirstNode || place.isEmpty()) {
       m_tree.showFirstNode();
     } else {

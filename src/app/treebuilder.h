@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 #include "entryfilter.h"
 
@@ -38,6 +39,8 @@ public:
   void setFilterText(const QString &text, const OidEntry *pinned);
   // Drops the filter without rebuilding (a new document follows).
   void clearFilter();
+  // Gets the filter ready for the first key (the filter box has the focus).
+  void prepareFilter();
 
 private:
   void fill(const TreePlace &place, Placement placement, const OidEntry *preferred, const OidEntry *pinned);
@@ -46,4 +49,7 @@ private:
   OidLibrary &m_library;
   EntryFilter m_filter;
   std::unique_ptr<TreePlace> m_placeBeforeFilter;
+  // The library's positions the tree shows now; not valid once the library changed.
+  std::vector<bool> m_shown;
+  bool m_shownValid = false;
 };
