@@ -58,14 +58,16 @@ void fill(OidLibrary &library, int entries) {
   library.clear();
   for (int i = 0; i < entries; ++i) {
     auto *entry = new OidEntry;
-    entry->name = QStringLiteral("VENDOR-MIB-%1|group %2|counter %3 in octets").arg(i / 500).arg(i / 25).arg(i);
+    entry->name =
+        QStringLiteral("VENDOR-MIB-%1|group %2|counter %3 in octets").arg(i / 500).arg(i / 25).arg(i);
     entry->oid = QStringLiteral("1.3.6.1.4.1.9.%1.%2").arg(i / 25).arg(i % 25);
     entry->indicator = QStringLiteral("Counter %1").arg(i);
     entry->description =
-        QStringLiteral("The number of octets counted by counter %1 since the agent was last "
-                       "re-initialized.\r\nDiscontinuities in the value of this counter can occur at "
-                       "re-initialization of the management system, and at other times as indicated by the "
-                       "value of the discontinuity time.")
+        QStringLiteral(
+            "The number of octets counted by counter %1 since the agent was last "
+            "re-initialized.\r\nDiscontinuities in the value of this counter can occur at "
+            "re-initialization of the management system, and at other times as indicated by the "
+            "value of the discontinuity time.")
             .arg(i);
     library.add(entry);
   }
@@ -128,10 +130,11 @@ void benchFilter(MainWindow &window, int entries) {
   QApplication::sendEvent(window.filterBox(), &escape);
   QApplication::processEvents();
   const double cleared = ms(t);
-  std::printf("  typing and deleting, %zu keystrokes: median %.1f ms, slowest %.1f ms (goal: under 50 ms); "
-              "Esc %.1f ms\n",
-              keystrokes.size(), median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()),
-              cleared);
+  std::printf(
+      "  typing and deleting, %zu keystrokes: median %.1f ms, slowest %.1f ms (goal: under 50 ms); "
+      "Esc %.1f ms\n",
+      keystrokes.size(), median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()),
+      cleared);
 }
 
 void benchApply(MainWindow &window) {
@@ -183,10 +186,11 @@ void benchImportUndo(MainWindow &window, BenchDialogs &dialogs, const QString &f
     QApplication::processEvents();
     redos.push_back(ms(t));
   }
-  std::printf("  %-36s into %6d entries: import %7.1f ms (%d entries after); undo %6.1f ms (ratio %.2f), redo "
-              "%6.1f ms\n",
-              qPrintable(QFileInfo(file).fileName()), entries, import, after, median(undos),
-              median(undos) / import, median(redos));
+  std::printf(
+      "  %-36s into %6d entries: import %7.1f ms (%d entries after); undo %6.1f ms (ratio %.2f), redo "
+      "%6.1f ms\n",
+      qPrintable(QFileInfo(file).fileName()), entries, import, after, median(undos), median(undos) / import,
+      median(redos));
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ void EntryFilter::prepare(const OidLibrary &library) {
   for (int i = 0; i < library.count(); ++i) {
     const OidEntry &entry = *library.entry(i);
     QString text;
-    text.reserve(entry.name.size() + entry.oid.size() + entry.indicator.size() + entry.description.size() + 3);
+    text.reserve(entry.name.size() + entry.oid.size() + entry.indicator.size() + entry.description.size() +
+                 3);
     text += entry.name;
     text += u'\n';
     text += entry.oid;

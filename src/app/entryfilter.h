@@ -28,7 +28,9 @@ public:
   // Finds the matches among the library's entries for the present text.
   void update(const OidLibrary &library);
   // Whether the entry at `position` matched at the last update.
-  bool matches(int position) const { return size_t(position) < m_matches.size() && m_matches[size_t(position)]; }
+  bool matches(int position) const {
+    return size_t(position) < m_matches.size() && m_matches[size_t(position)];
+  }
   int matchCount() const { return m_matchCount; }
   int entryCount() const { return static_cast<int>(m_folded.size()); }
 

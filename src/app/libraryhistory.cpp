@@ -19,7 +19,8 @@ bool LibraryHistory::record(const QString &text, const OidEntry *subject,
   const LibrarySnapshot after = LibrarySnapshot::take(m_library, before);
   m_current = after;
   if (after.sharesStateWith(before)) return false;
-  m_stack.push(new LibraryStep(*this, text, {before, before.indexOf(subject)}, {after, after.indexOf(result)}));
+  m_stack.push(
+      new LibraryStep(*this, text, {before, before.indexOf(subject)}, {after, after.indexOf(result)}));
   return true;
 }
 

@@ -31,7 +31,8 @@ void LibraryTreeModel::addEntry(const QString &name, OidEntry *entry) {
     m_groupNode = appendNode(NodeKind::Group, m_lastGroup, m_agentNode, nullptr);
     ++m_groupNodes;
   }
-  appendNode(NodeKind::Entry, parts.leaf.size() == name.size() ? name : parts.leaf.toString(), m_groupNode, entry);
+  appendNode(NodeKind::Entry, parts.leaf.size() == name.size() ? name : parts.leaf.toString(), m_groupNode,
+             entry);
   ++m_entryNodes;
 }
 

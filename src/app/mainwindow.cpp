@@ -190,7 +190,8 @@ void MainWindow::showTreeCounts() {
   const EntryFilter &filter = m_builder->filter();
   m_matches->setVisible(filter.isActive());
   if (filter.isActive())
-    m_matches->setText(QStringLiteral("%1 of %2 OIDs match").arg(filter.matchCount()).arg(filter.entryCount()));
+    m_matches->setText(
+        QStringLiteral("%1 of %2 OIDs match").arg(filter.matchCount()).arg(filter.entryCount()));
 }
 
 bool MainWindow::libraryHolds(const OidEntry *entry) const {
@@ -444,9 +445,10 @@ void MainWindow::openLibrary() {
 void MainWindow::openRecentLibrary(const QString &path) {
   if (!QFileInfo::exists(path)) {
     m_document->forgetRecentFile(path);
-    m_dialogs.message(this, QMessageBox::Information,
-                      path + QStringLiteral("\r\nwas not found; it is taken off the list of recent libraries."),
-                      QMessageBox::Ok);
+    m_dialogs.message(
+        this, QMessageBox::Information,
+        path + QStringLiteral("\r\nwas not found; it is taken off the list of recent libraries."),
+        QMessageBox::Ok);
     return;
   }
   if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;

@@ -13,7 +13,8 @@ QString valueName(int index) {
 
 }  // namespace
 
-RecentFiles::RecentFiles(SettingsStore &settings, QString keyPath) : m_settings(settings), m_key(std::move(keyPath)) {
+RecentFiles::RecentFiles(SettingsStore &settings, QString keyPath)
+    : m_settings(settings), m_key(std::move(keyPath)) {
   for (int i = 0; i < kMaximum; ++i) {
     const QString path = m_settings.readValue(m_key, valueName(i)).value_or(QString());
     if (!path.isEmpty() && !m_files.contains(path)) m_files.append(path);

@@ -49,7 +49,8 @@ QString keyAmongSiblings(const LibraryTreeModel &model, const QModelIndex &node)
 template <typename Path>
 Path pathOf(const LibraryTreeModel &model, QModelIndex node) {
   Path path;
-  for (; node.isValid(); node = node.parent()) path.insert(path.begin(), {keyAmongSiblings(model, node), node.row()});
+  for (; node.isValid(); node = node.parent())
+    path.insert(path.begin(), {keyAmongSiblings(model, node), node.row()});
   return path;
 }
 

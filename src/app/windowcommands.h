@@ -19,9 +19,9 @@ public:
   QAction *newFile = nullptr, *open = nullptr, *save = nullptr, *saveAs = nullptr, *saveForMonitor = nullptr,
           *partialPrepare = nullptr, *menuSavePartial = nullptr, *importMib = nullptr, *showLog = nullptr,
           *mibFolders = nullptr, *exit = nullptr, *undo = nullptr, *redo = nullptr, *add = nullptr,
-          *remove = nullptr, *find = nullptr, *findNext = nullptr, *findPrevious = nullptr, *replace = nullptr,
-          *help = nullptr, *about = nullptr, *apply = nullptr, *cancel = nullptr, *partialAll = nullptr,
-          *partialNone = nullptr, *partialCancel = nullptr, *partialSave = nullptr;
+          *remove = nullptr, *find = nullptr, *findNext = nullptr, *findPrevious = nullptr,
+          *replace = nullptr, *help = nullptr, *about = nullptr, *apply = nullptr, *cancel = nullptr,
+          *partialAll = nullptr, *partialNone = nullptr, *partialCancel = nullptr, *partialSave = nullptr;
   RecentFilesMenu *recentMenu = nullptr;
 
 private:

@@ -56,7 +56,7 @@ private:
 
   explicit LibrarySnapshot(std::shared_ptr<const State> state) : m_state(std::move(state)) {}
   static std::shared_ptr<const Tables> takeTables(const OidLibrary &library,
-                                                 const std::shared_ptr<const Tables> &reference);
+                                                  const std::shared_ptr<const Tables> &reference);
   void restoreTables(OidLibrary &library) const;
 
   std::shared_ptr<const State> m_state;

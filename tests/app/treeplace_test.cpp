@@ -20,7 +20,10 @@ const auto *const kApp = ::testing::AddGlobalTestEnvironment(new TestApplication
 // One entry of a generated library: agent, group and leaf from the numbers, the rest derived.
 OidEntry *generatedEntry(int agent, int group, int leaf, int number) {
   auto *entry = new OidEntry;
-  entry->name = QStringLiteral("AGENT-%1|group%2|entry%3").arg(QChar(u'A' + agent)).arg(group).arg(leaf, 2, 10, QChar(u'0'));
+  entry->name = QStringLiteral("AGENT-%1|group%2|entry%3")
+                    .arg(QChar(u'A' + agent))
+                    .arg(group)
+                    .arg(leaf, 2, 10, QChar(u'0'));
   entry->oid = QStringLiteral("1.3.6.1.4.1.99990.%1").arg(number);
   entry->indicator = number % 7 == 0 ? QStringLiteral("Traffic %1").arg(number) : QString();
   entry->description = QStringLiteral("Counter %1 of the agent.\r\nErrors counted here: none.").arg(number);
@@ -34,7 +37,8 @@ protected:
     OidLibrary library;
     for (int agent = 0; agent < 3; ++agent)
       for (int group = 0; group < 4; ++group)
-        for (int leaf = 0; leaf < leaves; ++leaf) library.add(generatedEntry(agent, group, leaf, library.count()));
+        for (int leaf = 0; leaf < leaves; ++leaf)
+          library.add(generatedEntry(agent, group, leaf, library.count()));
     const QString file = path(QStringLiteral("agents.vqlib"));
     library.saveToFile(file);
     return file;
@@ -60,7 +64,9 @@ protected:
   }
 
   QString matchesText() { return window().findChild<QLabel *>(QStringLiteral("filterMatchesLabel"))->text(); }
-  bool matchesShown() { return window().findChild<QLabel *>(QStringLiteral("filterMatchesLabel"))->isVisible(); }
+  bool matchesShown() {
+    return window().findChild<QLabel *>(QStringLiteral("filterMatchesLabel"))->isVisible();
+  }
 
   // Every agent and group node of the tree is expanded.
   bool allExpanded() {
@@ -147,7 +153,9 @@ TEST_F(TreePlaceTest, TheFilterNarrowsTheTreeToMatchesWithTheirAgentsAndGroups) 
       {"IF-MIB|ifTable|ifInOctets", "Traffic in", "The total number of octets received."},
       {"IF-MIB|ifTable|ifInErrors", "", "Inbound packets with errors."},
       {"IF-MIB|ifXTable|ifHCOutOctets", "Traffic out", ""},
-      {"HOST|sys|uptime", "", "Time since the \xC3\x9C" "berwachung started."},
+      {"HOST|sys|uptime", "",
+       "Time since the \xC3\x9C"
+       "berwachung started."},
   };
   for (const auto &e : entries) {
     auto *entry = new OidEntry;
@@ -171,8 +179,10 @@ TEST_F(TreePlaceTest, TheFilterNarrowsTheTreeToMatchesWithTheirAgentsAndGroups) 
       {"99990.4", "HOST(sys(uptime))", 1},                                   // OID
       {"traffic out", "IF-MIB(ifXTable(ifHCOutOctets))", 1},                 // indicator
       {"with errors", "IF-MIB(ifTable(ifInErrors))", 1},                     // description
-      {"\xC3\xBC" "BERWACHUNG", "HOST(sys(uptime))", 1},                     // beyond A to Z
-      {"ifTable|ifIn", "IF-MIB(ifTable(ifInOctets ifInErrors))", 2},         // across name parts
+      {"\xC3\xBC"
+       "BERWACHUNG",
+       "HOST(sys(uptime))", 1},                                       // beyond A to Z
+      {"ifTable|ifIn", "IF-MIB(ifTable(ifInOctets ifInErrors))", 2},  // across name parts
       {"nothing like it", "", 0},
   };
   for (const auto &c : cases) {
@@ -192,7 +202,9 @@ TEST_F(TreePlaceTest, TheFilterNarrowsTheTreeToMatchesWithTheirAgentsAndGroups) 
   QTest::keyClick(window().filterBox(), Qt::Key_Escape);
   idle();
   EXPECT_TRUE(window().filterBox()->text().isEmpty());
-  EXPECT_EQ(dumpTree(), QStringLiteral("IF-MIB(ifTable(ifInOctets ifInErrors) ifXTable(ifHCOutOctets)) HOST(sys(uptime))"));
+  EXPECT_EQ(
+      dumpTree(),
+      QStringLiteral("IF-MIB(ifTable(ifInOctets ifInErrors) ifXTable(ifHCOutOctets)) HOST(sys(uptime))"));
   EXPECT_EQ(expandedNodes(), before);
   EXPECT_EQ(pathOf(tree()->selectedNode()), QStringLiteral("IF-MIB"));
   EXPECT_FALSE(matchesShown());

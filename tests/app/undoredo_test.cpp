@@ -17,9 +17,10 @@ const auto *const kApp = ::testing::AddGlobalTestEnvironment(new TestApplication
 
 // A module with two polled objects under enterprises.<number>; `description` goes into both.
 QByteArray module(const QByteArray &name, int number, const QByteArray &description) {
-  const QByteArray object = " OBJECT-TYPE\n  SYNTAX Integer32\n  MAX-ACCESS read-only\n  STATUS current\n"
-                            "  DESCRIPTION \"" +
-                            description + "\"\n";
+  const QByteArray object =
+      " OBJECT-TYPE\n  SYNTAX Integer32\n  MAX-ACCESS read-only\n  STATUS current\n"
+      "  DESCRIPTION \"" +
+      description + "\"\n";
   return name + " DEFINITIONS ::= BEGIN\nIMPORTS\n  OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI;\n" +
          "vMib OBJECT IDENTIFIER ::= { enterprises " + QByteArray::number(number) + " }\n" +
          "vStats OBJECT IDENTIFIER ::= { vMib 1 }\n" + "vInOctets" + object + "  ::= { vStats 1 }\n" +
@@ -96,7 +97,8 @@ TEST_F(UndoRedoTest, EachCommandUndoesAndRedoesToTheSameBytes) {
          trigger("deleteAction");
        }},
       {"Replace", "Replace", [this] { replace(QStringLiteral("octets"), QStringLiteral("Bytes")); }},
-      {"Import replacing an entry", "Import MIB File", [this, &mib] {
+      {"Import replacing an entry", "Import MIB File",
+       [this, &mib] {
          importFiles({mib});
          // Two entries, one of them in place of an entry of the same name.
          EXPECT_EQ(names().mid(4), (QStringList{"V-MIB|vstats|vin octets", "V-MIB|vstats|vout octets"}));

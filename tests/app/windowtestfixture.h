@@ -160,7 +160,8 @@ protected:
     for (const QString &caption : path.split(u'/')) {
       QModelIndex found;
       for (int row = 0; row < model()->rowCount(parent) && !found.isValid(); ++row) {
-        if (model()->caption(model()->index(row, 0, parent)) == caption) found = model()->index(row, 0, parent);
+        if (model()->caption(model()->index(row, 0, parent)) == caption)
+          found = model()->index(row, 0, parent);
       }
       if (!found.isValid()) return {};
       parent = found;

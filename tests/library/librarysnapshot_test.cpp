@@ -176,7 +176,8 @@ TEST(LibrarySnapshot, RandomEditsComeBackExactlyInAnyOrder) {
     const int at = count > 0 ? int(random.bounded(count)) : 0;
     switch (random.bounded(7)) {
       case 0:
-        library.add(newEntry(QStringLiteral("r|g%1|e%2").arg(random.bounded(4)).arg(random.bounded(30)), step));
+        library.add(
+            newEntry(QStringLiteral("r|g%1|e%2").arg(random.bounded(4)).arg(random.bounded(30)), step));
         break;
       case 1:
         library.remove(at);
