@@ -23,7 +23,7 @@ class EntryEditor final : public QWidget {
 public:
   static constexpr int kDesignWidth = 409;
   // The lookup box widens to show its longest line up to this share of the panel.
-  static constexpr double kLookupShare = 0.6;
+  static constexpr double kLookupShare = 0.5;
 
   explicit EntryEditor(QWidget *parent = nullptr);
   Q_DISABLE_COPY_MOVE(EntryEditor)

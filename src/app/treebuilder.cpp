@@ -18,19 +18,19 @@ void TreeBuilder::rebuild(Placement placement, const OidEntry *preferred, const 
   fill(TreePlace::capture(m_tree), placement, preferred, pinned);
 }
 
-void TreeBuilder::setFilterText(const QString &text, const OidEntry *pinned) {
+void TreeBuilder::setFilterText(const QString &text, const OidEntry *current) {
   if (text == m_filter.text()) return;
   if (!m_filter.isActive()) m_placeBeforeFilter = std::make_unique<TreePlace>(TreePlace::capture(m_tree));
   m_filter.setText(text);
   if (m_filter.isActive()) {
-    fill(TreePlace::capture(m_tree), Placement::KeepPlace, nullptr, pinned);
+    fill(TreePlace::capture(m_tree), Placement::KeepPlace, nullptr, nullptr);
     return;
   }
   // The whole tree again, expanded as before the filter, with the node selected meanwhile.
   TreePlace place = m_placeBeforeFilter ? *m_placeBeforeFilter : TreePlace::capture(m_tree);
   place.takeSelectionFrom(TreePlace::capture(m_tree));
   m_placeBeforeFilter.reset();
-  fill(place, Placement::KeepPlace, pinned, pinned);
+  fill(place, Placement::KeepPlace, current, current);
 }
 
 void TreeBuilder::clearFilter() {

@@ -35,8 +35,9 @@ public:
   // `pinned` (the entry of the editor panel) is shown whether the filter matches it or not.
   void rebuild(Placement placement, const OidEntry *preferred, const OidEntry *pinned);
   // Filters by `text` (an empty one shows every entry again) and rebuilds; the library has not
-  // changed.
-  void setFilterText(const QString &text, const OidEntry *pinned);
+  // changed. While typing, the tree shows the matches alone; `current` (the entry of the editor
+  // panel) is selected again when the filter is cleared.
+  void setFilterText(const QString &text, const OidEntry *current);
   // Drops the filter without rebuilding (a new document follows).
   void clearFilter();
   // Gets the filter ready for the first key (the filter box has the focus).
