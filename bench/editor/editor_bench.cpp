@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -71,6 +72,15 @@ void fill(OidLibrary &library, int entries) {
             .arg(i);
     library.add(entry);
   }
+}
+
+double residentMegabytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  }
+  return 0;
 }
 
 double median(std::vector<double> values) {
@@ -154,6 +164,17 @@ void benchApply(MainWindow &window) {
   }
   std::printf("undo step of an Apply on %d entries: %.1f ms (peer: tree rebuild %.1f ms, ratio %.2f)\n",
               library.count(), median(times), rebuild, median(times) / rebuild);
+  // What the history holds once it is full of such steps.
+  const double before = residentMegabytes();
+  for (int run = 0; run < LibraryHistory::kStepLimit; ++run) {
+    OidEntry *entry = library.entry(run * 331);
+    window.document().history().record(QStringLiteral("Apply"), entry, [&] {
+      entry->indicator += QStringLiteral("+");
+      return entry;
+    });
+  }
+  std::printf("  %d more steps: resident memory %+.1f MB (%.2f MB a step)\n", LibraryHistory::kStepLimit,
+              residentMegabytes() - before, (residentMegabytes() - before) / LibraryHistory::kStepLimit);
 }
 
 void benchImportUndo(MainWindow &window, BenchDialogs &dialogs, const QString &file, int entries) {

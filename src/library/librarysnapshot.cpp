@@ -1,5 +1,7 @@
 #include "librarysnapshot.h"
 
+#include <algorithm>
+
 #include "lookupstore.h"
 #include "namedlookup.h"
 #include "oidentry.h"
@@ -15,6 +17,53 @@ std::shared_ptr<const NamedLookup> copyOf(const NamedLookup &table) {
 
 }  // namespace
 
+class LibrarySnapshot::StateBuilder {
+public:
+  StateBuilder(const State &reference, size_t count) : m_reference(reference), m_state(std::make_shared<State>()) {
+    m_state->count = count;
+    m_chunk.reserve(std::min(count, kChunkSize));
+  }
+
+  void append(std::shared_ptr<const OidEntry> copy, const OidEntry *source) {
+    m_chunk.push_back({std::move(copy), source});
+    if (m_chunk.size() == kChunkSize) closeChunk();
+  }
+
+  // Whether every chunk is the reference's (once finished).
+  bool allShared() const { return m_allShared && m_state->chunks.size() == m_reference.chunks.size(); }
+
+  std::shared_ptr<State> finish(std::shared_ptr<const Tables> tables) {
+    if (!m_chunk.empty()) closeChunk();
+    m_state->tables = std::move(tables);
+    return m_state;
+  }
+
+private:
+  void closeChunk() {
+    const size_t index = m_state->chunks.size();
+    const auto same = [this](const Chunk &other) {
+      if (other.size() != m_chunk.size()) return false;
+      for (size_t i = 0; i < other.size(); ++i) {
+        if (other[i].copy != m_chunk[i].copy || other[i].source != m_chunk[i].source) return false;
+      }
+      return true;
+    };
+    if (index < m_reference.chunks.size() && same(*m_reference.chunks[index])) {
+      m_state->chunks.push_back(m_reference.chunks[index]);
+    } else {
+      m_allShared = false;
+      m_state->chunks.push_back(std::make_shared<const Chunk>(std::move(m_chunk)));
+    }
+    m_chunk = Chunk();
+    m_chunk.reserve(std::min(m_state->count - (index + 1) * kChunkSize, kChunkSize));
+  }
+
+  const State &m_reference;
+  std::shared_ptr<State> m_state;
+  Chunk m_chunk;
+  bool m_allShared = true;
+};
+
 LibrarySnapshot::LibrarySnapshot() {
   auto state = std::make_shared<State>();
   state->tables = std::make_shared<const Tables>();
@@ -23,42 +72,44 @@ LibrarySnapshot::LibrarySnapshot() {
 
 const OidEntry *LibrarySnapshot::entry(int index) const {
   if (index < 0 || index >= count()) return nullptr;
-  return m_state->entries[size_t(index)].copy.get();
+  return at(size_t(index)).copy.get();
 }
 
 int LibrarySnapshot::indexOf(const OidEntry *entry) const {
-  const State &state = *m_state;
-  if (state.positions.isEmpty() && !state.entries.empty()) {
-    state.positions.reserve(qsizetype(state.entries.size()));
-    for (size_t i = 0; i < state.entries.size(); ++i) state.positions.insert(state.entries[i].source, int(i));
+  for (size_t i = 0; i < m_state->count; ++i) {
+    if (at(i).source == entry) return int(i);
   }
-  return state.positions.value(entry, -1);
+  return -1;
 }
 
 LibrarySnapshot LibrarySnapshot::take(const OidLibrary &library, const LibrarySnapshot &reference) {
-  const std::vector<Entry> &before = reference.m_state->entries;
-  auto state = std::make_shared<State>();
+  const size_t before = reference.m_state->count;
+  // Built for this call only: kept in every snapshot, it would cost more than the snapshot.
+  QHash<const OidEntry *, size_t> positions;
+  positions.reserve(qsizetype(before));
+  for (size_t i = 0; i < before; ++i) positions.insert(reference.at(i).source, i);
+
   const int count = library.count();
-  state->entries.reserve(size_t(count));
-  bool unchanged = size_t(count) == before.size();
+  StateBuilder builder(*reference.m_state, size_t(count));
   for (int i = 0; i < count; ++i) {
     const OidEntry *entry = library.entry(i);
     // The entry object is usually the one copied last time; after a restore, or for entries
     // that moved, the copy at the same position is the next best guess.
     std::shared_ptr<const OidEntry> copy;
-    const int at = reference.indexOf(entry);
-    if (at >= 0 && *before[size_t(at)].copy == *entry) {
-      copy = before[size_t(at)].copy;
-    } else if (size_t(i) < before.size() && *before[size_t(i)].copy == *entry) {
-      copy = before[size_t(i)].copy;
+    const auto at = positions.constFind(entry);
+    if (at != positions.cend() && *reference.at(*at).copy == *entry) {
+      copy = reference.at(*at).copy;
+    } else if (size_t(i) < before && *reference.at(size_t(i)).copy == *entry) {
+      copy = reference.at(size_t(i)).copy;
     } else {
       copy = std::make_shared<const OidEntry>(*entry);
     }
-    unchanged = unchanged && copy == before[size_t(i)].copy && before[size_t(i)].source == entry;
-    state->entries.push_back({std::move(copy), entry});
+    builder.append(std::move(copy), entry);
   }
-  state->tables = takeTables(library, reference.m_state->tables);
-  if (unchanged && state->tables == reference.m_state->tables) return reference;
+  std::shared_ptr<const Tables> tables = takeTables(library, reference.m_state->tables);
+  const bool sameTables = tables == reference.m_state->tables;
+  std::shared_ptr<const State> state = builder.finish(std::move(tables));
+  if (builder.allShared() && sameTables) return reference;
   return LibrarySnapshot(std::move(state));
 }
 
@@ -96,26 +147,25 @@ LibrarySnapshot LibrarySnapshot::restore(OidLibrary &library, const LibrarySnaps
   heldAt.reserve(qsizetype(held.size()));
   for (size_t i = 0; i < held.size(); ++i) heldAt.insert(held[i].get(), i);
 
-  auto state = std::make_shared<State>();
-  state->tables = m_state->tables;
-  state->entries.reserve(m_state->entries.size());
+  StateBuilder builder(*m_state, m_state->count);
   std::vector<std::unique_ptr<OidEntry>> entries;
-  entries.reserve(m_state->entries.size());
-  for (const Entry &saved : m_state->entries) {
+  entries.reserve(m_state->count);
+  for (size_t i = 0; i < m_state->count; ++i) {
+    const Entry &saved = at(i);
     std::unique_ptr<OidEntry> entry;
-    const auto at = heldAt.constFind(saved.source);
-    if (at != heldAt.cend() && held[*at]) {
-      entry = std::move(held[*at]);
+    const auto found = heldAt.constFind(saved.source);
+    if (found != heldAt.cend() && held[*found]) {
+      entry = std::move(held[*found]);
       if (!(*entry == *saved.copy)) entry->assign(*saved.copy);
     } else {
       entry = std::make_unique<OidEntry>(*saved.copy);
     }
-    state->entries.push_back({saved.copy, entry.get()});
+    builder.append(saved.copy, entry.get());
     entries.push_back(std::move(entry));
   }
   library.setEntries(std::move(entries));
   if (current.m_state->tables != m_state->tables) restoreTables(library);
-  return LibrarySnapshot(std::move(state));
+  return LibrarySnapshot(builder.finish(m_state->tables));
 }
 
 void LibrarySnapshot::restoreTables(OidLibrary &library) const {

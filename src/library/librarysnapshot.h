@@ -33,11 +33,11 @@ public:
   // to be passed as `current` next time.
   LibrarySnapshot restore(OidLibrary &library, const LibrarySnapshot &current) const;
 
-  int count() const { return static_cast<int>(m_state->entries.size()); }
+  int count() const { return static_cast<int>(m_state->count); }
   // The copy of the entry at `index`, or nullptr.
   const OidEntry *entry(int index) const;
   // The position of the library's entry object `entry` when the snapshot was taken or restored,
-  // or -1.
+  // or -1 (a linear search).
   int indexOf(const OidEntry *entry) const;
   // Whether both hold the same copies: the same state, known without comparing entries.
   bool sharesStateWith(const LibrarySnapshot &other) const { return m_state == other.m_state; }
@@ -47,14 +47,23 @@ private:
     std::shared_ptr<const OidEntry> copy;
     const OidEntry *source;  // the library's object it was copied from; compared, never used
   };
+  // Entries are kept in chunks that later snapshots share while they hold the same: a step that
+  // changes one entry of a large library costs a chunk, not a list of the whole library.
+  static constexpr size_t kChunkSize = 1024;
+  using Chunk = std::vector<Entry>;
   using Tables = std::vector<std::pair<QString, std::shared_ptr<const NamedLookup>>>;
   struct State {
-    std::vector<Entry> entries;
+    std::vector<std::shared_ptr<const Chunk>> chunks;
+    size_t count = 0;
     std::shared_ptr<const Tables> tables;
-    mutable QHash<const OidEntry *, int> positions;  // by source, built when first asked
   };
+  // Collects entries into chunks, each shared with `reference`'s chunk at its place when equal.
+  class StateBuilder;
 
   explicit LibrarySnapshot(std::shared_ptr<const State> state) : m_state(std::move(state)) {}
+  const Entry &at(size_t index) const {
+    return (*m_state->chunks[index / kChunkSize])[index % kChunkSize];
+  }
   static std::shared_ptr<const Tables> takeTables(const OidLibrary &library,
                                                   const std::shared_ptr<const Tables> &reference);
   void restoreTables(OidLibrary &library) const;

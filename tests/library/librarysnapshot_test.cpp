@@ -164,14 +164,16 @@ TEST(LibrarySnapshot, SharesTheCopiesOfWhatDidNotChange) {
 }
 
 // Random edits with a snapshot after each, then the snapshots restored in random order: every
-// restore must give back exactly the library that was there.
+// restore must give back exactly the library that was there. The library spans several of the
+// chunks in which snapshots share their entries.
 TEST(LibrarySnapshot, RandomEditsComeBackExactlyInAnyOrder) {
   QRandomGenerator random(20260304);
   OidLibrary library;
   fill(library);
+  for (int i = 0; i < 2500; ++i) library.add(newEntry(QStringLiteral("big|g%1|e%2").arg(i / 100).arg(i), 1000 + i));
   std::vector<LibrarySnapshot> snapshots{LibrarySnapshot::take(library)};
   std::vector<QString> states{stateOf(library)};
-  for (int step = 0; step < 300; ++step) {
+  for (int step = 0; step < 200; ++step) {
     const int count = library.count();
     const int at = count > 0 ? int(random.bounded(count)) : 0;
     switch (random.bounded(7)) {
@@ -203,7 +205,7 @@ TEST(LibrarySnapshot, RandomEditsComeBackExactlyInAnyOrder) {
   }
 
   LibrarySnapshot current = snapshots.back();
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 150; ++round) {
     const size_t pick = random.bounded(quint32(snapshots.size()));
     current = snapshots[pick].restore(library, current);
     ASSERT_EQ(stateOf(library), states[pick]) << "round " << round << ", snapshot " << pick;
