@@ -11,12 +11,13 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUndoStack>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,13 +75,9 @@ void fill(OidLibrary &library, int entries) {
   }
 }
 
-double residentMegabytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray &line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  }
-  return 0;
+// Heap memory in use (glibc), which unlike the resident size does not hide reused blocks.
+double heapMegabytes() {
+  return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 
 double median(std::vector<double> values) {
@@ -165,7 +162,7 @@ void benchApply(MainWindow &window) {
   std::printf("undo step of an Apply on %d entries: %.1f ms (peer: tree rebuild %.1f ms, ratio %.2f)\n",
               library.count(), median(times), rebuild, median(times) / rebuild);
   // What the history holds once it is full of such steps.
-  const double before = residentMegabytes();
+  const double before = heapMegabytes();
   for (int run = 0; run < LibraryHistory::kStepLimit; ++run) {
     OidEntry *entry = library.entry(run * 331);
     window.document().history().record(QStringLiteral("Apply"), entry, [&] {
@@ -173,8 +170,8 @@ void benchApply(MainWindow &window) {
       return entry;
     });
   }
-  std::printf("  %d more steps: resident memory %+.1f MB (%.2f MB a step)\n", LibraryHistory::kStepLimit,
-              residentMegabytes() - before, (residentMegabytes() - before) / LibraryHistory::kStepLimit);
+  std::printf("  %d more steps: heap %+.2f MB (%.3f MB a step)\n", LibraryHistory::kStepLimit,
+              heapMegabytes() - before, (heapMegabytes() - before) / LibraryHistory::kStepLimit);
 }
 
 void benchImportUndo(MainWindow &window, BenchDialogs &dialogs, const QString &file, int entries) {

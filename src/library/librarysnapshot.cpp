@@ -19,7 +19,8 @@ std::shared_ptr<const NamedLookup> copyOf(const NamedLookup &table) {
 
 class LibrarySnapshot::StateBuilder {
 public:
-  StateBuilder(const State &reference, size_t count) : m_reference(reference), m_state(std::make_shared<State>()) {
+  StateBuilder(const State &reference, size_t count)
+      : m_reference(reference), m_state(std::make_shared<State>()) {
     m_state->count = count;
     m_chunk.reserve(std::min(count, kChunkSize));
   }

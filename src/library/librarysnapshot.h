@@ -61,9 +61,7 @@ private:
   class StateBuilder;
 
   explicit LibrarySnapshot(std::shared_ptr<const State> state) : m_state(std::move(state)) {}
-  const Entry &at(size_t index) const {
-    return (*m_state->chunks[index / kChunkSize])[index % kChunkSize];
-  }
+  const Entry &at(size_t index) const { return (*m_state->chunks[index / kChunkSize])[index % kChunkSize]; }
   static std::shared_ptr<const Tables> takeTables(const OidLibrary &library,
                                                   const std::shared_ptr<const Tables> &reference);
   void restoreTables(OidLibrary &library) const;

@@ -170,7 +170,8 @@ TEST(LibrarySnapshot, RandomEditsComeBackExactlyInAnyOrder) {
   QRandomGenerator random(20260304);
   OidLibrary library;
   fill(library);
-  for (int i = 0; i < 2500; ++i) library.add(newEntry(QStringLiteral("big|g%1|e%2").arg(i / 100).arg(i), 1000 + i));
+  for (int i = 0; i < 2500; ++i)
+    library.add(newEntry(QStringLiteral("big|g%1|e%2").arg(i / 100).arg(i), 1000 + i));
   std::vector<LibrarySnapshot> snapshots{LibrarySnapshot::take(library)};
   std::vector<QString> states{stateOf(library)};
   for (int step = 0; step < 200; ++step) {
