@@ -11,12 +11,11 @@ class FileSource;
 
 struct ModuleHeaderScan {
   enum class Outcome {
-    Found,     // `module` holds the name (in capitals; empty when the header names nothing)
-    NoHeader,  // the text declares no module
+    Found,     // `module` holds the name in capitals, empty when the text declares none
     NeedMore,  // the bytes end before the answer is settled: scan the whole file
     NotAscii,  // the answer depends on characters that only the full decoding gives
   };
-  Outcome outcome = Outcome::NoHeader;
+  Outcome outcome = Outcome::Found;
   QString module;
 };
 
