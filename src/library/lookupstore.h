@@ -70,6 +70,7 @@ private:
   [[noreturn]] void rangeError(const char *what, int pos) const;
   void setCell(int row, int col, const QString &value);
   void touchOwner();
+  void countChange();  // in the revision of the map holding the table
 
   std::map<quint64, QString> m_data;  // non-empty cells, row-major order
   int m_rowCount = 0;
@@ -95,6 +96,8 @@ public:
   LookupFlags flags() const { return m_flags; }
   void setFlags(LookupFlags flags) { m_flags = flags; }
   bool unused() const { return m_unused; }
+  // The revision of the holding map (LookupStore::revision) at the table's last change.
+  quint64 changedAt() const { return m_changedAt; }
   LookupStore *store() const { return m_owner; }
 
   void addRow() { m_data.addRow(); }
@@ -122,6 +125,7 @@ private:
   LookupTable m_usage;
   LookupFlags m_flags = 0;
   bool m_unused = true;
+  quint64 m_changedAt = 0;
   LookupStore *m_owner = nullptr;
 };
 
@@ -153,8 +157,13 @@ public:
   bool lockingEnabled() const { return m_lockingEnabled; }
   void setLockingEnabled(bool on) { m_lockingEnabled = on; }
 
+  // Grows with every change of the map or of the cells and sizes of its tables, so that what is
+  // derived from the tables (LookupIndex) can tell whether it is still current.
+  quint64 revision() const { return m_revision; }
+
 private:
   friend class NamedLookup;
+  friend class LookupTable;
   using Entry = std::pair<QString, std::unique_ptr<NamedLookup>>;
 
   class Lock;
@@ -162,6 +171,7 @@ private:
   QString keyOf(const NamedLookup *prop) const;
 
   std::vector<Entry> m_entries;
+  quint64 m_revision = 0;
   bool m_lockingEnabled = true;
   mutable QRecursiveMutex m_lock;
 };
