@@ -10,10 +10,8 @@ constexpr qsizetype kMaxLookupName = 150;
 
 void OidLibrary::optimizeLookups() {
   LookupStore &map = *m_lookups;
-  // A table that has not changed since the previous pass began gets the same answer as then:
-  // only the others are looked at.
-  const quint64 previousPass = m_lookupsOptimizedAt;
-  m_lookupsOptimizedAt = map.revision();
+  // A table that an earlier pass looked at and kept, unchanged since, gets the same answer
+  // again: only the others are looked at.
   // Renames in the order made; the entries follow them after the pass.
   std::vector<std::pair<QString, QString>> renames;
   try {
@@ -22,12 +20,14 @@ void OidLibrary::optimizeLookups() {
     // afresh each time.
     for (int p = n - 1; p >= 0; --p) {
       NamedLookup *prop = map.lookupAt(p);
-      if (prop->changedAt() <= previousPass) continue;
+      if (prop->keptAt() == prop->changedAt()) continue;
       const QString key = map.keyAt(p);
       const QString usage = prop->usage().value(0);
-      if (usage.isEmpty()) continue;
       const QString body = usage.chopped(1);
-      if (key.contains(asciitext::toLower(body))) continue;
+      if (usage.isEmpty() || key.contains(asciitext::toLower(body))) {
+        prop->setKeptAt(prop->changedAt());
+        continue;
+      }
 
       const qsizetype dot = key.indexOf(u'.', 4);
       const QString prefix = dot >= 0 ? key.left(dot + 1) : key;
@@ -37,7 +37,10 @@ void OidLibrary::optimizeLookups() {
       if (newKey.size() > kMaxLookupName) newKey = newKey.left(kMaxLookupName - 3) + QStringLiteral("...");
       // A cut name can come out as the key it replaces; renaming a table onto itself would
       // delete it.
-      if (newKey == key) continue;
+      if (newKey == key) {
+        prop->setKeptAt(prop->changedAt());
+        continue;
+      }
 
       renames.emplace_back(key, newKey);
       // The index follows a move to a free key; anything else rebuilds it at its next use.
@@ -48,9 +51,7 @@ void OidLibrary::optimizeLookups() {
       if (tracked) m_lookupIndex->renamed(key, newKey, *moved);
     }
   } catch (const LibraryError &) {
-    // The pass ends quietly; the renames made so far stay, and the next pass looks again at
-    // what this one did not reach.
-    m_lookupsOptimizedAt = previousPass;
+    // The pass ends quietly; the renames made so far stay.
   }
   if (renames.empty()) return;
   for (const Slot &slot : Data) {

@@ -120,6 +120,5 @@ private:
   int m_verbose = 0;
   std::unique_ptr<LookupStore> m_lookups;
   std::unique_ptr<LookupIndex> m_lookupIndex;
-  quint64 m_lookupsOptimizedAt = 0;  // the lookup map's revision when optimizeLookups last began
   std::unique_ptr<ImportStatistics> m_statistics;
 };

@@ -75,4 +75,40 @@ TEST_F(RealMibs, NetSnmpModulesImportWithTheStandardModulesFolder) {
   EXPECT_GE(out.entries, 330);
 }
 
+// One library over several imports shares and renames lookup tables (optimizeLookups), and each
+// pass looks only at the tables changed since a pass last kept them. A library whose tables are
+// all looked at again before every import must come out the same.
+TEST_F(RealMibs, LookupRenamesDoNotDependOnWhatEarlierPassesKept) {
+  QStringList files;
+  for (const QFileInfo &info : QDir(mibs + QStringLiteral("cisco/")).entryInfoList({QStringLiteral("*.my")}, QDir::Files, QDir::Name))
+    if (files.size() < 12)
+      files.append(info.absoluteFilePath());
+  ImportSession session{ProgramFolder(QStringLiteral(TOLVANE_SOURCE_DIR))};
+  OidLibrary remembering, forgetting;
+  auto importInto = [&](OidLibrary &library, const QString &file) {
+    try {
+      importMibFile(library, file, mibs + QStringLiteral("cisco/"), mibs + QStringLiteral("rfc/"), session);
+    } catch (const ParseError &) {
+    } catch (const FileError &) {
+    } catch (const ImportError &) {
+    }
+  };
+  auto dump = [](const OidLibrary &library) {
+    QStringList out;
+    for (int i = 0; i < library.count(); ++i)
+      out.append(library.entry(i)->name + u' ' + library.entry(i)->lookupName);
+    for (int i = 0; i < library.lookups().count(); ++i)
+      out.append(library.lookups().keyAt(i));
+    return out;
+  };
+  for (const QString &file : files) {
+    importInto(remembering, file);
+    for (int i = 0; i < forgetting.lookups().count(); ++i)
+      forgetting.lookups().lookupAt(i)->setKeptAt(~quint64(0));
+    importInto(forgetting, file);
+    ASSERT_EQ(dump(remembering), dump(forgetting)) << "after " << file.toStdString();
+  }
+  EXPECT_GT(remembering.lookups().count(), 100);
+}
+
 }  // namespace
