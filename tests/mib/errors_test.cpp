@@ -74,7 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{u"+END\n-- N DEFINITIONS ::= BEGIN",
                   "1:1: File contains more than one \"DEFINITIONS ::=\" blocks. Please run the Quandrel MIB "
                   "splitter tool before importing it."},
-        ErrorCase{u"+END\nN DEFINITIONS IMPLICIT TAGS ::= BEGIN\nDEFINITIONS", "ok"}),
+        ErrorCase{u"+END\nN DEFINITIONS IMPLICIT TAGS ::= BEGIN\nDEFINITIONS", "ok"},
+        ErrorCase{u"+END\nN definitions ::= BEGIN",  // letters of either case, the long s as "s"
+                  "1:1: File contains more than one \"DEFINITIONS ::=\" blocks. Please run the Quandrel MIB "
+                  "splitter tool before importing it."},
+        ErrorCase{u"+END\nN DEFINITION\u017F ::= BEGIN",
+                  "1:1: File contains more than one \"DEFINITIONS ::=\" blocks. Please run the Quandrel MIB "
+                  "splitter tool before importing it."},
+        ErrorCase{u"+END\nN DEFINITIONDEFINITIONS ::= BEGIN\nEND", "ok"}),
     [](const testing::TestParamInfo<ErrorCase> &info) { return "case" + std::to_string(info.index); });
 
 TEST(ParseError, CarriesMessageFileAndPositionCountingCrLfAsTwo) {
