@@ -175,7 +175,7 @@ TEST_F(ModuleIndexTest, DamagedIndexIsRebuiltNeverTrusted) {
   file.close();
   const Run lied = withIndex();
   EXPECT_EQ(lied.found.at(0), mibs + QStringLiteral("f0.mib"));
-  EXPECT_EQ(lied.found.at(1), QString());  // f1.mib's own module, as the index has it
+  EXPECT_EQ(lied.found.at(1), QString());  // by the index, no file declares MOD1-MIB
   EXPECT_EQ(lied.reads, 0);
 }
 
