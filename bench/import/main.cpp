@@ -4,7 +4,8 @@
 //   build/bin/bench_import [--mibs DIR] [--rounds N] [--cisco-every N] [--cli PATH]
 //
 // User folder: the vendor's (juniper/, cisco/). Standard folder: a temporary copy of rfc/ plus the
-// stdmib/ modules rfc/ lacks; smidump gets SMIPATH=user:standard. The module index cache lives in
+// stdmib/ modules rfc/ lacks; smidump gets SMIPATH=user:standard, tolvane-cli an empty MIBDIRS (no
+// net-snmp folders after those two). The module index cache lives in
 // a temporary folder (TOLVANE_CACHE_DIR), filled by one untimed run per vendor folder first.
 //
 // - cold: one process per file, each tool in turn for every file, over juniper/ and every Nth file
@@ -107,7 +108,8 @@ struct Tools {
     return {QStringLiteral("smidump"), QStringLiteral("-k"), QStringLiteral("-f"), QStringLiteral("identifiers"), file};
   }
   QStringList theirEnv(const QString &userDir) const { return {QStringLiteral("SMIPATH=") + userDir + u':' + stdDir}; }
-  QStringList ourEnv() const { return {cacheEnv}; }
+  // No net-snmp folders either: both tools search the same two folders.
+  QStringList ourEnv() const { return {cacheEnv, QStringLiteral("MIBDIRS=")}; }
 };
 
 struct Totals {
