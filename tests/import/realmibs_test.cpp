@@ -58,12 +58,12 @@ protected:
 
 TEST_F(RealMibs, StandardModulesImportWithOurStandardFolder) {
   const Outcome out = importFolder(mibs + QStringLiteral("rfc/"), QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib/"));
-  // Measured: 431 true, 0 false, 11 parse errors (misspelled or unknown imports, reader
-  // limits), 21276 entries.
-  EXPECT_GE(out.ok, 425);
-  EXPECT_LE(out.parseError, 15);
+  // Measured: 433 true, 0 false, 9 parse errors (misspelled or unknown imports, faulty
+  // files), 21476 entries.
+  EXPECT_GE(out.ok, 431);
+  EXPECT_LE(out.parseError, 11);
   EXPECT_EQ(out.otherError, 0);
-  EXPECT_GE(out.entries, 21000);
+  EXPECT_GE(out.entries, 21400);
 }
 
 TEST_F(RealMibs, NetSnmpModulesImportWithTheStandardModulesFolder) {

@@ -34,8 +34,8 @@ TEST(RealMibs, ParseWithoutCrashing) {
   }
   std::printf("real MIB files: %d parsed, %d failed with a parse error (%lld ms)\n", parsed, failed,
               static_cast<long long>(timer.elapsed()));
-  EXPECT_GE(parsed, 1471);
-  EXPECT_LE(failed, 8);
+  EXPECT_GE(parsed, 1475);
+  EXPECT_LE(failed, 4);
 }
 
 }  // namespace
