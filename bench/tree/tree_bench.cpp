@@ -16,6 +16,7 @@
 
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
+#include "librarydocument.h"
 #include "mainwindow.h"
 #include "oidlibrary.h"
 #include "settingsstore.h"
@@ -108,7 +109,7 @@ int main(int argc, char *argv[]) {
   std::printf("%10s %12s %12s %16s %14s\n", "entries", "best ms", "median ms", "RSS before MB",
               "peak RSS MB");
   for (int size : sizes) {
-    fill(window.library(), size);
+    fill(window.document().library(), size);
     const double before = residentMegabytes();
     std::vector<double> times;
     for (int run = 0; run < 7; ++run) {
@@ -125,9 +126,9 @@ int main(int argc, char *argv[]) {
 
   // Delete OID on an agent node that holds a tenth of the largest library.
   const int largest = sizes.back();
-  fill(window.library(), largest);
+  fill(window.document().library(), largest);
   for (int i = 0; i < largest; ++i) {
-    OidEntry *entry = window.library().entry(i);
+    OidEntry *entry = window.document().library().entry(i);
     if (i % 10 == 0) entry->name = QStringLiteral("BIG-MIB|") + entry->name.section(u'|', 1);
   }
   window.rebuildTree();

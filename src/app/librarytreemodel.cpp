@@ -73,6 +73,39 @@ QString LibraryTreeModel::caption(const QModelIndex &index) const {
   return id < 0 ? QString() : m_nodes[static_cast<size_t>(id)].caption;
 }
 
+EntryName LibraryTreeModel::nameParts(const QModelIndex &index) const {
+  EntryName parts;
+  if (!index.isValid()) return parts;
+  switch (kind(index)) {
+    case NodeKind::Agent:
+      parts.agent = caption(index);
+      break;
+    case NodeKind::Group:
+      parts.group = caption(index);
+      parts.agent = caption(index.parent());
+      break;
+    case NodeKind::Entry:
+      parts.leaf = caption(index);
+      parts.group = caption(index.parent());
+      parts.agent = caption(index.parent().parent());
+      break;
+  }
+  return parts;
+}
+
+QString LibraryTreeModel::namePrefix(const QModelIndex &index) const {
+  const EntryName parts = nameParts(index);
+  switch (kind(index)) {
+    case NodeKind::Agent:
+      return parts.agent + u'|';
+    case NodeKind::Group:
+      return parts.agent + u'|' + parts.group + u'|';
+    case NodeKind::Entry:
+      break;
+  }
+  return parts.joined();
+}
+
 OidEntry *LibraryTreeModel::entry(const QModelIndex &index) const {
   const int id = nodeId(index);
   return id < 0 ? nullptr : m_nodes[static_cast<size_t>(id)].entry;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "entryname.h"
+
 class OidEntry;
 
 // The three-level tree of a library's entries (agent, group, entry) as a flat list of plain
@@ -36,6 +38,12 @@ public:
 
   NodeKind kind(const QModelIndex &index) const;
   QString caption(const QModelIndex &index) const;
+  // The name parts a node stands for: an agent node its agent, a group node its agent and
+  // group, an entry node all three (from the captions, as they stand).
+  EntryName nameParts(const QModelIndex &index) const;
+  // What the names of the node's entries start with: "agent|", "agent|group|", or an entry's
+  // whole name "agent|group|leaf".
+  QString namePrefix(const QModelIndex &index) const;
   // The entry of an entry node; nullptr for other nodes and invalid indexes.
   OidEntry *entry(const QModelIndex &index) const;
   // The first node, in tree order, whose entry is the given one.

@@ -5,6 +5,8 @@
 
 #include "htmlcaptiondelegate.h"
 #include "librarytreemodel.h"
+#include "oidentry.h"
+#include "oidlibrary.h"
 #include "vetoselectionmodel.h"
 
 LibraryTreeView::LibraryTreeView(QWidget *parent)
@@ -29,6 +31,24 @@ QModelIndex LibraryTreeView::selectedNode() const {
 
 void LibraryTreeView::selectQuietly(const QModelIndex &index) {
   m_selection->moveTo(index);
+}
+
+void LibraryTreeView::showLibrary(OidLibrary &library) {
+  const int count = library.count();
+  m_model->beginRebuild(count);
+  for (int i = 0; i < count; ++i) {
+    OidEntry *entry = library.entry(i);
+    m_model->addEntry(entry->name, entry);
+  }
+  m_model->endRebuild();
+
+  collapseAll();
+  if (m_model->rowCount() > 0) {
+    const QModelIndex first = m_model->index(0, 0);
+    expand(first);
+    selectQuietly(first);
+    scrollTo(first, QAbstractItemView::PositionAtTop);
+  }
 }
 
 void LibraryTreeView::mouseMoveEvent(QMouseEvent *event) {

@@ -3,6 +3,7 @@
 #include <QTreeView>
 
 class LibraryTreeModel;
+class OidLibrary;
 class VetoSelectionModel;
 
 // The tree of library entries: single selection with a veto (see VetoSelectionModel), captions
@@ -22,6 +23,9 @@ public:
   QModelIndex selectedNode() const;
   // Selects a node without asking or reporting (the handlers are detached by the caller).
   void selectQuietly(const QModelIndex &index);
+  // Rebuilds the nodes from the library's entries in library order, collapsed, with the first
+  // node expanded, selected quietly and at the top.
+  void showLibrary(OidLibrary &library);
 
 protected:
   void mouseMoveEvent(QMouseEvent *event) override;

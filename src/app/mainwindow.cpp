@@ -3,11 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -16,93 +14,69 @@
 
 #include "aboutbox.h"
 #include "entryeditor.h"
-#include "entrysearch.h"
 #include "importinputguard.h"
-#include "importprogress.h"
+#include "importlogwindow.h"
+#include "importprogresswindow.h"
+#include "librarydocument.h"
 #include "libraryerror.h"
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
-#include "importlogwindow.h"
+#include "mibfoldersdialog.h"
+#include "mibfoldersettings.h"
 #include "mibimportcommand.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
 #include "partialselectionbox.h"
-#include "importprogresswindow.h"
-#include "searchdialog.h"
-#include "settingsstore.h"
+#include "treesearch.h"
 #include "userdialogs.h"
-#include "lookupstore.h"
 #include "vetoselectionmodel.h"
 
-namespace {
-
-const QString kMonitorKey = QStringLiteral("\\software\\quandrel\\Volq Network Monitor\\Setup");
-const QString kOwnKeyRead = QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane");
-const QString kOwnKeyWrite = QStringLiteral("\\software\\quandrel\\Tolvane");
-
-// A stored folder as the program uses it: the text unchanged, with a separator appended unless
-// it ends in one (so an empty text becomes the root folder).
-QString withTrailingSeparator(const QString &folder) {
-#ifdef Q_OS_WIN
-  if (folder.endsWith(u'\\') || folder.endsWith(u'/')) return folder;
-  return folder + u'\\';
-#else
-  if (folder.endsWith(u'/')) return folder;
-  return folder + u'/';
-#endif
-}
-
-QString folderOf(const QString &path) {
-  return withTrailingSeparator(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
-}
-
-// A name typed without an extension in a library dialog gets ".vqlib".
-QString withLibraryExtension(const QString &path) {
-  const QFileInfo info(path);
-  if (!info.suffix().isEmpty() || info.fileName().isEmpty()) return path;
-  return path + QStringLiteral(".vqlib");
-}
-
-QString errorText(const std::exception &error) {
-  if (const auto *libraryError = dynamic_cast<const LibraryError *>(&error)) return libraryError->message();
-  return QString::fromUtf8(error.what());
-}
-
-}  // namespace
-
-MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialogs &dialogs, QString commandLineFile,
-               QWidget *parent)
+MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialogs &dialogs,
+                       QString commandLineFile, QWidget *parent)
     : QMainWindow(parent),
       m_program(std::move(program)),
       m_settings(settings),
       m_dialogs(dialogs),
-      m_commandLineFile(std::move(commandLineFile)) {
-  setObjectName(QStringLiteral("Form1"));
+      m_document(std::make_unique<LibraryDocument>(m_program, settings, dialogs, this)),
+      m_aboutText(QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later")),
+      m_captionPrefix(m_aboutText + QStringLiteral(" - ")) {
+  setObjectName(QStringLiteral("mainWindow"));
   buildWidgets();
   buildActions();
+  buildMenus();
   qApp->installEventFilter(this);
-  initialize();
-  // After initialize, as at start-up the tree is rebuilt without a progress window.
-  createWindows();
-}
+  connect(m_document.get(), &LibraryDocument::fileNameChanged, this, &MainWindow::setCaption);
+  connect(m_document.get(), &LibraryDocument::statusText, this, &MainWindow::setStatusText);
+  m_document->setBeforeSaveAs([this] { applyPendingEdits(); });
 
-void MainWindow::createWindows() {
+  setCaption();
+  newLibrary();
+  m_actions.saveForMonitor->setVisible(!m_document->monitorFolder().isEmpty());
+  if (!commandLineFile.isEmpty()) openLibraryFile(commandLineFile);
+  updateActions();
+
+  // Made after the start-up file is open: at start-up the tree is rebuilt without a progress
+  // window.
   m_progressWindow = new ImportProgressWindow(this);
   m_logWindow = new ImportLogWindow(m_program, m_dialogs, this);
-  m_searchDialog = new SearchDialog(this);
-  m_import = std::make_unique<MibImportCommand>(m_program, *m_library, this, *m_progressWindow, *m_logWindow,
-                                                m_dialogs);
-  setProgressWindow(m_progressWindow);
+  m_search = std::make_unique<TreeSearch>(*m_tree, m_dialogs, this);
+  m_import = std::make_unique<MibImportCommand>(m_program, m_document->library(), this, *m_progressWindow,
+                                                *m_logWindow, m_dialogs);
+  m_progress = m_progressWindow;
 }
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
-  releaseDocument();
+  // Nodes refer to entries: empty the tree before the library goes.
+  m_tree->vetoSelection()->setHandlersAttached(false);
+  m_tree->libraryModel()->beginRebuild();
+  m_tree->libraryModel()->endRebuild();
+  m_current = nullptr;
 }
 
 void MainWindow::buildWidgets() {
   m_tree = new LibraryTreeView;
-  m_tree->setObjectName(QStringLiteral("Treeview"));
+  m_tree->setObjectName(QStringLiteral("libraryTree"));
   m_editor = new EntryEditor;
   m_partialBox = new PartialSelectionBox;
   m_partialBox->setVisible(false);
@@ -120,58 +94,59 @@ void MainWindow::buildWidgets() {
   setCentralWidget(central);
 
   m_status = new QLabel;
-  m_status->setObjectName(QStringLiteral("StatusLabel"));
+  m_status->setObjectName(QStringLiteral("statusLabel"));
   statusBar()->addWidget(m_status, 1);
   resize(1000, 700);
 
   VetoSelectionModel *selection = m_tree->vetoSelection();
   selection->setChangingHandler(
-      [this](const QModelIndex &from, const QModelIndex &to) { return confirmSelectionChange(from, to); });
+      [this](const QModelIndex &, const QModelIndex &) { return confirmSelectionChange(); });
   connect(selection, &VetoSelectionModel::selectionMoved, this, &MainWindow::showSelectedNode);
   connect(m_tree->libraryModel(), &LibraryTreeModel::checkBoxClicked, this, &MainWindow::checkNodeClicked);
   connect(m_editor, &EntryEditor::edited, this, &MainWindow::markEntryChanged);
 }
 
-QAction *MainWindow::makeAction(const char *objectName, const QString &text, void (MainWindow::*handler)()) {
-  auto *action = new QAction(text, this);
-  action->setObjectName(QString::fromLatin1(objectName));
-  connect(action, &QAction::triggered, this, [this, handler] {
-    (this->*handler)();
-    scheduleUpdate();
-  });
-  return action;
-}
-
 void MainWindow::buildActions() {
+  const auto make = [this](const char *objectName, const QString &text, void (MainWindow::*handler)()) {
+    auto *action = new QAction(text, this);
+    action->setObjectName(QString::fromLatin1(objectName));
+    connect(action, &QAction::triggered, this, [this, handler] {
+      (this->*handler)();
+      scheduleUpdate();
+    });
+    return action;
+  };
   Actions &a = m_actions;
-  a.newFile = makeAction("NewOIDFile1", QStringLiteral("New..."), &MainWindow::newLibrary);
-  a.open = makeAction("Open1", QStringLiteral("Open..."), &MainWindow::openLibrary);
-  a.save = makeAction("Save1", QStringLiteral("Save Complete Library"), &MainWindow::saveLibrary);
-  a.saveAs = makeAction("SaveAs1", QStringLiteral("Save Complete Library As..."), &MainWindow::saveLibraryAs);
-  a.saveToVolq =
-      makeAction("SaveToVOLQ1", QStringLiteral("Save for Volq Network Monitor"), &MainWindow::saveForMonitor);
-  a.partialPrepare = makeAction("POPrepareAction", QStringLiteral("Enable Partial Selection"),
-                                &MainWindow::startPartialSelection);
-  a.menuSavePartial = makeAction("MenuSavePartialAction", QStringLiteral("Save Partial Selection As..."),
-                                 &MainWindow::savePartialSelection);
-  a.importMib = makeAction("MIB1", QStringLiteral("Import MIB File..."), &MainWindow::importMibFiles);
-  a.showLog = makeAction("ShowLog1", QStringLiteral("Show Import Log..."), &MainWindow::showImportLog);
-  a.exit = makeAction("Exit1", QStringLiteral("Exit"), &MainWindow::exitProgram);
-  a.add = makeAction("Add1", QStringLiteral("Add OID..."), &MainWindow::addEntry);
-  a.remove = makeAction("Delete1", QStringLiteral("Delete OID"), &MainWindow::deleteSelected);
-  a.find = makeAction("FindAction", QStringLiteral("Find..."), &MainWindow::find);
-  a.findNext = makeAction("FindNextAction", QStringLiteral("Find Next"), &MainWindow::findNext);
+  a.newFile = make("newAction", QStringLiteral("New..."), &MainWindow::newLibrary);
+  a.open = make("openAction", QStringLiteral("Open..."), &MainWindow::openLibrary);
+  a.save = make("saveAction", QStringLiteral("Save Complete Library"), &MainWindow::saveLibrary);
+  a.saveAs = make("saveAsAction", QStringLiteral("Save Complete Library As..."), &MainWindow::saveLibraryAs);
+  a.saveForMonitor = make("saveForMonitorAction", QStringLiteral("Save for Volq Network Monitor"),
+                          &MainWindow::saveForMonitor);
+  a.partialPrepare = make("startPartialAction", QStringLiteral("Enable Partial Selection"),
+                          &MainWindow::startPartialSelection);
+  a.menuSavePartial = make("savePartialMenuAction", QStringLiteral("Save Partial Selection As..."),
+                           &MainWindow::savePartialSelection);
+  a.importMib = make("importMibAction", QStringLiteral("Import MIB File..."), &MainWindow::importMibFiles);
+  a.showLog = make("showLogAction", QStringLiteral("Show Import Log..."), &MainWindow::showImportLog);
+  a.mibFolders = make("mibFoldersAction", QStringLiteral("MIB Folders..."), &MainWindow::editMibFolders);
+  a.exit = make("exitAction", QStringLiteral("Exit"), &MainWindow::exitProgram);
+  a.add = make("addAction", QStringLiteral("Add OID..."), &MainWindow::addEntry);
+  a.remove = make("deleteAction", QStringLiteral("Delete OID"), &MainWindow::deleteSelected);
+  a.find = make("findAction", QStringLiteral("Find..."), &MainWindow::findEntry);
+  a.findNext = make("findNextAction", QStringLiteral("Find Next"), &MainWindow::findNextEntry);
   a.findPrevious =
-      makeAction("FindPreviousAction", QStringLiteral("Find Previous"), &MainWindow::findPrevious);
-  a.replace = makeAction("Findreplace1", QStringLiteral("Replace..."), &MainWindow::replace);
-  a.help = makeAction("Help2", QStringLiteral("Help..."), &MainWindow::showHelp);
-  a.about = makeAction("About1", QStringLiteral("About"), &MainWindow::showAbout);
-  a.apply = makeAction("ChangesApplyAction", QStringLiteral("Apply"), &MainWindow::applyChanges);
-  a.cancel = makeAction("ChangesCancelAction", QStringLiteral("Cancel"), &MainWindow::cancelChanges);
-  a.partialAll = makeAction("POAllAction", QStringLiteral("All"), &MainWindow::checkAll);
-  a.partialNone = makeAction("PONoneAction", QStringLiteral("None"), &MainWindow::checkNone);
-  a.partialCancel = makeAction("POCancelAction", QStringLiteral("Cancel"), &MainWindow::cancelPartialSelection);
-  a.partialSave = makeAction("POSaveAction", QStringLiteral("Save As..."), &MainWindow::savePartialSelection);
+      make("findPreviousAction", QStringLiteral("Find Previous"), &MainWindow::findPreviousEntry);
+  a.replace = make("replaceAction", QStringLiteral("Replace..."), &MainWindow::replaceInEntries);
+  a.help = make("helpAction", QStringLiteral("Help..."), &MainWindow::showHelp);
+  a.about = make("aboutAction", QStringLiteral("About"), &MainWindow::showAbout);
+  a.apply = make("applyAction", QStringLiteral("Apply"), &MainWindow::applyChanges);
+  a.cancel = make("cancelAction", QStringLiteral("Cancel"), &MainWindow::cancelChanges);
+  a.partialAll = make("checkAllAction", QStringLiteral("All"), &MainWindow::checkAll);
+  a.partialNone = make("checkNoneAction", QStringLiteral("None"), &MainWindow::checkNone);
+  a.partialCancel =
+      make("cancelPartialAction", QStringLiteral("Cancel"), &MainWindow::cancelPartialSelection);
+  a.partialSave = make("savePartialAction", QStringLiteral("Save As..."), &MainWindow::savePartialSelection);
 
   // Ctrl+X deletes in the tree only; in a text field it cuts text, as everywhere else.
   a.remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -183,27 +158,6 @@ void MainWindow::buildActions() {
   a.cancel->setShortcut(QKeySequence(Qt::Key_Escape));
   addAction(a.apply);
   addAction(a.cancel);
-
-  QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->addActions({a.newFile, a.open, a.save, a.saveAs});
-  file->addSeparator();
-  file->addAction(a.saveToVolq);
-  file->addSeparator();
-  file->addActions({a.partialPrepare, a.menuSavePartial});
-  file->addSeparator();
-  file->addActions({a.importMib, a.showLog});
-  file->addSeparator();
-  file->addAction(a.exit);
-  QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-  edit->addActions({a.add, a.remove});
-  edit->addSeparator();
-  edit->addActions({a.find, a.findNext, a.findPrevious});
-  edit->addSeparator();
-  edit->addAction(a.replace);
-  QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-  help->addAction(a.help);
-  help->addSeparator();
-  help->addAction(a.about);
 
   const auto bind = [](QPushButton *button, QAction *action) {
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
@@ -218,42 +172,32 @@ void MainWindow::buildActions() {
   bind(m_partialBox->cancelButton(), a.partialCancel);
 }
 
-void MainWindow::initialize() {
-  m_aboutText = QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later");
-  m_captionPrefix = m_aboutText + QStringLiteral(" - ");
-  m_library = std::make_unique<OidLibrary>();
-  m_partialLibrary = std::make_unique<OidLibrary>();
-  m_fileName.clear();
-  setCaption();
-  newLibrary();
-
-  const QString programFolder = withTrailingSeparator(QDir::toNativeSeparators(m_program.root()));
-  const std::optional<QString> installPath = m_settings.readValue(kMonitorKey, QStringLiteral("installpath"));
-  m_monitorFolder = installPath ? withTrailingSeparator(*installPath) : QString();
-  const bool ownKey = m_settings.keyExists(kOwnKeyRead);
-  m_mibFolder = ownKey ? withTrailingSeparator(
-                           m_settings.readValue(kOwnKeyRead, QStringLiteral("mibpath")).value_or(QString()))
-                     : programFolder;
-  m_libraryFolder = ownKey ? withTrailingSeparator(
-                           m_settings.readValue(kOwnKeyRead, QStringLiteral("oidpath")).value_or(QString()))
-                     : programFolder;
-
-  m_actions.saveToVolq->setVisible(!m_monitorFolder.isEmpty());
-
-  if (!m_commandLineFile.isEmpty()) openLibraryFile(m_commandLineFile);
-  updateActions();
+void MainWindow::buildMenus() {
+  const Actions &a = m_actions;
+  QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->addActions({a.newFile, a.open, a.save, a.saveAs});
+  file->addSeparator();
+  file->addAction(a.saveForMonitor);
+  file->addSeparator();
+  file->addActions({a.partialPrepare, a.menuSavePartial});
+  file->addSeparator();
+  file->addActions({a.importMib, a.showLog, a.mibFolders});
+  file->addSeparator();
+  file->addAction(a.exit);
+  QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  edit->addActions({a.add, a.remove});
+  edit->addSeparator();
+  edit->addActions({a.find, a.findNext, a.findPrevious});
+  edit->addSeparator();
+  edit->addAction(a.replace);
+  QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->addAction(a.help);
+  help->addSeparator();
+  help->addAction(a.about);
 }
 
-void MainWindow::releaseDocument() {
-  // Nodes refer to entries: empty the tree before the libraries go.
-  if (m_library) {
-    m_tree->vetoSelection()->setHandlersAttached(false);
-    m_tree->libraryModel()->beginRebuild();
-    m_tree->libraryModel()->endRebuild();
-    m_current = nullptr;
-  }
-  m_library.reset();
-  m_partialLibrary.reset();
+SearchDialog *MainWindow::searchDialog() const {
+  return m_search ? m_search->dialog() : nullptr;
 }
 
 QString MainWindow::statusText() const {
@@ -265,25 +209,10 @@ void MainWindow::setStatusText(const QString &text) {
 }
 
 void MainWindow::setCaption() {
-  setWindowTitle(m_captionPrefix + m_fileName);
+  setWindowTitle(m_captionPrefix + m_document->fileName());
 }
 
-QString MainWindow::libraryFilter() const {
-  return QStringLiteral("Quandrel SNMP Library (*.vqlib)");
-}
-
-bool MainWindow::guarded(const std::function<void()> &step) {
-  try {
-    step();
-    return true;
-  } catch (const std::exception &error) {
-    m_dialogs.message(this, QMessageBox::Critical, errorText(error), QMessageBox::Ok);
-  }
-  return false;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Tree and editor panel
+// --- Tree and editor panel ---
 
 void MainWindow::rebuildTree() {
   VetoSelectionModel *selection = m_tree->vetoSelection();
@@ -296,21 +225,7 @@ void MainWindow::rebuildTree() {
     m_progress->reportProgress(QStringLiteral("counterprog"), QStringLiteral("data for display"));
   }
 
-  const int count = m_library->count();
-  model->beginRebuild(count);
-  for (int i = 0; i < count; ++i) {
-    OidEntry *entry = m_library->entry(i);
-    model->addEntry(entry->name, entry);
-  }
-  model->endRebuild();
-
-  m_tree->collapseAll();
-  if (model->rowCount() > 0) {
-    const QModelIndex first = model->index(0, 0);
-    m_tree->expand(first);
-    m_tree->selectQuietly(first);
-    m_tree->scrollTo(first, QAbstractItemView::PositionAtTop);
-  }
+  m_tree->showLibrary(m_document->library());
   m_tree->setUpdatesEnabled(true);
   selection->setHandlersAttached(attached);
   setStatusText(QString::number(model->entryNodeCount()) + QStringLiteral(" OIDs in ") +
@@ -323,8 +238,9 @@ void MainWindow::rebuildTree() {
 }
 
 bool MainWindow::libraryHolds(const OidEntry *entry) const {
-  for (int i = 0, n = m_library->count(); i < n; ++i) {
-    if (m_library->entry(i) == entry) return true;
+  const OidLibrary &library = m_document->library();
+  for (int i = 0, n = library.count(); i < n; ++i) {
+    if (library.entry(i) == entry) return true;
   }
   return false;
 }
@@ -348,7 +264,7 @@ void MainWindow::showEntry(EditorMode mode, OidEntry *entry) {
 void MainWindow::showLookup() {
   QStringList lines;
   const QString name = m_editor->lookupName();
-  if (!name.isEmpty()) m_library->fillWithLookup(lines, name);
+  if (!name.isEmpty()) m_document->library().fillWithLookup(lines, name);
   m_editor->setLookupLines(lines);
 }
 
@@ -357,7 +273,7 @@ void MainWindow::storeEntry(OidEntry *target) {
   if (!entry) {
     // Added while its name is still empty, so it replaces no entry of the name it gets below.
     entry = new OidEntry;
-    m_library->add(entry);
+    m_document->library().add(entry);
   }
   m_entryChanged = false;
   const QString name = m_editor->composedName();
@@ -385,7 +301,7 @@ void MainWindow::selectCurrentNode() {
   m_tree->setFocus(Qt::OtherFocusReason);
 }
 
-bool MainWindow::confirmSelectionChange(const QModelIndex &, const QModelIndex &) {
+bool MainWindow::confirmSelectionChange() {
   if (!m_entryChanged) return true;
   const QMessageBox::StandardButton answer =
       m_dialogs.message(this, QMessageBox::Question, QStringLiteral("Data was edited.\r\nApply the changes?"),
@@ -394,7 +310,7 @@ bool MainWindow::confirmSelectionChange(const QModelIndex &, const QModelIndex &
   if (answer == QMessageBox::Yes) {
     // New entries are stored only by Apply; their edits stay pending.
     if (m_mode == EditorMode::Entry) storeEntry(m_current);
-    m_libraryChanged = true;
+    m_document->setChanged(true);
     scheduleUpdate();
   }
   return false;
@@ -415,10 +331,14 @@ void MainWindow::showSelectedNode(const QModelIndex &node) {
 void MainWindow::applyChanges() {
   if (m_mode == EditorMode::Empty) return;
   storeEntry(m_current);
-  m_libraryChanged = true;
+  m_document->setChanged(true);
   m_actions.apply->setEnabled(false);
   m_actions.cancel->setEnabled(false);
   selectCurrentNode();
+}
+
+void MainWindow::applyPendingEdits() {
+  if (m_mode == EditorMode::Entry && m_entryChanged) applyChanges();
 }
 
 void MainWindow::cancelChanges() {
@@ -429,59 +349,28 @@ void MainWindow::cancelChanges() {
 }
 
 void MainWindow::addEntry() {
-  LibraryTreeModel *model = m_tree->libraryModel();
-  const QModelIndex node = m_tree->selectedNode();
-  QString agent;
-  QString group;
-  if (node.isValid()) {
-    switch (model->kind(node)) {
-      case LibraryTreeModel::NodeKind::Agent:
-        agent = model->caption(node);
-        break;
-      case LibraryTreeModel::NodeKind::Group:
-        group = model->caption(node);
-        agent = model->caption(node.parent());
-        break;
-      case LibraryTreeModel::NodeKind::Entry:
-        group = model->caption(node.parent());
-        agent = model->caption(node.parent().parent());
-        break;
-    }
-  }
+  const EntryName parts = m_tree->libraryModel()->nameParts(m_tree->selectedNode());
   // Passes through the question about pending edits; whatever the answer, a new entry starts.
   m_tree->vetoSelection()->moveTo(QModelIndex());
   showEntry(EditorMode::NewEntry);
-  if (!agent.isEmpty()) m_editor->typeAgent(agent);
-  if (!group.isEmpty()) m_editor->typeGroup(group);
+  if (!parts.agent.isEmpty()) m_editor->typeAgent(parts.agent);
+  if (!parts.group.isEmpty()) m_editor->typeGroup(parts.group);
   m_editor->focusAgent();
 }
 
 void MainWindow::deleteSelected() {
-  LibraryTreeModel *model = m_tree->libraryModel();
+  const LibraryTreeModel *model = m_tree->libraryModel();
   const QModelIndex node = m_tree->selectedNode();
   if (!node.isValid()) {
     cancelChanges();
     return;
   }
-  const LibraryTreeModel::NodeKind kind = model->kind(node);
-  QString path;
-  switch (kind) {
-    case LibraryTreeModel::NodeKind::Entry:
-      path = model->caption(node.parent().parent()) + u'|' + model->caption(node.parent()) + u'|' +
-             model->caption(node);
-      break;
-    case LibraryTreeModel::NodeKind::Group:
-      path = model->caption(node.parent()) + u'|' + model->caption(node) + u'|';
-      break;
-    case LibraryTreeModel::NodeKind::Agent:
-      path = model->caption(node) + u'|';
-      break;
-  }
-  const bool wholeName = kind == LibraryTreeModel::NodeKind::Entry;
-  m_library->removeIf([&](const OidEntry &entry) {
-    return wholeName ? entry.name == path : entry.name.startsWith(path);
+  const QString prefix = model->namePrefix(node);
+  const bool wholeName = model->kind(node) == LibraryTreeModel::NodeKind::Entry;
+  m_document->library().removeIf([&](const OidEntry &entry) {
+    return wholeName ? entry.name == prefix : entry.name.startsWith(prefix);
   });
-  m_libraryChanged = true;
+  m_document->setChanged(true);
   m_current = nullptr;  // it may be gone
   rebuildTree();
   showEntry(EditorMode::Empty);
@@ -499,7 +388,7 @@ void MainWindow::updateActions() {
                           m_actions.findNext, m_actions.findPrevious, m_actions.replace}) {
     action->setEnabled(hasNodes);
   }
-  m_actions.saveToVolq->setEnabled(hasNodes && !partial);
+  m_actions.saveForMonitor->setEnabled(hasNodes && !partial);
   for (QAction *action : {m_actions.partialAll, m_actions.partialNone, m_actions.partialCancel,
                           m_actions.partialSave, m_actions.menuSavePartial}) {
     action->setEnabled(partial);
@@ -529,41 +418,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-// ---------------------------------------------------------------------------------------------
-// File commands
-
-bool MainWindow::askToSave(const QString &secondLine) {
-  if (!m_libraryChanged) return true;
-  const QMessageBox::StandardButton answer =
-      m_dialogs.message(this, QMessageBox::Warning,
-                        QStringLiteral("Your latest changes have not been saved yet.\n\r") + secondLine,
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-  if (answer == QMessageBox::Yes) {
-    saveLibrary();
-    return !m_libraryChanged;
-  }
-  if (answer == QMessageBox::No) {
-    m_libraryChanged = false;
-    return true;
-  }
-  return false;
-}
-
-bool MainWindow::askToSaveBeforeProceeding() {
-  return askToSave(QStringLiteral("Do you want to save them before proceeding?"));
-}
-
-bool MainWindow::askToSaveBeforeExit() {
-  return askToSave(QStringLiteral("Do you want to save them before exiting?"));
-}
+// --- File commands ---
 
 void MainWindow::closeEvent(QCloseEvent *event) {
   // The library is being written; the window closes once the import is over.
-  if (m_importRunning) {
-    event->ignore();
-    return;
-  }
-  if (askToSaveBeforeExit()) {
+  if (!m_importRunning && m_document->askToSave(QStringLiteral("Do you want to save them before exiting?"))) {
     event->accept();
   } else {
     event->ignore();
@@ -571,34 +430,21 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 }
 
 void MainWindow::newLibrary() {
-  if (!askToSaveBeforeProceeding()) return;
-  m_fileName.clear();
-  m_library->clear();
+  if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
+  m_document->reset();
   rebuildTree();
   showEntry(EditorMode::Empty);
-  setCaption();
-}
-
-void MainWindow::storeFolder(const QString &valueName, const QString &folder) {
-  // Written only when it changed; a store that cannot be written keeps the folder for this run.
-  const std::optional<QString> stored = m_settings.readValue(kOwnKeyWrite, valueName);
-  if (!stored || *stored != folder) m_settings.writeValue(kOwnKeyWrite, valueName, folder);
 }
 
 void MainWindow::openLibrary() {
-  if (!askToSaveBeforeProceeding()) return;
-  QString path =
-      m_dialogs.openFileName(this, {QStringLiteral("Open Library"), m_libraryFolder, QString(), libraryFilter()});
-  if (path.isEmpty()) return;
-  if (!QFileInfo::exists(path)) path = withLibraryExtension(path);
-  m_libraryFolder = folderOf(path);
-  storeFolder(QStringLiteral("oidpath"), m_libraryFolder);
-  openLibraryFile(path);
+  if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
+  const QString path = m_document->chooseFileToOpen();
+  if (!path.isEmpty()) openLibraryFile(path);
 }
 
 void MainWindow::openLibraryFile(const QString &path) {
   setStatusText(QStringLiteral("Loading..."));
-  m_library->clear();
+  m_document->library().clear();
   // Nothing may point at the discarded entries while the window repaints.
   rebuildTree();
   showEntry(EditorMode::Empty);
@@ -606,74 +452,29 @@ void MainWindow::openLibraryFile(const QString &path) {
   repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-  QString message;
-  const bool loaded = guarded([&] { message = m_library->loadFile(path); });
-  if (!loaded || !message.isEmpty()) {
-    if (loaded) m_dialogs.message(this, QMessageBox::Information, message, QMessageBox::Ok);
+  if (!m_document->open(path)) {
     // The library may hold a part of the file; it is not the document any more.
-    m_libraryChanged = false;
+    m_document->setChanged(false);
     newLibrary();
     return;
   }
   rebuildTree();
-  m_libraryChanged = false;
   m_entryChanged = false;
-  m_fileName = path;
-  setCaption();
-}
-
-void MainWindow::writeLibrary(OidLibrary &library, const QString &path) {
-  library.saveToFile(path);
 }
 
 void MainWindow::saveLibrary() {
-  if (m_fileName.isEmpty()) {
-    saveLibraryAs();
-    return;
-  }
-  setStatusText(QStringLiteral("Saving..."));
-  if (!guarded([&] { writeLibrary(*m_library, m_fileName); })) return;
-  m_libraryChanged = false;
-  setStatusText(QString());
+  m_document->save();
 }
 
 void MainWindow::saveLibraryAs() {
-  if (m_mode == EditorMode::Entry && m_entryChanged) applyChanges();
-  QString path = m_dialogs.saveFileName(
-      this, {QStringLiteral("Save Complete Library As"), m_libraryFolder, QString(), libraryFilter()});
-  if (path.isEmpty()) return;
-  path = withLibraryExtension(path);
-  m_libraryFolder = folderOf(path);
-  storeFolder(QStringLiteral("oidpath"), m_libraryFolder);
-  setStatusText(QStringLiteral("Saving..."));
-  m_fileName = path;
-  if (!guarded([&] { writeLibrary(*m_library, m_fileName); })) return;
-  m_libraryChanged = false;
-  setCaption();
-  setStatusText(QString());
+  m_document->saveAs();
 }
 
 void MainWindow::saveForMonitor() {
-  if (m_mode == EditorMode::Entry && m_entryChanged) applyChanges();
-  const QString folder = m_monitorFolder + QStringLiteral("volqlibs");
-  QDir().mkpath(folder);
-  if (!m_fileName.isEmpty()) {
-    const QString target = withTrailingSeparator(folder) + QFileInfo(m_fileName).fileName();
-    guarded([&] { writeLibrary(*m_library, target); });
-    return;
-  }
-  QString path = m_dialogs.saveFileName(
-      this, {QStringLiteral("Save for Volq Network Monitor"), folder, QString(), libraryFilter()});
-  if (path.isEmpty()) return;
-  path = withLibraryExtension(path);
-  m_fileName = path;
-  if (!guarded([&] { writeLibrary(*m_library, m_fileName); })) return;
-  m_libraryChanged = false;
-  setCaption();
+  m_document->saveForMonitor();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Partial selection
+// --- Partial selection ---
 
 void MainWindow::startPartialSelection() {
   m_tree->libraryModel()->setAllChecks(false);
@@ -697,12 +498,8 @@ void MainWindow::cancelPartialSelection() {
 }
 
 void MainWindow::checkNodeClicked(const QModelIndex &node, bool checked) {
-  setSubtreeCheck(node, checked);
-  updateCounter();
-}
-
-void MainWindow::setSubtreeCheck(const QModelIndex &node, bool checked) {
   m_tree->libraryModel()->setSubtreeCheck(node, checked);
+  updateCounter();
 }
 
 void MainWindow::updateCounter() {
@@ -711,43 +508,20 @@ void MainWindow::updateCounter() {
 }
 
 void MainWindow::savePartialSelection() {
-  const QString prefill = m_partialFolder + QStringLiteral("Partial ") + QFileInfo(m_fileName).fileName();
-  QString path = m_dialogs.saveFileName(
-      this, {QStringLiteral("Save Partial Selection As"), QString(), prefill, libraryFilter()});
-  if (path.isEmpty()) return;
-  path = withLibraryExtension(path);
-  m_partialFolder = folderOf(path);
-  m_partialLibrary->clear();
-  for (OidEntry *entry : m_tree->libraryModel()->checkedEntries()) {
-    auto *copy = new OidEntry;
-    copy->assign(*entry);
-    m_partialLibrary->add(copy);
-    if (!entry->lookupName.isEmpty()) {
-      m_partialLibrary->lookups()
-          .lookup(entry->lookupName)
-          ->assign(*m_library->lookups().lookup(entry->lookupName));
-    }
-  }
-  if (!guarded([&] { writeLibrary(*m_partialLibrary, path); })) return;
-  cancelPartialSelection();
+  if (m_document->savePartial(m_tree->libraryModel()->checkedEntries())) cancelPartialSelection();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Import
+// --- Import, search and the program ---
 
 void MainWindow::importMibFiles() {
   if (m_importRunning) return;
   m_progressWindow->setCurrentFile(QString());
-  const QStringList files = m_dialogs.openFileNames(
-      this, {QStringLiteral("Import MIB File"), m_mibFolder, QString(),
-             QStringLiteral("MIB Files (*.mib *.my *.txt);;mib File (*.mib);;my File (*.my);;Any File (*)")});
+  const QStringList files = m_document->chooseMibFiles();
   if (files.isEmpty()) return;
-  m_mibFolder = folderOf(files.first());
-  storeFolder(QStringLiteral("mibpath"), m_mibFolder);
 
   m_importRunning = true;
   try {
-    m_import->importFiles(files, m_mibFolder);
+    m_import->importFiles(files, m_document->mibFolder(), readMibFolders(m_settings));
   } catch (...) {
     // The command has shown what it could; nothing more to report.
   }
@@ -759,7 +533,7 @@ void MainWindow::importMibFiles() {
   }
   // The import may have replaced the shown entry.
   showEntry(EditorMode::Empty);
-  m_libraryChanged = true;
+  m_document->setChanged(true);
   m_logWindow->setLines(m_import->finish());
   m_importRunning = false;
 }
@@ -770,69 +544,30 @@ void MainWindow::showImportLog() {
   m_logWindow->activateWindow();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Search and replace
-
-void MainWindow::find() {
-  m_searchDialog->prepareFind();
-  m_dialogs.runModal(*m_searchDialog);
-  if (m_searchDialog->result() != QDialog::Accepted) return;
-  m_searchPosition = QPersistentModelIndex();
-  searchStep(true);
+void MainWindow::editMibFolders() {
+  MibFoldersDialog::edit(m_settings, m_dialogs, this);
 }
 
-void MainWindow::findNext() {
-  searchStep(true);
+void MainWindow::findEntry() {
+  m_search->find();
 }
 
-void MainWindow::findPrevious() {
-  searchStep(false);
+void MainWindow::findNextEntry() {
+  m_search->step(true);
 }
 
-void MainWindow::replace() {
-  m_searchDialog->prepareReplace();
-  m_dialogs.runModal(*m_searchDialog);
-  if (m_searchDialog->result() != QDialog::Accepted) return;
-  replaceInEntries();
-}
-
-void MainWindow::searchStep(bool forward) {
-  const LibraryTreeModel &model = *m_tree->libraryModel();
-  // Every rebuild resets the model, which leaves the persistent position invalid: the search
-  // starts again at the first node and never touches a node that is gone.
-  QModelIndex node = m_searchPosition.isValid() ? entrysearch::step(model, m_searchPosition, forward) : model.index(0, 0);
-  while (node.isValid() && !nodeMatches(node)) node = entrysearch::step(model, node, forward);
-  if (!node.isValid()) {
-    m_searchPosition = QPersistentModelIndex();
-    m_dialogs.message(this, QMessageBox::Information,
-                      u'"' + m_searchDialog->findEdit()->text() + QStringLiteral("\" not found!"),
-                      QMessageBox::Ok);
-    return;
-  }
-  m_searchPosition = node;
-  for (QModelIndex parent = node.parent(); parent.isValid(); parent = parent.parent()) m_tree->expand(parent);
-  if (m_tree->vetoSelection()->moveTo(node)) m_tree->scrollTo(node);
-}
-
-bool MainWindow::nodeMatches(const QModelIndex &node) const {
-  const OidEntry *entry = m_tree->libraryModel()->entry(node);
-  return entry && entrysearch::matches(*entry, m_searchDialog->options());
+void MainWindow::findPreviousEntry() {
+  m_search->step(false);
 }
 
 void MainWindow::replaceInEntries() {
-  const SearchOptions options = m_searchDialog->options();
-  const LibraryTreeModel &model = *m_tree->libraryModel();
-  for (QModelIndex node = model.index(0, 0); node.isValid(); node = entrysearch::step(model, node, true)) {
-    if (OidEntry *entry = model.entry(node)) entrysearch::replaceIn(*entry, options);
-  }
-  m_libraryChanged = true;
+  if (!m_search->askReplace()) return;
+  m_search->replaceAll();
+  m_document->setChanged(true);
   rebuildTree();
   // The panel shows the entry as it is now, unless the user has edits of its own pending there.
   if (m_mode == EditorMode::Entry && !m_entryChanged && m_current) showEntry(EditorMode::Entry, m_current);
 }
-
-// ---------------------------------------------------------------------------------------------
-// Program commands
 
 void MainWindow::exitProgram() {
   close();

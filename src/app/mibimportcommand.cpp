@@ -10,6 +10,7 @@
 #include "parseerrordialog.h"
 #include "importprogresswindow.h"
 #include "mibreader.h"
+#include "netsnmpfolders.h"
 #include "oidlibrary.h"
 #include "userdialogs.h"
 
@@ -55,7 +56,9 @@ QString MibImportCommand::standardFolder() const {
   return m_session.program().stdmibDir() + u'/';
 }
 
-void MibImportCommand::importFiles(const QStringList &files, const QString &userFolder) {
+void MibImportCommand::importFiles(const QStringList &files, const QString &userFolder,
+                                   const QStringList &mibFolders) {
+  const QStringList extraFolders = mibFolders + netSnmpMibFolders(m_session.files());
   m_logLines.emplace();
   m_reportLines.emplace();
   bool failed = false;
@@ -64,7 +67,7 @@ void MibImportCommand::importFiles(const QStringList &files, const QString &user
     m_progress.setCurrentFile(QFileInfo(file).fileName());
     m_progress.showProgress();
     try {
-      if (!importFile(file, userFolder, true, standardFolder())) failed = true;
+      if (!importFile(file, userFolder, true, standardFolder(), extraFolders)) failed = true;
       m_progress.hide();
     } catch (const std::exception &error) {
       m_progress.hide();
@@ -103,7 +106,7 @@ void MibImportCommand::showLog(const QStringList &lines) {
 }
 
 bool MibImportCommand::importFile(const QString &path, const QString &userFolder, bool log,
-                                     const QString &standardFolder) {
+                                  const QString &standardFolder, const QStringList &extraFolders) {
   if (!QFileInfo(standardFolder).isDir()) {
     m_dialogs.message(m_owner, QMessageBox::Warning,
                       QStringLiteral("Missing directory with standard mib files: ") +
@@ -117,7 +120,7 @@ bool MibImportCommand::importFile(const QString &path, const QString &userFolder
   });
   m_library.setVerbose(2);
   try {
-    const bool result = importMibFile(m_library, path, userFolder, standardFolder, m_session);
+    const bool result = importMibFile(m_library, path, userFolder, standardFolder, m_session, extraFolders);
     if (log && m_reportLines) m_library.statistics().report(*m_reportLines);
     return result;
   } catch (const ParseError &error) {

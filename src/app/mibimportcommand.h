@@ -28,16 +28,19 @@ public:
   QString standardFolder() const;
 
   // Imports the files in order (the user folder ends in a separator) and shows the log window
-  // with the outcome. An error other than a parse error answered with "Retry" ends the run.
-  // Afterwards the status texts of the run are in logLines until finish().
-  void importFiles(const QStringList &files, const QString &userFolder);
+  // with the outcome. Modules that neither the user folder nor the standard folder holds are
+  // searched in `mibFolders` (the editor's list), then in net-snmp's folders (netSnmpMibFolders).
+  // An error other than a parse error answered with "Retry" ends the run. Afterwards the status
+  // texts of the run are in logLines until finish().
+  void importFiles(const QStringList &files, const QString &userFolder, const QStringList &mibFolders = {});
   // Ends the run: returns its status texts and forgets them and the reports.
   QStringList finish();
 
   // Imports one file; a parse error is shown in the parse-error dialog: "Retry" returns false,
   // "Cancel import" raises an error with the parse error's message. `log`: whether the file's
-  // report joins reportLines.
-  bool importFile(const QString &path, const QString &userFolder, bool log, const QString &standardFolder);
+  // report joins reportLines. `extraFolders` are searched after the user and standard folders.
+  bool importFile(const QString &path, const QString &userFolder, bool log, const QString &standardFolder,
+                  const QStringList &extraFolders = {});
   // Receives the library's status texts while a run is going on.
   void reportStatus(const QString &text);
 

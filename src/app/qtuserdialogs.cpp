@@ -87,6 +87,16 @@ QString QtUserDialogs::saveFileName(QWidget *parent, const FileDialogRequest &re
   return selectedPath(dialog);
 }
 
+QString QtUserDialogs::existingDirectory(QWidget *parent, const FileDialogRequest &request) {
+  QFileDialog dialog(parent);
+  dialog.setWindowTitle(request.caption);
+  if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  return selectedPath(dialog);
+}
+
 void QtUserDialogs::runModal(QDialog &dialog) {
   dialog.exec();
 }

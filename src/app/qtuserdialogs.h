@@ -13,6 +13,7 @@ public:
   QString openFileName(QWidget *parent, const FileDialogRequest &request) override;
   QString saveFileName(QWidget *parent, const FileDialogRequest &request) override;
   QStringList openFileNames(QWidget *parent, const FileDialogRequest &request) override;
+  QString existingDirectory(QWidget *parent, const FileDialogRequest &request) override;
   void runModal(QDialog &dialog) override;
   void openDocument(const QString &path) override;
 };

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
@@ -37,10 +39,21 @@ public:
     const QString path = openFileName(parent, request);
     return path.isEmpty() ? QStringList() : QStringList{path};
   }
+  // A folder dialog in which one existing folder may be chosen (request.filter unused); the chosen
+  // folder, or an empty text when cancelled. Answerers that never ask for a folder need not
+  // provide it.
+  virtual QString existingDirectory(QWidget *parent, const FileDialogRequest &request) {
+    Q_UNUSED(parent);
+    Q_UNUSED(request);
+    return {};
+  }
   // Runs a dialog of ours modally.
   virtual void runModal(QDialog &dialog) = 0;
   // Opens a document with the desktop's default viewer; failures are ignored.
   virtual void openDocument(const QString &path) = 0;
+
+  // Runs a command step; an error it raises is shown in the standard error box and gives false.
+  bool guarded(QWidget *parent, const std::function<void()> &step);
 
 protected:
   UserDialogs() = default;

@@ -20,6 +20,8 @@
 #include "mibimport.h"
 #include "mibtext.h"
 #include "mibreader.h"
+#include "missingmoduleerror.h"
+#include "netsnmpfolders.h"
 #include "oidlibrary.h"
 
 namespace cli {
@@ -27,8 +29,8 @@ namespace cli {
 namespace {
 
 constexpr char kImportUsage[] =
-    "usage: tolvane-cli import [--user-dir DIR] [--std-dir DIR] [--program-dir DIR] [-o OUT.vqlib] [--verbose] "
-    "FILE...\n";
+    "usage: tolvane-cli import [--user-dir DIR] [--std-dir DIR] [--mib-dir DIR]... [--program-dir DIR] "
+    "[-o OUT.vqlib] [--verbose] FILE...\n";
 
 void printLine(std::FILE *out, const QString &text) { std::fputs((text + u'\n').toUtf8().constData(), out); }
 
@@ -76,6 +78,7 @@ private:
 // each file's report; a parse error ends that file and the run goes on with the next.
 int runImport(const QStringList &args) {
   QString userDir, stdDir, programDir, output;
+  QStringList mibDirs;
   bool verbose = false;
   QStringList files;
   for (qsizetype i = 0; i < args.size(); ++i) {
@@ -91,7 +94,12 @@ int runImport(const QStringList &args) {
       ok = value(userDir);
     else if (arg == u"--std-dir")
       ok = value(stdDir);
-    else if (arg == u"--program-dir")
+    else if (arg == u"--mib-dir") {
+      QString dir;
+      ok = value(dir);
+      if (ok)
+        mibDirs.append(folderWithSeparator(dir));
+    } else if (arg == u"--program-dir")
       ok = value(programDir);
     else if (arg == u"-o" || arg == u"--output")
       ok = value(output);
@@ -116,6 +124,8 @@ int runImport(const QStringList &args) {
     programDir = QCoreApplication::applicationDirPath();
   ImportSession session{ProgramFolder(programDir)};
   const QString stdFolder = folderWithSeparator(stdDir.isEmpty() ? session.program().stdmibDir() : stdDir);
+  // After the two folders: those given with --mib-dir, then net-snmp's.
+  const QStringList extraFolders = mibDirs + netSnmpMibFolders(session.files());
 
   OidLibrary library;
   ProgressLine progress(!verbose && isatty(fileno(stderr)));
@@ -135,7 +145,7 @@ int runImport(const QStringList &args) {
     const QString userFolder =
         folderWithSeparator(userDir.isEmpty() ? QFileInfo(file).absolutePath() : userDir);
     try {
-      const bool ok = importMibFile(library, file, userFolder, stdFolder, session);
+      const bool ok = importMibFile(library, file, userFolder, stdFolder, session, extraFolders);
       progress.clear();
       QStringList report;
       library.statistics().report(report);
@@ -150,6 +160,9 @@ int runImport(const QStringList &args) {
         text.clear();
       std::fflush(stdout);
       printDiagnostic(stderr, e.fileName(), text, e.position(), e.message());
+      if (const auto *missing = dynamic_cast<const MissingModuleError *>(&e))
+        printLine(stderr, e.fileName() + QStringLiteral(": note: folders searched for ") + missing->module() +
+                              QStringLiteral(": ") + missing->searchedFolders().join(QStringLiteral(", ")));
       if (QFileInfo(e.fileName()) != QFileInfo(file))
         printLine(stderr, file + QStringLiteral(": note: the error is in a module this file needs; nothing of it "
                                                 "was imported"));

@@ -5,6 +5,7 @@
 #include "entrygeneration.h"
 #include "entrytext.h"
 #include "mibreader.h"
+#include "missingmoduleerror.h"
 #include "oidlibrary.h"
 
 namespace {
@@ -18,6 +19,21 @@ QString withSeparator(const QString &folder) {
 QString folderOf(const QString &path) {
   const qsizetype sep = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
   return sep < 0 ? QString() : path.left(sep + 1);
+}
+
+// The folders searched for imported modules, in order, each once.
+QStringList searchFolders(const QString &userFolder, const QString &standardFolder, const QString &name,
+                          const QStringList &extraFolders) {
+  QStringList folders;
+  auto add = [&folders](const QString &folder) {
+    if (!folders.contains(folder))
+      folders.append(folder);
+  };
+  add(withSeparator(userFolder));
+  add(withSeparator(standardFolder.isEmpty() ? folderOf(name) : standardFolder));
+  for (const QString &folder : extraFolders)
+    add(withSeparator(folder));
+  return folders;
 }
 
 QString readOrThrow(FileSource &files, const QString &path) {
@@ -77,7 +93,7 @@ ImportSession::ImportSession(ProgramFolder program, FileSource &files)
     : m_program(std::move(program)), m_files(&files), m_modules(files) {}
 
 bool importMibFile(OidLibrary &library, const QString &name, const QString &userFolder, const QString &standardFolder,
-                   ImportSession &session) {
+                   ImportSession &session, const QStringList &extraFolders) {
   library.status(QStringLiteral("Load: ") + name);
   FileSource &files = session.files();
   ModuleFileCache &modules = session.modules();
@@ -104,8 +120,7 @@ bool importMibFile(OidLibrary &library, const QString &name, const QString &user
     library.status(QStringLiteral("MIB: ") + state.mainModule);
 
     // From here on every module is imported: its values never become entries.
-    const QString firstFolder = withSeparator(userFolder);
-    const QString secondFolder = withSeparator(standardFolder.isEmpty() ? folderOf(name) : standardFolder);
+    const QStringList folders = searchFolders(userFolder, standardFolder, name, extraFolders);
     const SearchProgress searchProgress = [&library](const QString &message, const QString &detail) {
       library.progress(message, detail);
     };
@@ -129,12 +144,19 @@ bool importMibFile(OidLibrary &library, const QString &name, const QString &user
             continue;
           }
           library.progress(module, QString());
-          QString found = findModuleInFolder(modules, module, firstFolder, name, searchProgress);
-          if (found.isEmpty())
-            found = findModuleInFolder(modules, module, secondFolder, name, searchProgress);
-          if (found.isEmpty())
-            throw ParseError(parseMessageText(ParseMessage::MissingImportModule, module), reader.m_importFiles.at(i),
-                                  reader.m_importPositions.at(i).toInt());
+          QString found;
+          for (const QString &folder : folders) {
+            found = findModuleInFolder(modules, module, folder, name, searchProgress);
+            if (!found.isEmpty())
+              break;
+          }
+          if (found.isEmpty()) {
+            library.status(QStringLiteral("Folders searched for ") + module + u':');
+            for (const QString &folder : folders)
+              library.status(QStringLiteral("  ") + folder);
+            throw MissingModuleError(module, folders, reader.m_importFiles.at(i),
+                                     reader.m_importPositions.at(i).toInt());
+          }
           library.status(QStringLiteral("Load: ") + found);
           library.statistics().addModule(module, true);
           const auto parsed = parseModule(session, library, found);

@@ -49,15 +49,18 @@ private:
 };
 
 // Imports the MIB file `name` into `library`: parses the standard module of the program folder,
-// then the file, then every module it needs (searched in `userFolder`, then in `standardFolder`, or
-// in the folder of `name` when that is empty; both end in a path separator or are completed
-// with one), and adds an entry for every polled object of the file and of the standard module.
+// then the file, then every module it needs, and adds an entry for every polled object of the
+// file and of the standard module. A needed module is searched in `userFolder`, then in
+// `standardFolder` (the folder of `name` when that is empty), and only when neither holds it, in
+// `extraFolders` in order, so extra folders never change what the first two give. Folders end in
+// a path separator or are completed with one; a folder named twice is searched once.
 // Returns false when an object's OID does not reach iso or an AUGMENTS base row is missing.
-// Raises ParseError for a syntax error or a missing module, FileError for a file that
+// Raises ParseError for a syntax error, MissingModuleError (a ParseError) for a module that no
+// folder holds, after reporting the searched folders as status texts; FileError for a file that
 // cannot be read, ImportError for a table whose row cannot be placed. Entries are added only
 // after all modules parsed; the lookup tables are tidied (optimizeLookups) whatever happens.
 bool importMibFile(OidLibrary &library, const QString &name, const QString &userFolder, const QString &standardFolder,
-                   ImportSession &session);
+                   ImportSession &session, const QStringList &extraFolders = {});
 
 // The module search as operations of the library, which reports the scan's progress.
 // Sets `fileName` to the first file matching `mask` whose header declares `module`, or empties it.

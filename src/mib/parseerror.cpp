@@ -2,5 +2,3 @@
 
 ParseError::ParseError(const QString &message, const QString &fileName, int position)
     : m_message(message), m_file(fileName), m_position(position), m_what(message.toStdString()) {}
-
-FileError::FileError(const QString &message) : m_message(message), m_what(message.toStdString()) {}

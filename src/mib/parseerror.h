@@ -24,15 +24,4 @@ private:
   std::string m_what;  // UTF-8 copy of the message for std::exception
 };
 
-// A MIB file that cannot be opened or read. The message names the file.
-class FileError : public std::exception {
-public:
-  explicit FileError(const QString &message);
-
-  const QString &message() const { return m_message; }
-  const char *what() const noexcept override { return m_what.c_str(); }
-
-private:
-  QString m_message;
-  std::string m_what;
-};
+#include "fileerror.h"

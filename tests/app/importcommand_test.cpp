@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "entryeditor.h"
+#include "treesearch.h"
 #include "linenumberview.h"
 #include "importlogwindow.h"
 #include "mibimportcommand.h"
@@ -66,7 +67,7 @@ protected:
         shown.errorMessage = error->errorText();
         shown.errorLine = error->lineText().toInt();
         shown.activeLine = error->view()->activeLine();
-        shown.progressHiddenForError = !form().progressWindow()->isVisible();
+        shown.progressHiddenForError = !window().progressWindow()->isVisible();
         click(error, errorButton);
       } else if (auto *log = qobject_cast<ImportLogWindow *>(&dialog)) {
         shown.logTexts << log->text();
@@ -86,7 +87,7 @@ protected:
 
   void importFiles(const QStringList &files) {
     dialogs.fileLists.push_back(files);
-    trigger("MIB1");
+    trigger("importMibAction");
   }
 
   QStringList logLines(int index = -1) const {
@@ -118,10 +119,10 @@ TEST_F(ImportCommandTest, RetryGoesOnWithTheNextFileAndCancelStopsTheImport) {
     EXPECT_TRUE(shown.progressHiddenForError);
     ASSERT_EQ(shown.logTexts.size(), 1);
     const QStringList log = logLines();
-    EXPECT_FALSE(form().progressWindow()->isVisible());
-    EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Empty);
-    EXPECT_TRUE(form().libraryChanged());
-    EXPECT_FALSE(form().importCommand().running());
+    EXPECT_FALSE(window().progressWindow()->isVisible());
+    EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
+    EXPECT_TRUE(window().document().isChanged());
+    EXPECT_FALSE(window().importCommand().running());
 
     const qsizetype notice = log.indexOf(kFailureNotice);
     ASSERT_GE(notice, 1);
@@ -147,14 +148,14 @@ TEST_F(ImportCommandTest, RetryGoesOnWithTheNextFileAndCancelStopsTheImport) {
     EXPECT_EQ(dumpTree().count(QStringLiteral("in octets")), c.cancelled ? 1 : 2);
 
     // Afterwards the log holds the status texts alone.
-    trigger("ShowLog1");
-    EXPECT_TRUE(form().logWindow()->isVisible());
-    const QString later = form().logWindow()->text();
+    trigger("showLogAction");
+    EXPECT_TRUE(window().logWindow()->isVisible());
+    const QString later = window().logWindow()->text();
     EXPECT_TRUE(later.split(u'\n').contains(QStringLiteral("MIB: A-MIB")));
     EXPECT_FALSE(later.contains(QStringLiteral("Import successful!")));
     EXPECT_FALSE(later.contains(QStringLiteral("Report for")));
     EXPECT_FALSE(later.contains(kFailureNotice));
-    form().logWindow()->hide();
+    window().logWindow()->hide();
     TearDown();
   }
 }
@@ -164,8 +165,8 @@ TEST_F(ImportCommandTest, SuccessShowsTheReportsStoresTheFolderAndEmptiesThePane
   const QString cFile = writeFile(QStringLiteral("mibs/C-MIB.mib"), module("C-MIB", "c", 99992));
   // The shown entry is the one the import replaces.
   start(writeLibrary({{QStringLiteral("A-MIB|astats|ain octets")}, {QStringLiteral("Z|z|z")}}));
-  tree()->vetoSelection()->moveTo(model()->indexOfEntry(form().library().entry(0)));
-  ASSERT_EQ(form().editorMode(), MainWindow::EditorMode::Entry);
+  tree()->vetoSelection()->moveTo(model()->indexOfEntry(window().document().library().entry(0)));
+  ASSERT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
   answerWith("");
   importFiles({a, cFile});
 
@@ -176,19 +177,19 @@ TEST_F(ImportCommandTest, SuccessShowsTheReportsStoresTheFolderAndEmptiesThePane
   EXPECT_EQ(log.filter(QStringLiteral("Report for ")).size(), 2);
   EXPECT_EQ(names(), (QStringList{QStringLiteral("Z|z|z"), QStringLiteral("A-MIB|astats|ain octets"),
                                   QStringLiteral("C-MIB|cstats|cin octets")}));
-  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Empty);
-  EXPECT_EQ(form().current(), nullptr);
-  EXPECT_EQ(form().progressWindow()->windowTitle(), QStringLiteral("Importing C-MIB.mib"));
+  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
+  EXPECT_EQ(window().current(), nullptr);
+  EXPECT_EQ(window().progressWindow()->windowTitle(), QStringLiteral("Importing C-MIB.mib"));
 
   const QString folder = QDir::toNativeSeparators(QFileInfo(a).absolutePath()) + QDir::separator();
-  EXPECT_EQ(form().mibFolder(), folder);
+  EXPECT_EQ(window().document().mibFolder(), folder);
   EXPECT_EQ(settings->readValue(QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane"), QStringLiteral("mibpath")),
             folder);
   // The next import starts in that folder; cancelling it changes nothing.
-  form().setLibraryChanged(false);
+  window().document().setChanged(false);
   importFiles({});
   EXPECT_EQ(dialogs.fileRequests.back().folder, folder);
-  EXPECT_FALSE(form().libraryChanged());
+  EXPECT_FALSE(window().document().isChanged());
   EXPECT_EQ(shown.logTexts.size(), 1);
 }
 
@@ -243,13 +244,13 @@ TEST_F(ImportCommandTest, WithoutTheStandardFolderTheFirstFileFailsAndTheRestIsS
   EXPECT_EQ(log.at(3), QStringLiteral("Adding Importlog:"));
   EXPECT_TRUE(shown.errorFile.isEmpty());
   EXPECT_TRUE(names().isEmpty());
-  EXPECT_TRUE(form().libraryChanged());
+  EXPECT_TRUE(window().document().isChanged());
 }
 
 TEST_F(ImportCommandTest, TheLogIsSavedInTheLogsFolderUnderTheProposedName) {
   const QString a = writeFile(QStringLiteral("mibs/A-MIB.mib"), module("A-MIB", "a", 99991));
   start();
-  form().logWindow()->setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9)); });
+  window().logWindow()->setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9)); });
   const QString proposed = programPath(QStringLiteral("logs/MIB-Import-20260304-070809"));
   dialogs.files.push_back(proposed);
   QString saved;
@@ -282,7 +283,7 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
   const QString big = QStringLiteral(TOLVANE_SHARED_DIR "/mibs/cisco/AIRESPACE-WIRELESS-MIB.my");
   if (!QFileInfo::exists(big)) GTEST_SKIP() << "no shared MIB files";
   start(writeLibrary({{QStringLiteral("Z|z|first")}, {QStringLiteral("Z|z|second")}}));
-  form().searchDialog()->findEdit()->setText(QStringLiteral("first"));
+  window().searchDialog()->findEdit()->setText(QStringLiteral("first"));
   const QModelIndex first = model()->index(0, 0);
   ASSERT_EQ(tree()->selectedNode(), first);
 
@@ -293,7 +294,7 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
       return false;
     }
   } counter;
-  auto *label = form().progressWindow()->findChild<QLabel *>(QStringLiteral("ProgressLabel"));
+  auto *label = window().progressWindow()->findChild<QLabel *>(QStringLiteral("ProgressLabel"));
   ASSERT_NE(label, nullptr);
   label->installEventFilter(&counter);
 
@@ -303,17 +304,17 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
   QModelIndex foundMeanwhile;
   // Events are handled in rounds while the import runs: input arrives in one, the next shows
   // whether it ran.
-  QObject::connect(form().progressWindow(), &ImportProgressWindow::eventsProcessed, [&] {
+  QObject::connect(window().progressWindow(), &ImportProgressWindow::eventsProcessed, [&] {
     ++rounds;
     if (rounds == 2) {
       // Keys reach shortcuts only in the active window.
-      form().activateWindow();
+      window().activateWindow();
     } else if (rounds == 3) {
-      ASSERT_EQ(QApplication::activeWindow(), &form());
+      ASSERT_EQ(QApplication::activeWindow(), &window());
       injected = true;
       // F3 (Find Next) and Ctrl+F (Find...) sent and queued, a click on another node.
       QTest::keyClick(tree(), Qt::Key_F3);
-      QTest::keyClick(&form(), Qt::Key_F, Qt::ControlModifier);
+      QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier);
       QCoreApplication::postEvent(tree(), new QKeyEvent(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier));
       QCoreApplication::postEvent(tree(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_F3, Qt::NoModifier));
       tree()->expandAll();
@@ -321,34 +322,34 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
       QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(other).center());
     } else if (rounds == 4) {
       selectedMeanwhile = tree()->selectedNode();
-      foundMeanwhile = form().searchPosition();
+      foundMeanwhile = window().search().position();
     }
   });
   answerWith("");
-  const int reportsBefore = form().progressWindow()->reportCount();
+  const int reportsBefore = window().progressWindow()->reportCount();
   importFiles({big});
 
   ASSERT_TRUE(injected);
   EXPECT_EQ(selectedMeanwhile, first);
   EXPECT_FALSE(foundMeanwhile.isValid());
-  EXPECT_GT(form().progressWindow()->reportCount() - reportsBefore, 1000);
+  EXPECT_GT(window().progressWindow()->reportCount() - reportsBefore, 1000);
   EXPECT_GE(rounds, 5);
   EXPECT_GE(counter.paints, 2);
-  EXPECT_GT(form().library().count(), 900);
+  EXPECT_GT(window().document().library().count(), 900);
   ASSERT_EQ(shown.logTexts.size(), 1);
   EXPECT_TRUE(shown.logTexts[0].startsWith(QStringLiteral("Import successful!")));
   // Neither the search nor its dialog ran, then or afterwards.
   EXPECT_EQ(dialogs.modalRuns, 1);
   EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_FALSE(form().searchPosition().isValid());
+  EXPECT_FALSE(window().search().position().isValid());
 
   // Input reaches the commands again once the import is over.
-  form().activateWindow();
+  window().activateWindow();
   idle();
   QTest::keyClick(tree(), Qt::Key_F3);
   idle();
-  ASSERT_TRUE(form().searchPosition().isValid());
-  EXPECT_EQ(model()->caption(form().searchPosition()), QStringLiteral("first"));
+  ASSERT_TRUE(window().search().position().isValid());
+  EXPECT_EQ(model()->caption(window().search().position()), QStringLiteral("first"));
   EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -20,7 +20,9 @@
 #include "entryeditor.h"
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
+#include "librarydocument.h"
 #include "mainwindow.h"
+#include "treesearch.h"
 #include "oidlibrary.h"
 #include "partialselectionbox.h"
 #include "scripteddialogs.h"
@@ -55,9 +57,9 @@ protected:
   }
 
   void TearDown() override {
-    if (m_form) {
-      m_form->setLibraryChanged(false);
-      m_form.reset();
+    if (m_window) {
+      m_window->document().setChanged(false);
+      m_window.reset();
     }
     EXPECT_TRUE(dialogs.answers.empty()) << "unused answers";
     EXPECT_TRUE(dialogs.files.empty()) << "unused file choices";
@@ -68,15 +70,15 @@ protected:
   QString dirPath() const { return m_dir.path(); }
 
   void start(const QString &commandLineFile = {}) {
-    m_form = std::make_unique<MainWindow>(ProgramFolder(m_dir.path()), *m_settings, dialogs, commandLineFile);
-    m_form->resize(1100, 700);
-    m_form->show();
+    m_window = std::make_unique<MainWindow>(ProgramFolder(m_dir.path()), *m_settings, dialogs, commandLineFile);
+    m_window->resize(1100, 700);
+    m_window->show();
     idle();
   }
 
   // Restarts the program on the same settings, as a user closing and starting it again.
   void restart() {
-    m_form.reset();
+    m_window.reset();
     m_settings = std::make_unique<SettingsStore>(path(QStringLiteral("settings.ini")));
     start();
   }
@@ -111,17 +113,17 @@ protected:
     start(writeLibrary(QStringLiteral("lib.vqlib"), entries));
   }
 
-  MainWindow &form() { return *m_form; }
-  LibraryTreeView *tree() { return m_form->tree(); }
-  LibraryTreeModel *model() { return m_form->tree()->libraryModel(); }
+  MainWindow &window() { return *m_window; }
+  LibraryTreeView *tree() { return m_window->tree(); }
+  LibraryTreeModel *model() { return m_window->tree()->libraryModel(); }
   QAction *action(const char *name) {
-    auto *a = m_form->findChild<QAction *>(QString::fromLatin1(name));
+    auto *a = m_window->findChild<QAction *>(QString::fromLatin1(name));
     EXPECT_NE(a, nullptr) << name;
     return a;
   }
   template <typename T>
   T *widget(const char *name) {
-    auto *w = m_form->findChild<T *>(QString::fromLatin1(name));
+    auto *w = m_window->findChild<T *>(QString::fromLatin1(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
@@ -172,7 +174,7 @@ protected:
 
   QStringList names() {
     QStringList result;
-    for (int i = 0; i < m_form->library().count(); ++i) result << m_form->library().entry(i)->name;
+    for (int i = 0; i < m_window->document().library().count(); ++i) result << m_window->document().library().entry(i)->name;
     return result;
   }
 
@@ -191,7 +193,7 @@ protected:
 private:
   QTemporaryDir m_dir;
   std::unique_ptr<SettingsStore> m_settings;
-  std::unique_ptr<MainWindow> m_form;
+  std::unique_ptr<MainWindow> m_window;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -199,17 +201,17 @@ private:
 
 TEST_F(MainWindowTest, StartsEmptyWithoutArguments) {
   start();
-  EXPECT_EQ(form().windowTitle(), QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later - "));
+  EXPECT_EQ(window().windowTitle(), QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later - "));
   EXPECT_EQ(model()->rowCount(), 0);
   EXPECT_FALSE(tree()->selectedNode().isValid());
-  EXPECT_EQ(form().statusText(), QStringLiteral("0 OIDs in 0 Groups"));
-  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Empty);
+  EXPECT_EQ(window().statusText(), QStringLiteral("0 OIDs in 0 Groups"));
+  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
   EXPECT_FALSE(edit("AgentEdit")->isEnabled());
   EXPECT_EQ(widget<QLineEdit>("ScaleEdit")->text(), QStringLiteral("1"));
   // No monitor installed: the command is not there at all; no own key: dialogs start beside the program.
-  EXPECT_FALSE(action("SaveToVOLQ1")->isVisible());
-  EXPECT_EQ(form().mibFolder(), QDir::toNativeSeparators(programFolder()));
-  EXPECT_EQ(form().libraryFolder(), QDir::toNativeSeparators(programFolder()));
+  EXPECT_FALSE(action("saveForMonitorAction")->isVisible());
+  EXPECT_EQ(window().document().mibFolder(), QDir::toNativeSeparators(programFolder()));
+  EXPECT_EQ(window().document().libraryFolder(), QDir::toNativeSeparators(programFolder()));
 }
 
 TEST_F(MainWindowTest, StartsWithTheLibraryNamedOnTheCommandLine) {
@@ -218,24 +220,24 @@ TEST_F(MainWindowTest, StartsWithTheLibraryNamedOnTheCommandLine) {
   // The caption shows the path exactly as it was passed.
   const QString asPassed = QDir(path(QString())).path() + QStringLiteral("/./lib.vqlib");
   start(asPassed);
-  EXPECT_EQ(form().windowTitle(), form().captionPrefix() + asPassed);
-  EXPECT_EQ(form().fileName(), asPassed);
-  EXPECT_FALSE(form().libraryChanged());
+  EXPECT_EQ(window().windowTitle(), window().captionPrefix() + asPassed);
+  EXPECT_EQ(window().document().fileName(), asPassed);
+  EXPECT_FALSE(window().document().isChanged());
   EXPECT_EQ(dumpTree(), QStringLiteral("a(g(x)) b(g(y)) a(g(z) h(w))"));
-  EXPECT_EQ(form().statusText(), QStringLiteral("4 OIDs in 4 Groups"));
+  EXPECT_EQ(window().statusText(), QStringLiteral("4 OIDs in 4 Groups"));
   // The first agent is selected and expanded one level, the panel stays empty.
   EXPECT_EQ(tree()->selectedNode(), node({0}));
   EXPECT_TRUE(tree()->isExpanded(node({0})));
   EXPECT_FALSE(tree()->isExpanded(node({0, 0})));
   EXPECT_FALSE(tree()->isExpanded(node({2})));
-  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Empty);
+  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
 
   // The command-line open leaves the dialogs' folder alone.
   dialogs.files.push_back(QString());
-  trigger("Open1");
+  trigger("openAction");
   ASSERT_EQ(dialogs.fileRequests.size(), 1u);
   EXPECT_EQ(dialogs.fileRequests[0].folder, QDir::toNativeSeparators(programFolder()));
-  EXPECT_EQ(form().fileName(), asPassed);
+  EXPECT_EQ(window().document().fileName(), asPassed);
   (void)file;
 }
 
@@ -246,33 +248,33 @@ TEST_F(MainWindowTest, ReadsStoredFoldersWhateverTheirKeysLetterCase) {
   ASSERT_TRUE(SettingsStore(path(QStringLiteral("settings.ini")))
                   .writeValue(kMonitorKey, QStringLiteral("other"), QStringLiteral("1")));
   restart();
-  EXPECT_EQ(form().mibFolder(), QStringLiteral("/srv/mibs/"));
+  EXPECT_EQ(window().document().mibFolder(), QStringLiteral("/srv/mibs/"));
   // The key holds no "libraryFolder": the library dialogs start in the folder named by one separator.
-  EXPECT_EQ(form().libraryFolder(), QStringLiteral("/"));
+  EXPECT_EQ(window().document().libraryFolder(), QStringLiteral("/"));
   // The monitor's key without "installpath" still shows the command, aimed at the root folder.
-  EXPECT_EQ(form().monitorFolder(), QStringLiteral("/"));
-  EXPECT_TRUE(action("SaveToVOLQ1")->isVisible());
+  EXPECT_EQ(window().document().monitorFolder(), QStringLiteral("/"));
+  EXPECT_TRUE(action("saveForMonitorAction")->isVisible());
 }
 
 TEST_F(MainWindowTest, OpenRemembersItsFolderAcrossARestart) {
   const QString file = writeLibrary(QStringLiteral("sub/lib.vqlib"), {{"a|g|x"}});
   start();
   dialogs.files.push_back(file);
-  trigger("Open1");
-  EXPECT_EQ(form().fileName(), file);
+  trigger("openAction");
+  EXPECT_EQ(window().document().fileName(), file);
   const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath()) + u'/';
-  EXPECT_EQ(form().libraryFolder(), folder);
+  EXPECT_EQ(window().document().libraryFolder(), folder);
 
   restart();
-  EXPECT_EQ(form().libraryFolder(), folder);
+  EXPECT_EQ(window().document().libraryFolder(), folder);
   dialogs.files.push_back(QString());
-  trigger("Open1");
+  trigger("openAction");
   EXPECT_EQ(dialogs.fileRequests.back().folder, folder);
 }
 
 TEST_F(MainWindowTest, HelpOpensOurPageAndAboutShowsTheVersion) {
   start();
-  trigger("Help2");
+  trigger("helpAction");
   ASSERT_EQ(dialogs.openedDocuments.size(), 1u);
   EXPECT_EQ(dialogs.openedDocuments[0], programFolder() + QStringLiteral("doc/QuandrelTolvane.htm"));
   EXPECT_TRUE(QFile::exists(QStringLiteral(TOLVANE_SOURCE_DIR "/doc/QuandrelTolvane.htm")));
@@ -283,10 +285,10 @@ TEST_F(MainWindowTest, HelpOpensOurPageAndAboutShowsTheVersion) {
     title = dialog.windowTitle();
     shown = static_cast<AboutBox &>(dialog).labelText();
   };
-  trigger("About1");
+  trigger("aboutAction");
   EXPECT_EQ(dialogs.modalRuns, 1);
   EXPECT_EQ(title, QStringLiteral("About Tolvane for Volq Network Monitor"));
-  EXPECT_TRUE(shown.contains(form().aboutText()));
+  EXPECT_TRUE(shown.contains(window().aboutText()));
   EXPECT_FALSE(shown.contains(QStringLiteral("*version*"), Qt::CaseInsensitive));
 
   AboutBox box;
@@ -301,27 +303,27 @@ TEST_F(MainWindowTest, HelpOpensOurPageAndAboutShowsTheVersion) {
 TEST_F(MainWindowTest, ClickingAnEntryShowsItAndApplyStoresIt) {
   startWith({{"IF-MIB|if|in octets", "oid.if"}, {"IF-MIB|if|out octets"}});
   click(node({0, 0, 0}));
-  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Entry);
+  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
   EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("IF-MIB"));
   EXPECT_EQ(edit("GroupEdit")->text(), QStringLiteral("if"));
   EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("in octets"));
   EXPECT_EQ(edit("OidEdit")->text(), QStringLiteral("1.3.6.1.2.1.1"));
   EXPECT_EQ(widget<QPlainTextEdit>("LookupMemo")->toPlainText(), QStringLiteral("up(1)\ndown(2)"));
-  EXPECT_FALSE(action("ChangesApplyAction")->isEnabled());
+  EXPECT_FALSE(action("applyAction")->isEnabled());
 
   type(edit("IndicatorEdit"), QStringLiteral("Traffic"));
   widget<QPlainTextEdit>("DescriptionMemo")->setPlainText(QStringLiteral("line one\nline two"));
   idle();
-  EXPECT_TRUE(form().entryChanged());
+  EXPECT_TRUE(window().entryChanged());
   EXPECT_TRUE(widget<QPushButton>("ApplyButton")->isEnabled());
   QTest::mouseClick(widget<QPushButton>("ApplyButton"), Qt::LeftButton);
   idle();
-  OidEntry *entry = form().library().entry(0);
+  OidEntry *entry = window().document().library().entry(0);
   EXPECT_EQ(entry->indicator, QStringLiteral("Traffic"));
   EXPECT_EQ(entry->description, QStringLiteral("line one\r\nline two"));
   EXPECT_EQ(entry->lookupName, QStringLiteral("oid.if"));
-  EXPECT_TRUE(form().libraryChanged());
-  EXPECT_FALSE(form().entryChanged());
+  EXPECT_TRUE(window().document().isChanged());
+  EXPECT_FALSE(window().entryChanged());
   EXPECT_FALSE(widget<QPushButton>("ApplyButton")->isEnabled());
   EXPECT_EQ(tree()->selectedNode(), node({0, 0, 0}));
   EXPECT_TRUE(tree()->hasFocus());
@@ -331,12 +333,12 @@ TEST_F(MainWindowTest, ApplyingANewNameRebuildsAndSelectsTheEntry) {
   startWith({{"a|g|x"}, {"a|g|y"}});
   click(node({0, 0, 1}));
   type(edit("GroupEdit"), QStringLiteral("h"));
-  trigger("ChangesApplyAction");
+  trigger("applyAction");
   EXPECT_EQ(names(), (QStringList{"a|g|x", "a|h|y"}));
   EXPECT_EQ(dumpTree(), QStringLiteral("a(g(x) h(y))"));
   EXPECT_EQ(tree()->selectedNode(), node({0, 1, 0}));
-  EXPECT_EQ(form().current(), form().library().entry(1));
-  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Entry);
+  EXPECT_EQ(window().current(), window().document().library().entry(1));
+  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
 }
 
 TEST_F(MainWindowTest, NameWithoutBarsIsStoredAsThreeParts) {
@@ -344,7 +346,7 @@ TEST_F(MainWindowTest, NameWithoutBarsIsStoredAsThreeParts) {
   EXPECT_EQ(dumpTree(), QStringLiteral("solo(solo(solo))"));
   click(node({0, 0, 0}));
   type(edit("OidEdit"), QStringLiteral("1.2"));
-  trigger("ChangesApplyAction");
+  trigger("applyAction");
   EXPECT_EQ(names(), QStringList{"solo|solo|solo"});
 }
 
@@ -364,8 +366,8 @@ TEST_F(MainWindowTest, TrapEntriesKeepTheirValueModeAndUnknownLookupsShowNothing
   EXPECT_EQ(widget<QComboBox>("TypeCombo")->currentIndex(), -1);
   EXPECT_TRUE(widget<QPlainTextEdit>("LookupMemo")->toPlainText().isEmpty());
   type(edit("IndicatorEdit"), QStringLiteral("i"));
-  trigger("ChangesApplyAction");
-  EXPECT_EQ(form().library().entry(0)->valueMode, ValueMode::Trap);
+  trigger("applyAction");
+  EXPECT_EQ(window().document().library().entry(0)->valueMode, ValueMode::Trap);
 }
 
 struct QuestionCase {
@@ -391,9 +393,9 @@ TEST_F(MainWindowTest, UnappliedEditsAreAskedAboutBeforeTheSelectionMoves) {
     ASSERT_EQ(dialogs.lastMessage(), kDataWasEdited);
     EXPECT_EQ(dialogs.messages.size(), 1u) << "one click asks once";
     EXPECT_EQ(tree()->selectedNode(), c.selectionMoves ? node({0, 0, 1}) : node({0, 0, 0}));
-    EXPECT_EQ(form().library().entry(0)->indicator, c.stored ? QStringLiteral("edited") : QString());
-    EXPECT_EQ(form().entryChanged(), c.stillPending);
-    EXPECT_EQ(form().libraryChanged(), c.stored);
+    EXPECT_EQ(window().document().library().entry(0)->indicator, c.stored ? QStringLiteral("edited") : QString());
+    EXPECT_EQ(window().entryChanged(), c.stillPending);
+    EXPECT_EQ(window().document().isChanged(), c.stored);
     EXPECT_EQ(edit("IndicatorEdit")->text(),
               c.stillPending || c.stored ? QStringLiteral("edited") : QString());
     dialogs.messages.clear();
@@ -419,24 +421,24 @@ TEST_F(MainWindowTest, YesWithANewNameRebuildsAndKeepsTheAppliedEntryShown) {
     EXPECT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(names(), (QStringList{"a|g|x", "c|g|y"}));
     EXPECT_EQ(tree()->selectedNode(), node({0}));
-    EXPECT_EQ(form().current(), form().library().entry(1));
+    EXPECT_EQ(window().current(), window().document().library().entry(1));
     EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("c"));
-    EXPECT_FALSE(form().entryChanged());
-    EXPECT_TRUE(form().libraryChanged());
+    EXPECT_FALSE(window().entryChanged());
+    EXPECT_TRUE(window().document().isChanged());
     dialogs.messages.clear();
   }
 }
 
 TEST_F(MainWindowTest, YesForANewEntryStoresNothingAndKeepsItsEdits) {
   startWith({{"a|g|x"}});
-  trigger("Add1");
+  trigger("addAction");
   type(edit("NameEdit"), QStringLiteral("draft"));
   dialogs.answers.push_back(QMessageBox::Yes);
   click(node({0}));
   EXPECT_EQ(names(), QStringList{"a|g|x"});
   EXPECT_FALSE(tree()->selectedNode().isValid());
-  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::NewEntry);
-  EXPECT_TRUE(form().entryChanged());
+  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::NewEntry);
+  EXPECT_TRUE(window().entryChanged());
   EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("draft"));
 }
 
@@ -447,38 +449,38 @@ TEST_F(MainWindowTest, EscapeCancelsEditsInTheMode) {
   QTest::keyClick(edit("NameEdit"), Qt::Key_Escape);
   idle();
   EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("x"));
-  EXPECT_FALSE(form().entryChanged());
+  EXPECT_FALSE(window().entryChanged());
   EXPECT_EQ(names(), QStringList{"a|g|x"});
 }
 
 TEST_F(MainWindowTest, AddOidPrefillsFromTheSelectedNode) {
   // Nothing selected: nothing typed yet, so nothing to apply.
   start();
-  trigger("Add1");
-  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::NewEntry);
-  EXPECT_FALSE(action("ChangesApplyAction")->isEnabled());
+  trigger("addAction");
+  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::NewEntry);
+  EXPECT_FALSE(action("applyAction")->isEnabled());
   type(edit("NameEdit"), QStringLiteral("n"));
-  EXPECT_TRUE(action("ChangesApplyAction")->isEnabled());
+  EXPECT_TRUE(action("applyAction")->isEnabled());
 
   startWith({{"a|g|x"}});
-  trigger("Add1");  // the agent node is selected
+  trigger("addAction");  // the agent node is selected
   EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("a"));
   EXPECT_EQ(edit("GroupEdit")->text(), QString());
   EXPECT_TRUE(edit("AgentEdit")->hasFocus());
-  EXPECT_TRUE(action("ChangesApplyAction")->isEnabled());
+  EXPECT_TRUE(action("applyAction")->isEnabled());
 
   dialogs.answers.push_back(QMessageBox::No);  // moving away from the new entry asks
   type(edit("AgentEdit"), QStringLiteral("z"));
   click(node({0, 0}));
-  trigger("Add1");
+  trigger("addAction");
   EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("a"));
   EXPECT_EQ(edit("GroupEdit")->text(), QStringLiteral("g"));
-  EXPECT_TRUE(action("ChangesApplyAction")->isEnabled());
+  EXPECT_TRUE(action("applyAction")->isEnabled());
   type(edit("NameEdit"), QStringLiteral("new"));
-  trigger("ChangesApplyAction");
+  trigger("applyAction");
   EXPECT_EQ(names(), (QStringList{"a|g|x", "a|g|new"}));
   EXPECT_EQ(tree()->selectedNode(), node({0, 0, 1}));
-  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Entry);
+  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
 }
 
 struct DeleteCase {
@@ -502,10 +504,10 @@ TEST_F(MainWindowTest, DeleteOidRemovesTheEntryGroupOrAgentOfTheNode) {
     startWith(library);
     tree()->expandAll();
     click(node(c.node));
-    trigger("Delete1");
+    trigger("deleteAction");
     EXPECT_EQ(names(), c.left) << dumpTree().toStdString();
-    EXPECT_TRUE(form().libraryChanged());
-    EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Empty);
+    EXPECT_TRUE(window().document().isChanged());
+    EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
     TearDown();
   }
 }
@@ -522,12 +524,12 @@ TEST_F(MainWindowTest, CtrlXDeletesInTheTreeButCutsInTextFields) {
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("x"));
   EXPECT_EQ(names(), (QStringList{"a|g|x", "a|g|y"}));
 
-  trigger("ChangesCancelAction");  // gives the tree the focus again
+  trigger("cancelAction");  // gives the tree the focus again
   ASSERT_TRUE(tree()->hasFocus());
   QTest::keyClick(tree(), Qt::Key_X, Qt::ControlModifier);
   idle();
   EXPECT_EQ(names(), QStringList{"a|g|y"});
-  EXPECT_EQ(action("Delete1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+  EXPECT_EQ(action("deleteAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -535,17 +537,17 @@ TEST_F(MainWindowTest, CtrlXDeletesInTheTreeButCutsInTextFields) {
 
 TEST_F(MainWindowTest, SaveWithoutANameSavesAsAndAddsTheExtension) {
   start();
-  trigger("Add1");
+  trigger("addAction");
   type(edit("AgentEdit"), QStringLiteral("a"));
   type(edit("NameEdit"), QStringLiteral("x"));
-  trigger("ChangesApplyAction");
-  ASSERT_TRUE(form().libraryChanged());
+  trigger("applyAction");
+  ASSERT_TRUE(window().document().isChanged());
   dialogs.files.push_back(path(QStringLiteral("typed")));
-  trigger("Save1");
+  trigger("saveAction");
   const QString saved = path(QStringLiteral("typed.vqlib"));
-  EXPECT_EQ(form().fileName(), saved);
-  EXPECT_EQ(form().windowTitle(), form().captionPrefix() + saved);
-  EXPECT_FALSE(form().libraryChanged());
+  EXPECT_EQ(window().document().fileName(), saved);
+  EXPECT_EQ(window().windowTitle(), window().captionPrefix() + saved);
+  EXPECT_FALSE(window().document().isChanged());
   EXPECT_EQ(namesIn(saved), QStringList{"a||x"});
   EXPECT_EQ(SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")),
             QDir::toNativeSeparators(dirPath()) + u'/');
@@ -554,13 +556,13 @@ TEST_F(MainWindowTest, SaveWithoutANameSavesAsAndAddsTheExtension) {
 TEST_F(MainWindowTest, AFailedSaveReportsAndKeepsTheChangedFlag) {
   startWith({{"a|g|x"}, {"a|g|y"}});
   click(node({0, 0, 0}));
-  trigger("Delete1");
+  trigger("deleteAction");
   dialogs.files.push_back(path(QStringLiteral("missing-folder/lib.vqlib")));
-  trigger("SaveAs1");
+  trigger("saveAsAction");
   ASSERT_FALSE(dialogs.messages.empty());
   EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Critical);
-  EXPECT_TRUE(form().libraryChanged());
-  EXPECT_EQ(form().statusText(), QStringLiteral("Saving..."));
+  EXPECT_TRUE(window().document().isChanged());
+  EXPECT_EQ(window().statusText(), QStringLiteral("Saving..."));
 }
 
 TEST_F(MainWindowTest, SaveAsAppliesPendingEditsOfTheShownEntry) {
@@ -568,55 +570,55 @@ TEST_F(MainWindowTest, SaveAsAppliesPendingEditsOfTheShownEntry) {
   click(node({0, 0, 0}));
   type(edit("NameEdit"), QStringLiteral("y"));
   dialogs.files.push_back(path(QStringLiteral("copy.vqlib")));
-  trigger("SaveAs1");
+  trigger("saveAsAction");
   EXPECT_EQ(namesIn(path(QStringLiteral("copy.vqlib"))), QStringList{"a|g|y"});
-  EXPECT_FALSE(form().entryChanged());
+  EXPECT_FALSE(window().entryChanged());
 }
 
 TEST_F(MainWindowTest, NoThenCancelledOpenKeepsTheLibraryButForgetsTheChange) {
   startWith({{"a|g|x"}});
-  trigger("Delete1");  // the agent node is selected
-  ASSERT_TRUE(form().libraryChanged());
+  trigger("deleteAction");  // the agent node is selected
+  ASSERT_TRUE(window().document().isChanged());
   dialogs.answers.push_back(QMessageBox::No);
   dialogs.files.push_back(QString());
-  trigger("Open1");
+  trigger("openAction");
   EXPECT_EQ(dialogs.messages.at(0).text, kUnsavedBeforeProceeding);
-  EXPECT_EQ(form().library().count(), 0);
-  EXPECT_FALSE(form().libraryChanged());
-  EXPECT_TRUE(form().close()) << "nothing left to ask";
+  EXPECT_EQ(window().document().library().count(), 0);
+  EXPECT_FALSE(window().document().isChanged());
+  EXPECT_TRUE(window().close()) << "nothing left to ask";
 }
 
 TEST_F(MainWindowTest, ClosingAsksAndACancelledSaveKeepsTheWindowOpen) {
   start();
-  trigger("Add1");
+  trigger("addAction");
   type(edit("AgentEdit"), QStringLiteral("a"));
-  trigger("ChangesApplyAction");
+  trigger("applyAction");
   dialogs.answers.push_back(QMessageBox::Yes);
   dialogs.files.push_back(QString());
-  EXPECT_FALSE(form().close());
+  EXPECT_FALSE(window().close());
   EXPECT_EQ(dialogs.messages.at(0).text, kUnsavedBeforeExiting);
-  EXPECT_TRUE(form().isVisible());
+  EXPECT_TRUE(window().isVisible());
 
   dialogs.answers.push_back(QMessageBox::Cancel);
-  trigger("Exit1");
-  EXPECT_TRUE(form().isVisible());
+  trigger("exitAction");
+  EXPECT_TRUE(window().isVisible());
   dialogs.answers.push_back(QMessageBox::No);
-  trigger("Exit1");
-  EXPECT_FALSE(form().isVisible());
+  trigger("exitAction");
+  EXPECT_FALSE(window().isVisible());
 }
 
 TEST_F(MainWindowTest, NewAsksAndEmptiesTheDocument) {
   startWith({{"a|g|x"}});
   click(node({0, 0, 0}));
-  trigger("Delete1");
+  trigger("deleteAction");
   dialogs.answers.push_back(QMessageBox::Cancel);
-  trigger("NewOIDFile1");
-  EXPECT_FALSE(form().fileName().isEmpty());
+  trigger("newAction");
+  EXPECT_FALSE(window().document().fileName().isEmpty());
   dialogs.answers.push_back(QMessageBox::No);
-  trigger("NewOIDFile1");
-  EXPECT_TRUE(form().fileName().isEmpty());
-  EXPECT_EQ(form().windowTitle(), form().captionPrefix());
-  EXPECT_EQ(form().statusText(), QStringLiteral("0 OIDs in 0 Groups"));
+  trigger("newAction");
+  EXPECT_TRUE(window().document().fileName().isEmpty());
+  EXPECT_EQ(window().windowTitle(), window().captionPrefix());
+  EXPECT_EQ(window().statusText(), QStringLiteral("0 OIDs in 0 Groups"));
 }
 
 TEST_F(MainWindowTest, RefusedOrBrokenFilesLeaveANewDocument) {
@@ -633,23 +635,23 @@ TEST_F(MainWindowTest, RefusedOrBrokenFilesLeaveANewDocument) {
   start(good);
   click(node({0, 0, 0}));
   dialogs.files.push_back(refused.fileName());
-  trigger("Open1");
+  trigger("openAction");
   EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("Can not open encrypted oid file."));
   EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Information);
-  EXPECT_TRUE(form().fileName().isEmpty());
-  EXPECT_EQ(form().library().count(), 0);
+  EXPECT_TRUE(window().document().fileName().isEmpty());
+  EXPECT_EQ(window().document().library().count(), 0);
   EXPECT_EQ(model()->rowCount(), 0);
-  EXPECT_EQ(form().current(), nullptr);
-  EXPECT_EQ(form().windowTitle(), form().captionPrefix());
+  EXPECT_EQ(window().current(), nullptr);
+  EXPECT_EQ(window().windowTitle(), window().captionPrefix());
 
   start(good);
   dialogs.files.push_back(broken.fileName());
-  trigger("Open1");
+  trigger("openAction");
   EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Critical);
   EXPECT_FALSE(dialogs.lastMessage().isEmpty());
-  EXPECT_TRUE(form().fileName().isEmpty()) << "a later Save must not overwrite the old file";
+  EXPECT_TRUE(window().document().fileName().isEmpty()) << "a later Save must not overwrite the old file";
   EXPECT_EQ(model()->rowCount(), 0);
-  EXPECT_EQ(form().library().count(), 0);
+  EXPECT_EQ(window().document().library().count(), 0);
 }
 
 TEST_F(MainWindowTest, OpenPutsThePanelIntoEmptyMode) {
@@ -658,11 +660,11 @@ TEST_F(MainWindowTest, OpenPutsThePanelIntoEmptyMode) {
   click(node({0, 0, 0}));
   type(edit("IndicatorEdit"), QStringLiteral("pending"));
   dialogs.files.push_back(other);
-  trigger("Open1");
-  EXPECT_EQ(form().editorMode(), MainWindow::EditorMode::Empty);
-  EXPECT_EQ(form().current(), nullptr);
-  EXPECT_FALSE(form().entryChanged());
-  EXPECT_EQ(form().fileName(), other);
+  trigger("openAction");
+  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
+  EXPECT_EQ(window().current(), nullptr);
+  EXPECT_FALSE(window().entryChanged());
+  EXPECT_EQ(window().document().fileName(), other);
 }
 
 TEST_F(MainWindowTest, SaveForTheMonitorWritesACopyIntoItsLibraryFolder) {
@@ -670,17 +672,17 @@ TEST_F(MainWindowTest, SaveForTheMonitorWritesACopyIntoItsLibraryFolder) {
   ASSERT_TRUE(SettingsStore(path(QStringLiteral("settings.ini")))
                   .writeValue(kMonitorKey, QStringLiteral("installpath"), monitor));
   startWith({{"a|g|x"}, {"a|g|y"}});
-  ASSERT_TRUE(action("SaveToVOLQ1")->isVisible());
+  ASSERT_TRUE(action("saveForMonitorAction")->isVisible());
   click(node({0, 0, 0}));
-  trigger("Delete1");
-  const QString caption = form().windowTitle();
-  trigger("SaveToVOLQ1");
-  trigger("SaveToVOLQ1");  // a second run replaces the copy without a question
+  trigger("deleteAction");
+  const QString caption = window().windowTitle();
+  trigger("saveForMonitorAction");
+  trigger("saveForMonitorAction");  // a second run replaces the copy without a question
   const QString copy = monitor + QStringLiteral("/volqlibs/lib.vqlib");
   EXPECT_TRUE(QFile::exists(copy));
   EXPECT_EQ(namesIn(copy), QStringList{"a|g|y"});
-  EXPECT_EQ(form().windowTitle(), caption);
-  EXPECT_TRUE(form().libraryChanged());
+  EXPECT_EQ(window().windowTitle(), caption);
+  EXPECT_TRUE(window().document().isChanged());
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -689,10 +691,10 @@ TEST_F(MainWindowTest, SaveForTheMonitorWritesACopyIntoItsLibraryFolder) {
 
 TEST_F(MainWindowTest, PartialSelectionSavesExactlyTheTickedEntriesWithTheirLookups) {
   startWith({{"a|g|x", "oid.x"}, {"a|g|y", "oid.y"}, {"a|h|z", "oid.z"}, {"b|g|w"}, {"b|g|x", "oid.x"}});
-  trigger("POPrepareAction");
-  PartialSelectionBox *box = form().partialSelectionBox();
+  trigger("startPartialAction");
+  PartialSelectionBox *box = window().partialSelectionBox();
   EXPECT_TRUE(box->isVisible());
-  EXPECT_FALSE(form().editor()->isEnabled());
+  EXPECT_FALSE(window().editor()->isEnabled());
   EXPECT_EQ(box->counterText(), QStringLiteral("0 / 5"));
 
   // Space toggles the selected node's check box, as a click on the box does.
@@ -720,71 +722,71 @@ TEST_F(MainWindowTest, PartialSelectionSavesExactlyTheTickedEntriesWithTheirLook
   EXPECT_EQ(saved.entry(1)->name, QStringLiteral("b|g|x"));
   EXPECT_EQ(saved.lookups().count(), 1);
   EXPECT_EQ(saved.lookups().keyAt(0), QStringLiteral("oid.x"));
-  EXPECT_FALSE(form().partialActive());
+  EXPECT_FALSE(window().partialActive());
   EXPECT_FALSE(box->isVisible());
-  EXPECT_TRUE(form().editor()->isEnabled());
-  EXPECT_EQ(form().partialFolder(), QDir::toNativeSeparators(dirPath()) + u'/');
+  EXPECT_TRUE(window().editor()->isEnabled());
+  EXPECT_EQ(window().document().partialFolder(), QDir::toNativeSeparators(dirPath()) + u'/');
 }
 
 TEST_F(MainWindowTest, PartialSelectionAllNoneCancelAndDuplicates) {
   startWith({{"a|g|x"}, {"b|g|x"}});
   // Rename b|g|x to a|g|x without a rebuild of the library order: two entries of one name.
-  form().library().entry(1)->name = QStringLiteral("a|g|x");
-  form().library().entry(1)->oid = QStringLiteral("9.9");
-  form().rebuildTree();
-  trigger("POPrepareAction");
-  trigger("POAllAction");
-  EXPECT_EQ(form().partialSelectionBox()->counterText(), QStringLiteral("2 / 2"));
+  window().document().library().entry(1)->name = QStringLiteral("a|g|x");
+  window().document().library().entry(1)->oid = QStringLiteral("9.9");
+  window().rebuildTree();
+  trigger("startPartialAction");
+  trigger("checkAllAction");
+  EXPECT_EQ(window().partialSelectionBox()->counterText(), QStringLiteral("2 / 2"));
   dialogs.files.push_back(path(QStringLiteral("dup.vqlib")));
-  trigger("POSaveAction");
+  trigger("savePartialAction");
   OidLibrary saved;
   ASSERT_EQ(saved.loadFile(path(QStringLiteral("dup.vqlib"))), QString());
   ASSERT_EQ(saved.count(), 1);
   EXPECT_EQ(saved.entry(0)->oid, QStringLiteral("9.9")) << "the one lower in the tree";
 
-  trigger("POPrepareAction");
-  trigger("PONoneAction");
-  EXPECT_EQ(form().partialSelectionBox()->counterText(), QStringLiteral("0 / 2"));
+  trigger("startPartialAction");
+  trigger("checkNoneAction");
+  EXPECT_EQ(window().partialSelectionBox()->counterText(), QStringLiteral("0 / 2"));
   dialogs.files.push_back(path(QStringLiteral("none.vqlib")));
-  trigger("MenuSavePartialAction");
+  trigger("savePartialMenuAction");
   EXPECT_EQ(namesIn(path(QStringLiteral("none.vqlib"))), QStringList());
 
-  trigger("POPrepareAction");
-  trigger("POCancelAction");
-  EXPECT_FALSE(form().partialActive());
+  trigger("startPartialAction");
+  trigger("cancelPartialAction");
+  EXPECT_FALSE(window().partialActive());
   EXPECT_FALSE(model()->hasCheckBox(node({0})));
 }
 
 TEST_F(MainWindowTest, CommandsAreEnabledByTreeAndPartialState) {
-  const char *whenNodes[] = {"POPrepareAction",    "Save1",       "SaveAs1", "FindAction", "FindNextAction",
-                             "FindPreviousAction", "Findreplace1"};
-  const char *whenPartial[] = {"POAllAction", "PONoneAction", "POCancelAction", "POSaveAction",
-                               "MenuSavePartialAction"};
-  const char *always[] = {"NewOIDFile1", "Open1",   "MIB1",  "ShowLog1", "Exit1",
-                          "Add1",        "Delete1", "Help2", "About1"};
+  const char *whenNodes[] = {"startPartialAction",    "saveAction",       "saveAsAction", "findAction", "findNextAction",
+                             "findPreviousAction", "replaceAction"};
+  const char *whenPartial[] = {"checkAllAction", "checkNoneAction", "cancelPartialAction", "savePartialAction",
+                               "savePartialMenuAction"};
+  const char *always[] = {"newAction", "openAction",   "importMibAction",  "showLogAction", "exitAction",
+                          "addAction",        "deleteAction", "helpAction", "aboutAction"};
   ASSERT_TRUE(SettingsStore(path(QStringLiteral("settings.ini")))
                   .writeValue(kMonitorKey, QStringLiteral("installpath"), path(QStringLiteral("Volq"))));
   start();
   for (const char *name : whenNodes) EXPECT_FALSE(action(name)->isEnabled()) << name;
   for (const char *name : whenPartial) EXPECT_FALSE(action(name)->isEnabled()) << name;
   for (const char *name : always) EXPECT_TRUE(action(name)->isEnabled()) << name;
-  EXPECT_FALSE(action("SaveToVOLQ1")->isEnabled());
+  EXPECT_FALSE(action("saveForMonitorAction")->isEnabled());
 
   startWith({{"a|g|x"}});
   for (const char *name : whenNodes) EXPECT_TRUE(action(name)->isEnabled()) << name;
-  EXPECT_TRUE(action("SaveToVOLQ1")->isEnabled());
-  trigger("POPrepareAction");
+  EXPECT_TRUE(action("saveForMonitorAction")->isEnabled());
+  trigger("startPartialAction");
   for (const char *name : whenPartial) EXPECT_TRUE(action(name)->isEnabled()) << name;
-  EXPECT_FALSE(action("SaveToVOLQ1")->isEnabled());
-  EXPECT_FALSE(form().editor()->isEnabled());
+  EXPECT_FALSE(action("saveForMonitorAction")->isEnabled());
+  EXPECT_FALSE(window().editor()->isEnabled());
   for (const char *name : always) EXPECT_TRUE(action(name)->isEnabled()) << name;
 
   // Menu shortcuts as users know them.
-  EXPECT_EQ(action("FindAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-  EXPECT_EQ(action("FindNextAction")->shortcut(), QKeySequence(Qt::Key_F3));
-  EXPECT_EQ(action("FindPreviousAction")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  EXPECT_EQ(action("findAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  EXPECT_EQ(action("findNextAction")->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(action("findPreviousAction")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
   QStringList menus;
-  for (QAction *menu : form().menuBar()->actions()) menus << menu->text();
+  for (QAction *menu : window().menuBar()->actions()) menus << menu->text();
   EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Help"}));
 }
 

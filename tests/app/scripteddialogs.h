@@ -26,6 +26,7 @@ public:
   std::deque<QMessageBox::StandardButton> answers;  // for boxes with a choice
   std::deque<QString> files;                        // chosen paths; an empty text cancels
   std::deque<QStringList> fileLists;                // chosen files of multi-file dialogs; none cancels
+  std::deque<QString> folders;                      // chosen folders; an empty text cancels
   std::vector<Message> messages;
   std::vector<FileDialogRequest> fileRequests;
   std::vector<QString> openedDocuments;
@@ -57,6 +58,17 @@ public:
     QStringList chosen = fileLists.front();
     fileLists.pop_front();
     return chosen;
+  }
+
+  QString existingDirectory(QWidget *, const FileDialogRequest &request) override {
+    fileRequests.push_back(request);
+    if (folders.empty()) {
+      ADD_FAILURE() << "unexpected folder dialog: " << request.caption.toStdString();
+      return {};
+    }
+    const QString folder = folders.front();
+    folders.pop_front();
+    return folder;
   }
 
   void runModal(QDialog &dialog) override {

@@ -92,14 +92,14 @@ protected:
   }
 
   QString found() const {
-    const QModelIndex at = const_cast<SearchTest *>(this)->form().searchPosition();
+    const QModelIndex at = const_cast<SearchTest *>(this)->window().search().position();
     return at.isValid() ? const_cast<SearchTest *>(this)->model()->caption(at) : QString();
   }
-  QString shownName() { return form().current() ? form().current()->name : QString(); }
+  QString shownName() { return window().current() ? window().current()->name : QString(); }
 
   // A key pressed in the tree, once the main window is active again after a dialog.
   void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    form().activateWindow();
+    window().activateWindow();
     idle();
     QTest::keyClick(tree(), k, modifiers);
     idle();
@@ -111,20 +111,20 @@ protected:
 TEST_F(SearchTest, FindNextAndPreviousWalkTheMatchesAndWrapAfterNotFound) {
   tree()->collapseAll();
   answerSearch(QStringLiteral("octets"));
-  trigger("FindAction");
-  EXPECT_EQ(form().searchDialog()->windowTitle(), QStringLiteral("Search"));
-  EXPECT_EQ(form().searchDialog()->okButton()->text(), QStringLiteral("Find"));
-  EXPECT_FALSE(form().searchDialog()->replaceEdit()->isVisible());
+  trigger("findAction");
+  EXPECT_EQ(window().searchDialog()->windowTitle(), QStringLiteral("Search"));
+  EXPECT_EQ(window().searchDialog()->okButton()->text(), QStringLiteral("Find"));
+  EXPECT_FALSE(window().searchDialog()->replaceEdit()->isVisible());
   // Found in a collapsed group: revealed, selected and shown.
   EXPECT_EQ(found(), QStringLiteral("ifInOctets"));
-  EXPECT_EQ(tree()->selectedNode(), form().searchPosition());
-  EXPECT_TRUE(tree()->isExpanded(form().searchPosition().parent()));
+  EXPECT_EQ(tree()->selectedNode(), window().search().position());
+  EXPECT_TRUE(tree()->isExpanded(window().search().position().parent()));
   EXPECT_EQ(shownName(), QStringLiteral("IF-MIB|ifTable|ifInOctets"));
 
   // Find Previous from the first match: nothing before it.
   key(Qt::Key_F3, Qt::ShiftModifier);
   EXPECT_EQ(dialogs.lastMessage(), notFound(QStringLiteral("octets")));
-  EXPECT_FALSE(form().searchPosition().isValid());
+  EXPECT_FALSE(window().search().position().isValid());
   // After "not found" Find Previous looks at the first node only (an agent).
   key(Qt::Key_F3, Qt::ShiftModifier);
   EXPECT_EQ(dialogs.messages.size(), 2u);
@@ -139,7 +139,7 @@ TEST_F(SearchTest, FindNextAndPreviousWalkTheMatchesAndWrapAfterNotFound) {
   key(Qt::Key_F3);
   key(Qt::Key_F3);
   EXPECT_EQ(dialogs.messages.size(), 3u);
-  EXPECT_FALSE(form().searchPosition().isValid());
+  EXPECT_FALSE(window().search().position().isValid());
   key(Qt::Key_F3);
   EXPECT_EQ(found(), QStringLiteral("ifInOctets"));
 }
@@ -176,7 +176,7 @@ TEST_F(SearchTest, FieldsAndCaseDecideWhatMatches) {
     SCOPED_TRACE(c.name);
     answerSearch(c.find, c.fields, c.caseSensitive);
     const size_t messages = dialogs.messages.size();
-    trigger("FindAction");
+    trigger("findAction");
     EXPECT_EQ(found(), c.expected);
     if (c.expected.isEmpty()) {
       ASSERT_EQ(dialogs.messages.size(), messages + 1);
@@ -189,43 +189,43 @@ TEST_F(SearchTest, ReplaceChangesTheChosenFieldsAndRegroupsTheTree) {
   // Case folded; the dialog keeps its texts and marks from one use to the next.
   answerSearch(QStringLiteral("octets"), {&SearchDialog::nameBox, &SearchDialog::unitBox}, false,
                QStringLiteral("Bytes"));
-  form().setLibraryChanged(false);
-  trigger("Findreplace1");
-  EXPECT_EQ(form().searchDialog()->windowTitle(), QStringLiteral("Replace"));
-  EXPECT_EQ(form().searchDialog()->okButton()->text(), QStringLiteral("Replace"));
+  window().document().setChanged(false);
+  trigger("replaceAction");
+  EXPECT_EQ(window().searchDialog()->windowTitle(), QStringLiteral("Replace"));
+  EXPECT_EQ(window().searchDialog()->okButton()->text(), QStringLiteral("Replace"));
   EXPECT_EQ(names(), (QStringList{"IF-MIB|ifTable|ifInBytes", "IF-MIB|ifTable|ifSpeed",
                                   "IF-MIB|ifTable|ifOutBytes", "HOST|sys|uptime"}));
-  EXPECT_EQ(form().library().entry(3)->units, QStringLiteral("Bytes"));
-  EXPECT_EQ(form().library().entry(1)->description, QStringLiteral("bits per second, not octets"));
-  EXPECT_TRUE(form().libraryChanged());
-  EXPECT_TRUE(form().searchDialog()->unitBox()->isChecked());
+  EXPECT_EQ(window().document().library().entry(3)->units, QStringLiteral("Bytes"));
+  EXPECT_EQ(window().document().library().entry(1)->description, QStringLiteral("bits per second, not octets"));
+  EXPECT_TRUE(window().document().isChanged());
+  EXPECT_TRUE(window().searchDialog()->unitBox()->isChecked());
 
   // Case sensitive: only the exact spelling.
   answerSearch(QStringLiteral("Bytes"), {&SearchDialog::nameBox}, true, QStringLiteral("X"));
-  form().library().entry(0)->name = QStringLiteral("IF-MIB|ifTable|ifInbytes");
-  trigger("Findreplace1");
+  window().document().library().entry(0)->name = QStringLiteral("IF-MIB|ifTable|ifInbytes");
+  trigger("replaceAction");
   EXPECT_EQ(names().mid(0, 3),
             (QStringList{"IF-MIB|ifTable|ifInbytes", "IF-MIB|ifTable|ifSpeed", "IF-MIB|ifTable|ifOutX"}));
 
   // Across the separators: entries move to another group, two entries may share a name.
   answerSearch(QStringLiteral("MIB|ifTable|if"), {}, false, QStringLiteral("MIB|counters|"));
-  trigger("Findreplace1");
+  trigger("replaceAction");
   EXPECT_EQ(dumpTree(), QStringLiteral("IF-MIB(counters(Inbytes Speed OutX)) HOST(sys(uptime))"));
 
   // An empty replacement deletes every occurrence.
   answerSearch(QStringLiteral("t"), {}, false, QString());
-  trigger("Findreplace1");
+  trigger("replaceAction");
   EXPECT_EQ(dumpTree(), QStringLiteral("IF-MIB(couners(Inbyes Speed OuX)) HOS(sys(upime))"));
 }
 
 TEST_F(SearchTest, ARebuildForgetsThePosition) {
   answerSearch(QStringLiteral("Octets"));
-  trigger("FindAction");
+  trigger("findAction");
   key(Qt::Key_F3);
   ASSERT_EQ(found(), QStringLiteral("ifOutOctets"));
   // Deleting the found entry rebuilds the tree: the next search starts at the first node.
-  trigger("Delete1");
-  EXPECT_FALSE(form().searchPosition().isValid());
+  trigger("deleteAction");
+  EXPECT_FALSE(window().search().position().isValid());
   key(Qt::Key_F3);
   EXPECT_EQ(found(), QStringLiteral("ifInOctets"));
   key(Qt::Key_F3);

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include "mibfoldersettings.h"
 #include "settingsstore.h"
 
 namespace {
@@ -43,6 +44,34 @@ TEST(SettingsStore, EnvironmentNamesTheSettingsFile) {
   qunsetenv("TOLVANE_SETTINGS");
   EXPECT_EQ(store->location(), file);
   EXPECT_EQ(store->readValue(QStringLiteral("\\A\\B"), QStringLiteral("V")), QStringLiteral("x"));
+}
+
+TEST(MibFolderSettings, ListRoundTripsAsOneValueOfTheProgramsKey) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("settings.ini"));
+  const QString key = QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane");
+  const QStringList folders{QStringLiteral("/a/"), QStringLiteral("C:\\b c\\"), QStringLiteral("/d=e/")};
+  {
+    SettingsStore store(file);
+    EXPECT_EQ(readMibFolders(store), QStringList());
+    // An existing key in another spelling receives the value.
+    ASSERT_TRUE(store.writeValue(QStringLiteral("\\SOFTWARE\\QUANDREL\\TOLVANE"), QStringLiteral("mibpath"),
+                                 QStringLiteral("/mibs/")));
+    ASSERT_TRUE(writeMibFolders(store, folders));
+  }
+  {
+    SettingsStore store(file);
+    EXPECT_EQ(readMibFolders(store), folders);
+    EXPECT_EQ(store.readValue(key, QStringLiteral("MIBDIRS")), folders.join(u';'));
+    EXPECT_EQ(store.readValue(key, QStringLiteral("mibpath")), QStringLiteral("/mibs/"));
+    // Empty parts of a value written by hand are skipped.
+    ASSERT_TRUE(store.writeValue(key, QStringLiteral("mibdirs"), QStringLiteral(";/a/;;/b/;")));
+    EXPECT_EQ(readMibFolders(store), (QStringList{QStringLiteral("/a/"), QStringLiteral("/b/")}));
+    ASSERT_TRUE(writeMibFolders(store, {}));
+  }
+  SettingsStore reopened(file);
+  EXPECT_EQ(readMibFolders(reopened), QStringList());
+  EXPECT_EQ(reopened.readValue(key, QStringLiteral("mibpath")), QStringLiteral("/mibs/"));
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
+#include "librarydocument.h"
+#include "librarydocument.h"
 #include "mainwindow.h"
+#include "treesearch.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
 #include "scripteddialogs.h"
@@ -49,13 +52,14 @@ protected:
   }
 
   void TearDown() override {
-    if (m_form) {
-      m_form->setLibraryChanged(false);
-      m_form.reset();
+    if (m_window) {
+      m_window->document().setChanged(false);
+      m_window.reset();
     }
     EXPECT_TRUE(dialogs.answers.empty()) << "unused answers";
     EXPECT_TRUE(dialogs.files.empty()) << "unused file choices";
     EXPECT_TRUE(dialogs.fileLists.empty()) << "unused file choices";
+    EXPECT_TRUE(dialogs.folders.empty()) << "unused folder choices";
   }
 
   QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -94,20 +98,20 @@ protected:
   }
 
   void start(const QString &commandLineFile = {}) {
-    m_form = std::make_unique<MainWindow>(ProgramFolder(path(QStringLiteral("program"))), *settings, dialogs,
+    m_window = std::make_unique<MainWindow>(ProgramFolder(path(QStringLiteral("program"))), *settings, dialogs,
                                       commandLineFile);
-    m_form->resize(1100, 700);
-    m_form->show();
+    m_window->resize(1100, 700);
+    m_window->show();
     idle();
   }
 
   static void idle() { QCoreApplication::processEvents(); }
 
-  MainWindow &form() { return *m_form; }
-  LibraryTreeView *tree() { return m_form->tree(); }
-  LibraryTreeModel *model() { return m_form->tree()->libraryModel(); }
+  MainWindow &window() { return *m_window; }
+  LibraryTreeView *tree() { return m_window->tree(); }
+  LibraryTreeModel *model() { return m_window->tree()->libraryModel(); }
   QAction *action(const char *name) {
-    auto *a = m_form->findChild<QAction *>(QString::fromLatin1(name));
+    auto *a = m_window->findChild<QAction *>(QString::fromLatin1(name));
     EXPECT_NE(a, nullptr) << name;
     return a;
   }
@@ -120,7 +124,7 @@ protected:
 
   QStringList names() {
     QStringList result;
-    for (int i = 0; i < m_form->library().count(); ++i) result << m_form->library().entry(i)->name;
+    for (int i = 0; i < m_window->document().library().count(); ++i) result << m_window->document().library().entry(i)->name;
     return result;
   }
 
@@ -132,5 +136,5 @@ protected:
 
 private:
   QTemporaryDir m_dir;
-  std::unique_ptr<MainWindow> m_form;
+  std::unique_ptr<MainWindow> m_window;
 };

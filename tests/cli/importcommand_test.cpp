@@ -4,6 +4,27 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Sets an environment variable, which tolvane-cli inherits, for as long as it lives.
+class ScopedEnvironment {
+public:
+  ScopedEnvironment(const char *name, const QByteArray &value)
+      : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_saved(qgetenv(name)) {
+    qputenv(name, value);
+  }
+  ~ScopedEnvironment() {
+    if (m_wasSet)
+      qputenv(m_name, m_saved);
+    else
+      qunsetenv(m_name);
+  }
+  Q_DISABLE_COPY_MOVE(ScopedEnvironment)
+
+private:
+  const char *m_name;
+  bool m_wasSet;
+  QByteArray m_saved;
+};
+
 class ImportCommand : public CliTest {
 protected:
   Outcome cli(const QStringList &args) { return runCli(u"import"_s, args); }
@@ -64,6 +85,48 @@ TEST_F(ImportCommand, ExitCodesForRefusedInputUnreadableFilesAndBadArguments) {
   EXPECT_EQ(cli({}).exitCode, 2);
   EXPECT_EQ(cli({u"--user-dir"_s}).exitCode, 2);
   EXPECT_EQ(cli({u"--frobnicate"_s, orphan}).exitCode, 2);
+}
+
+TEST_F(ImportCommand, MibDirsAreSearchedAfterTheTwoFoldersAndListedWhenAModuleIsMissing) {
+  const auto node = [](const QByteArray &name, int number) -> QByteArray {
+    const QByteArray n = QByteArray::number(number);
+    return name + " DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\nn" + n +
+           " OBJECT IDENTIFIER ::= { enterprises " + n + " }\nEND\n";
+  };
+  QDir(dir.path()).mkpath(u"main"_s);
+  const QString main = write(u"main/MAIN-MIB.mib"_s,
+                             "MAIN-MIB DEFINITIONS ::= BEGIN\n"
+                             "IMPORTS n1 FROM A-MIB n2 FROM B-MIB n3 FROM NS-MIB;\nEND\n");
+  for (const char *folder : {"one", "two", "netsnmp"})
+    QDir(dir.path()).mkpath(QString::fromLatin1(folder));
+  write(u"one/A-MIB.mib"_s, node("A-MIB", 1));
+  write(u"one/SNMPv2-SMI.mib"_s, "broken {");  // the standard folder comes first
+  write(u"two/A-MIB.mib"_s, "broken {");
+  write(u"two/B-MIB.mib"_s, node("B-MIB", 2));
+  write(u"netsnmp/NS-MIB.mib"_s, node("NS-MIB", 3));
+  write(u"netsnmp/B-MIB.mib"_s, "broken {");
+  const QString stdDir = QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib");
+  const QStringList args{u"--std-dir"_s, stdDir, u"--mib-dir"_s, dir.filePath(u"one"_s), u"--mib-dir"_s,
+                         dir.filePath(u"two/"_s), u"--verbose"_s};
+
+  const ScopedEnvironment mibdirs("MIBDIRS", QFile::encodeName(dir.filePath(u"netsnmp"_s)));
+  const Outcome found = cli(args + QStringList{main});
+  EXPECT_EQ(found.exitCode, 0) << found.err;
+  for (const char *loaded : {"one/A-MIB.mib", "two/B-MIB.mib", "netsnmp/NS-MIB.mib"})
+    EXPECT_TRUE(found.out.contains(u"Load: " + dir.filePath(QString::fromLatin1(loaded)) + u'\n'))
+        << found.out;
+
+  const QString needsMore =
+      write(u"main/MORE-MIB.mib"_s, "MORE-MIB DEFINITIONS ::= BEGIN\nIMPORTS x FROM NOPE-MIB;\nEND\n");
+  const Outcome missing = cli(args + QStringList{needsMore});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(missing.err.contains(needsMore + u":2:24: error: Missing import module: NOPE-MIB\n"))
+      << missing.err;
+  const QString searched = QStringList{dir.filePath(u"main/"_s), stdDir + u'/', dir.filePath(u"one/"_s),
+                                       dir.filePath(u"two/"_s), dir.filePath(u"netsnmp/"_s)}
+                               .join(u", "_s);
+  EXPECT_TRUE(missing.err.contains(needsMore + u": note: folders searched for NOPE-MIB: " + searched + u'\n'))
+      << missing.err;
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <map>
+
+class NamedLookup;
+class XmlElement;
+
+// flags of a lookup table (bit positions as stored). The system never sets one; they matter
+// to the XML form and to which tables are saved.
+enum class LookupFlag {
+  Encrypted = 0,
+  Inherited = 1,
+  Empty = 2,
+  DontSave = 3,
+  Revert = 4,
+  Masked = 5,
+};
+using LookupFlags = unsigned;  // bit set of LookupFlag
+constexpr LookupFlags flagBit(LookupFlag flag) {
+  return 1u << unsigned(flag);
+}
+
+// A grid of texts: column 0 holds a row's value, column 1 its description. Cells are kept
+// sparsely, so a grid read from a file costs memory for its written cells only.
+// Row positions outside the grid raise LibraryError.
+class LookupTable {
+public:
+  // Limits on the size a file may give a grid; a cell beyond them fails the read.
+  static constexpr int kMaxRowsFromXml = 1'000'000;
+  static constexpr int kMaxColsFromXml = 1'000;
+
+  LookupTable(NamedLookup *owner, int columns);
+
+  void setSize(int rows, int columns);
+  void addRow();
+  void addColumn();
+  void clear();
+  void assign(const LookupTable &other);
+
+  int rowCount() const { return m_rowCount; }
+  int columnCount() const { return m_columnCount; }
+  int lastRow() const { return m_rowCount - 1; }
+  int lastColumn() const { return m_columnCount - 1; }
+
+  QString cell(int row, int column) const;
+  QString value(int i) const;
+  void setValue(int i, const QString &value);
+  QString description(int i) const;
+  void setDescription(int i, const QString &value);
+
+  bool isUsageList() const { return m_isUsageList; }
+  void setUsageList(bool on) { m_isUsageList = on; }
+  bool changed() const { return m_changed; }
+  // True when every cell is empty.
+  bool allCellsEmpty() const;
+
+  void saveToXml(XmlElement *node, LookupFlags flags, bool maskSecrets) const;
+  void loadFromXml(XmlElement *node, LookupFlags flags);
+
+private:
+  static quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
+  [[noreturn]] void rangeError(const char *what, int pos) const;
+  void setCell(int row, int col, const QString &value);
+  void touchOwner();
+
+  std::map<quint64, QString> m_data;  // non-empty cells, row-major order
+  int m_rowCount = 0;
+  bool m_changed = false;
+  int m_columnCount;
+  NamedLookup *m_owner;
+  bool m_isUsageList = false;
+  bool m_debugEnabled = false;
+};

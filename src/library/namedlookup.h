@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include "lookuptable.h"
+
+class LookupStore;
+
+// One lookup table: its cells, a second list of the same width that only lives in memory
+// (row 0, column 0 records which further objects share the table), flags and use state.
+class NamedLookup {
+public:
+  explicit NamedLookup(int columns = 1);
+  NamedLookup(const NamedLookup &) = delete;
+  NamedLookup &operator=(const NamedLookup &) = delete;
+
+  LookupTable &table() { return m_data; }
+  const LookupTable &table() const { return m_data; }
+  LookupTable &usage() { return m_usage; }
+  const LookupTable &usage() const { return m_usage; }
+  LookupFlags flags() const { return m_flags; }
+  void setFlags(LookupFlags flags) { m_flags = flags; }
+  bool unused() const { return m_unused; }
+  LookupStore *store() const { return m_owner; }
+
+  void addRow() { m_data.addRow(); }
+  int rowCount() const { return m_data.rowCount(); }
+  int columnCount() const { return m_data.columnCount(); }
+  QString value(int i) const { return m_data.value(i); }
+  void setValue(int i, const QString &value) { m_data.setValue(i, value); }
+  QString description(int i) const { return m_data.description(i); }
+  void setDescription(int i, const QString &value) { m_data.setDescription(i, value); }
+
+  void assign(const NamedLookup &prop);
+  bool hasNoData() const;
+
+  void saveToXml(XmlElement *node, bool maskSecrets) const;
+  void loadFromXml(XmlElement *node);
+
+  // "Property \"key\": " when the table belongs to a map, else empty: the start of its errors.
+  QString errorNamePart() const;
+
+private:
+  friend class LookupTable;
+  friend class LookupStore;
+
+  LookupTable m_data;
+  LookupTable m_usage;
+  LookupFlags m_flags = 0;
+  bool m_unused = true;
+  LookupStore *m_owner = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "fileerror.h"
+
+FileError::FileError(const QString &message) : m_message(message), m_what(message.toStdString()) {}
