@@ -175,6 +175,110 @@ ModuleHeaderScan settled(QString module = QString()) {
   return {ModuleHeaderScan::Outcome::Found, std::move(module)};
 }
 
+// The header text after the keyword, kept as it is read so that alternatives can look again.
+class Lookahead {
+public:
+  explicit Lookahead(HeaderText &text) : m_text(text) {}
+
+  HeaderText::Next at(size_t i, char &c) {
+    while (m_chars.size() <= i) {
+      char next = 0;
+      const HeaderText::Next read = m_text.next(next);
+      if (read != HeaderText::Next::Char)
+        return read;
+      m_chars += next;
+    }
+    c = m_chars[i];
+    return HeaderText::Next::Char;
+  }
+
+private:
+  HeaderText &m_text;
+  std::string m_chars;
+};
+
+enum class Match { Yes, No, NeedMore, NotAscii };
+
+// The pattern's \s: ASCII white space only, as it matches without Unicode properties.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// `word` (in capitals) at `i` without regard to case, moving `i` past it. Any character above
+// ASCII leaves the answer to the full decoding (a long s is an "s" to the pattern).
+Match matchWord(Lookahead &text, size_t &i, const char *word) {
+  for (; *word; ++word, ++i) {
+    char c = 0;
+    const HeaderText::Next at = text.at(i, c);
+    if (at == HeaderText::Next::NeedMore)
+      return Match::NeedMore;
+    if (at == HeaderText::Next::End)
+      return Match::No;
+    if (!isAscii(c))
+      return Match::NotAscii;
+    if (upper(c) != *word)
+      return Match::No;
+  }
+  return Match::Yes;
+}
+
+// White space at `i` (at least one character when `required`), moving `i` past it.
+Match matchSpaces(Lookahead &text, size_t &i, bool required) {
+  const size_t from = i;
+  for (;; ++i) {
+    char c = 0;
+    const HeaderText::Next at = text.at(i, c);
+    if (at == HeaderText::Next::NeedMore)
+      return Match::NeedMore;
+    if (at == HeaderText::Next::End || !isSpace(c))
+      break;
+  }
+  return !required || i > from ? Match::Yes : Match::No;
+}
+
+// One reading of the assignment: the tag default words if `tags`, the extensibility words if
+// `extensibility`, then "::=".
+Match matchReading(Lookahead &text, size_t i, bool tags, bool extensibility) {
+  Match m = Match::Yes;
+  auto then = [&](Match next) {
+    if (m == Match::Yes)
+      m = next;
+    return m == Match::Yes;
+  };
+  if (tags) {
+    char c = 0;
+    const HeaderText::Next at = text.at(i, c);
+    if (at != HeaderText::Next::Char)
+      return at == HeaderText::Next::NeedMore ? Match::NeedMore : Match::No;
+    const char *word = upper(c) == 'E' ? "EXPLICIT" : upper(c) == 'I' ? "IMPLICIT" : "AUTOMATIC";
+    if (!then(matchWord(text, i, word)) || !then(matchSpaces(text, i, true)) || !then(matchWord(text, i, "TAGS")) ||
+        !then(matchSpaces(text, i, false)))
+      return m;
+  }
+  if (extensibility) {
+    if (!then(matchWord(text, i, "EXTENSIBILITY")) || !then(matchSpaces(text, i, true)) ||
+        !then(matchWord(text, i, "IMPLIED")) || !then(matchSpaces(text, i, false)))
+      return m;
+  }
+  then(matchWord(text, i, "::="));
+  return m;
+}
+
+// Whether the text at `i` begins with the assignment: "::=", optionally after a tag default
+// ("EXPLICIT", "IMPLICIT" or "AUTOMATIC" with "TAGS") and "EXTENSIBILITY IMPLIED", without regard
+// to case, as declaredModuleName's pattern reads it. The words differ from their first letters
+// on, so at most one reading fits; an unsure reading makes the answer unsure only when none fits.
+Match matchAssignment(Lookahead &text, size_t i) {
+  Match unsure = Match::No;
+  for (const bool tags : {true, false})
+    for (const bool extensibility : {true, false}) {
+      const Match m = matchReading(text, i, tags, extensibility);
+      if (m == Match::Yes)
+        return m;
+      if (m == Match::NeedMore || (m == Match::NotAscii && unsure == Match::No))
+        unsure = m;
+    }
+  return unsure;
+}
+
 }  // namespace
 
 ModuleHeaderScan scanModuleHeader(QByteArrayView bytes, bool whole) {
@@ -206,9 +310,8 @@ ModuleHeaderScan scanModuleHeader(QByteArrayView bytes, bool whole) {
   }
   before.resize(before.size() - 11);
 
-  // The character right after the word is dropped; what follows, past blanks and control
-  // characters, must begin with "::=". A character above ASCII is never one of those, but the
-  // dropped one may stand for two bytes or two UTF-16 code units.
+  // The character right after the word is dropped (it may stand for two bytes or two UTF-16
+  // code units); what follows, past blanks and control characters, must be the assignment.
   HeaderText::Next next = text.next(c);
   if (next == HeaderText::Next::NeedMore)
     return {Outcome::NeedMore, QString()};
@@ -216,26 +319,34 @@ ModuleHeaderScan scanModuleHeader(QByteArrayView bytes, bool whole) {
     return settled();
   if (!isAscii(c))
     return {Outcome::NotAscii, QString()};
-  do {
-    next = text.next(c);
-  } while (next == HeaderText::Next::Char && isTrimmed(c));
-  for (const char wanted : {':', ':', '='}) {
-    if (next == HeaderText::Next::NeedMore)
+  Lookahead after(text);
+  size_t start = 0;
+  for (;; ++start) {
+    const HeaderText::Next at = after.at(start, c);
+    if (at == HeaderText::Next::NeedMore)
       return {Outcome::NeedMore, QString()};
-    if (next == HeaderText::Next::End || c != wanted)
+    if (at == HeaderText::Next::End || !isTrimmed(c))
+      break;
+  }
+  switch (matchAssignment(after, start)) {
+    case Match::Yes:
+      break;
+    case Match::No:
       return settled();
-    if (wanted != '=')
-      next = text.next(c);
+    case Match::NeedMore:
+      return {Outcome::NeedMore, QString()};
+    case Match::NotAscii:
+      return {Outcome::NotAscii, QString()};
   }
 
   // The last word of the trimmed text: after its last blank, line break or backspace (not a tab).
-  size_t start = 0, end = before.size();
+  size_t first = 0, end = before.size();
   while (end > 0 && isTrimmed(before[end - 1]))
     --end;
-  while (start < end && isTrimmed(before[start]))
-    ++start;
+  while (first < end && isTrimmed(before[first]))
+    ++first;
   size_t begin = end;
-  while (begin > start) {
+  while (begin > first) {
     const char w = before[begin - 1];
     if (w == ' ' || w == '\n' || w == '\r' || w == '\b')
       break;

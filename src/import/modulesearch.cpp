@@ -80,7 +80,11 @@ QString declaredModuleName(const QString &text) {
   const QString before = trimControls(QStringView(stripped).left(at));
   const qsizetype afterStart = std::min(stripped.size(), at + keyword.size() + 1);
   const QString after = trimControls(QStringView(stripped).mid(afterStart));
-  if (!after.startsWith(QStringLiteral("::=")))
+  // The tag default and extensibility words the parser passes over may come before "::=".
+  static const QRegularExpression assignment(
+      QStringLiteral("^(?:(?:EXPLICIT|IMPLICIT|AUTOMATIC)\\s+TAGS\\s*)?(?:EXTENSIBILITY\\s+IMPLIED\\s*)?::="),
+      QRegularExpression::CaseInsensitiveOption);
+  if (!assignment.match(after).hasMatch())
     return QString();
   qsizetype cut = -1;
   for (qsizetype i = before.size() - 1; i >= 0; --i) {

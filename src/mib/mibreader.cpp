@@ -29,6 +29,7 @@ void MibReader::loadFile(const QString &name) {
 void MibReader::loadText(const QString &text, const QString &name) {
   m_source = text;
   m_pos = 1;
+  m_numbersUnused = false;  // a reader reused after an error inside a DEFVAL starts clean
   m_fileName = name;
   checkModuleCount();
 }
@@ -76,8 +77,10 @@ void MibReader::checkModuleCount() {
   // them cannot hold two headers; most files are settled without running the expression.
   if (countKeyword(m_source, 2) < 2) return;
 
+  // A header may name a tag default and extensibility, as the parser allows after DEFINITIONS.
   static const QRegularExpression header(
-      QStringLiteral("(\\S+)\\s+DEFINITIONS\\s*::=\\s*BEGIN\\s*"),
+      QStringLiteral("(\\S+)\\s+DEFINITIONS\\s*(?:(?:EXPLICIT|IMPLICIT|AUTOMATIC)\\s+TAGS\\s*)?"
+                     "(?:EXTENSIBILITY\\s+IMPLIED\\s*)?::=\\s*BEGIN\\s*"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::InvertedGreedinessOption);
   int matches = 0;
   QRegularExpressionMatchIterator it = header.globalMatch(m_source);
