@@ -1,10 +1,10 @@
 // Import benchmark: whole tolvane-cli processes against libsmi's smidump -k -f identifiers over
 // the same folders, measured in one run so that both see the same machine load.
 //
-//   build/bin/bench_import [--mibs DIR] [--rounds N] [--cisco-every N] [--cli PATH]
+//   build/bin/bench_import [--mibs DIR] [--rounds N] [--cisco-every N] [--cli PATH] [--std-dir DIR]
 //
 // User folder: the vendor's (juniper/, cisco/). Standard folder: a temporary copy of rfc/ plus the
-// stdmib/ modules rfc/ lacks; smidump gets SMIPATH=user:standard, tolvane-cli an empty MIBDIRS (no
+// stdmib/ modules rfc/ lacks (or DIR, e.g. build/bin/stdmib); smidump gets SMIPATH=user:standard, tolvane-cli an empty MIBDIRS (no
 // net-snmp folders after those two). The module index cache lives in
 // a temporary folder (TOLVANE_CACHE_DIR), filled by one untimed run per vendor folder first.
 //
@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -165,6 +166,7 @@ int main(int argc, char *argv[]) {
   QString mibs = QStringLiteral(TOLVANE_SHARED_DIR "/mibs");
   QString cli = app.applicationDirPath() + QStringLiteral("/tolvane-cli");
   int rounds = 3, ciscoEvery = 10;
+  QString givenStdDir;
   for (qsizetype i = 0; i < args.size(); ++i) {
     if (args[i] == u"--mibs" && i + 1 < args.size())
       mibs = args[++i];
@@ -174,6 +176,8 @@ int main(int argc, char *argv[]) {
       ciscoEvery = std::max(1, args[++i].toInt());
     else if (args[i] == u"--cli" && i + 1 < args.size())
       cli = args[++i];
+    else if (args[i] == u"--std-dir" && i + 1 < args.size())
+      givenStdDir = QFileInfo(args[++i]).absoluteFilePath();
   }
   const QString juniper = mibs + QStringLiteral("/juniper");
   const QString cisco = mibs + QStringLiteral("/cisco");
@@ -188,16 +192,18 @@ int main(int argc, char *argv[]) {
 
   // The standard folder: real files, as an installed stdmib/ holds them.
   QTemporaryDir temp;
-  const QString stdDir = temp.path() + QStringLiteral("/std");
-  QDir().mkpath(stdDir);
-  QSet<QString> present;
-  for (const QString &file : mibFiles(mibs + QStringLiteral("/rfc"))) {
-    present.insert(QFileInfo(file).completeBaseName().toUpper());
-    QFile::copy(file, stdDir + u'/' + QFileInfo(file).fileName());
-  }
-  for (const QString &file : mibFiles(QFileInfo(cli).absolutePath() + QStringLiteral("/stdmib")))
-    if (!present.contains(QFileInfo(file).completeBaseName().toUpper()))
+  const QString stdDir = givenStdDir.isEmpty() ? temp.path() + QStringLiteral("/std") : givenStdDir;
+  if (givenStdDir.isEmpty()) {
+    QDir().mkpath(stdDir);
+    QSet<QString> present;
+    for (const QString &file : mibFiles(mibs + QStringLiteral("/rfc"))) {
+      present.insert(QFileInfo(file).completeBaseName().toUpper());
       QFile::copy(file, stdDir + u'/' + QFileInfo(file).fileName());
+    }
+    for (const QString &file : mibFiles(QFileInfo(cli).absolutePath() + QStringLiteral("/stdmib")))
+      if (!present.contains(QFileInfo(file).completeBaseName().toUpper()))
+        QFile::copy(file, stdDir + u'/' + QFileInfo(file).fileName());
+  }
   const Tools tools{cli, stdDir, QStringLiteral("TOLVANE_CACHE_DIR=") + temp.path() + QStringLiteral("/cache")};
 
   const QStringList juniperFiles = mibFiles(juniper);
@@ -206,7 +212,8 @@ int main(int argc, char *argv[]) {
   for (qsizetype i = 0; i < ciscoFiles.size(); i += ciscoEvery)
     ciscoSample.append(ciscoFiles[i]);
 
-  std::printf("standard folder: %lld files; rounds per file: %d; load average at start: ",
+  std::printf("standard folder %s: %lld files; rounds per file: %d; load average at start: ",
+              givenStdDir.isEmpty() ? "rfc/ and stdmib/" : qUtf8Printable(givenStdDir),
               static_cast<long long>(QDir(stdDir).entryList(QDir::Files).size()), rounds);
   QFile loadavg(QStringLiteral("/proc/loadavg"));
   std::printf("%s", loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().constData() : "?\n");
