@@ -7,9 +7,10 @@ function(tolvane_add_test name)
     TOLVANE_SHARED_DIR="${TOLVANE_SHARED_DIR}"
     TOLVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TOLVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  set(props "")
+  # Module indexes go to the build tree, never to the user's cache folder.
+  set(props ENVIRONMENT "TOLVANE_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache")
   if(T_GUI)
-    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    list(APPEND props ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props} TIMEOUT 600)
 endfunction()

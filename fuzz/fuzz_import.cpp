@@ -18,15 +18,15 @@
 
 namespace {
 
-// The standard modules, read once.
-const QHash<QString, QByteArray> &standardModules() {
-  static const QHash<QString, QByteArray> modules = [] {
-    QHash<QString, QByteArray> out;
+// The standard modules, read and decoded once: every input shares the texts.
+const QHash<QString, QString> &standardModules() {
+  static const QHash<QString, QString> modules = [] {
+    QHash<QString, QString> out;
     const QDir dir(QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib"));
     for (const QString &name : dir.entryList(QDir::Files)) {
       QFile file(dir.filePath(name));
       if (file.open(QIODevice::ReadOnly))
-        out.insert(QStringLiteral("/prog/stdmib/") + name, file.readAll());
+        out.insert(QStringLiteral("/prog/stdmib/") + name, QString::fromUtf8(file.readAll()));
     }
     return out;
   }();
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
   MemoryFileSource files;
   for (auto it = standardModules().cbegin(); it != standardModules().cend(); ++it)
-    files.setFile(it.key(), QString::fromUtf8(*it));
+    files.setFile(it.key(), *it);
   const qsizetype split = input.indexOf('\0');
   files.setFile(QStringLiteral("/u/FUZZ.mib"), QString::fromLatin1(split < 0 ? input : input.left(split)));
   if (split >= 0)

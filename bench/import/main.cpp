@@ -1,192 +1,250 @@
-// Import benchmark: every file of the cisco folder imported into a fresh library, all in one
-// process, against libsmi's smidump over the same files; then the largest file alone in a child
-// process, for its time and peak memory.
+// Import benchmark: whole tolvane-cli processes against libsmi's smidump -k -f identifiers over
+// the same folders, measured in one run so that both see the same machine load.
 //
-//   build/bin/bench_import [--mibs DIR] [--program-dir DIR] [--no-smidump]
+//   build/bin/bench_import [--mibs DIR] [--rounds N] [--cisco-every N] [--cli PATH] [--std-dir DIR]
 //
-// User folder: cisco/. Standard folder: a temporary folder holding rfc/'s files plus the stdmib/
-// modules rfc/ lacks. smidump runs with SMIPATH set to cisco and rfc.
+// User folder: the vendor's (juniper/, cisco/). Standard folder: a temporary copy of rfc/ plus the
+// stdmib/ modules rfc/ lacks (or DIR, e.g. build/bin/stdmib); smidump gets SMIPATH=user:standard, tolvane-cli an empty MIBDIRS (no
+// net-snmp folders after those two). The module index cache lives in
+// a temporary folder (TOLVANE_CACHE_DIR), filled by one untimed run per vendor folder first.
+//
+// - cold: one process per file, each tool in turn for every file, over juniper/ and every Nth file
+//   of cisco/; per file the fastest of the rounds counts. Ratio = ours / smidump (goal <= 1.0).
+// - warm: all files of a folder in one tolvane-cli import run against one smidump per file
+//   (goal: smidump / ours >= 2).
+// - the largest cisco file alone: wall time and peak memory (maximum resident set) of each.
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "importerror.h"
-#include "mibimport.h"
-#include "mibreader.h"
-#include "oidlibrary.h"
+extern char **environ;
 
 namespace {
 
 QStringList mibFiles(const QString &folder) {
-  QDir dir(folder);
   QStringList out;
-  for (const QFileInfo &info : dir.entryInfoList(QDir::Files, QDir::Name))
-    if (info.suffix().compare(u"mib", Qt::CaseInsensitive) == 0 ||
-        info.suffix().compare(u"my", Qt::CaseInsensitive) == 0 ||
-        info.suffix().compare(u"txt", Qt::CaseInsensitive) == 0)
+  for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+    const QString suffix = info.suffix().toLower();
+    if (suffix == u"mib" || suffix == u"my" || suffix == u"txt")
       out.append(info.absoluteFilePath());
+  }
   return out;
 }
 
-struct Counts {
-  int ok = 0, falseResult = 0, parseError = 0, otherError = 0, entries = 0;
+struct Timing {
+  double wall = 0;  // seconds
+  double cpu = 0;   // user + system seconds
+  long maxRssKb = 0;
+  int status = 0;
 };
 
-Counts importEach(const QStringList &files, const QString &userDir, const QString &stdDir, ImportSession &session) {
-  Counts counts;
-  for (const QString &file : files) {
-    OidLibrary library;
-    try {
-      if (importMibFile(library, file, userDir, stdDir, session))
-        ++counts.ok;
-      else
-        ++counts.falseResult;
-    } catch (const ParseError &) {
-      ++counts.parseError;
-    } catch (const FileError &) {
-      ++counts.otherError;
-    } catch (const ImportError &) {
-      ++counts.otherError;
-    }
-    counts.entries += library.count();
+double now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Runs `args` with `env` added to this process's environment, output to /dev/null.
+Timing runProcess(const QStringList &args, const QStringList &env) {
+  std::vector<QByteArray> storage;
+  std::vector<char *> argv, envp;
+  for (const QString &a : args)
+    storage.push_back(QFile::encodeName(a));
+  for (QByteArray &a : storage)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<QByteArray> envStorage;
+  for (const QString &e : env)
+    envStorage.push_back(e.toLocal8Bit());
+  for (QByteArray &e : envStorage)
+    envp.push_back(e.data());
+  for (char **e = environ; *e; ++e)
+    envp.push_back(*e);
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  Timing t;
+  const double start = now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    t.status = -1;
+    return t;
   }
-  return counts;
+  struct rusage usage {};
+  wait4(pid, &t.status, 0, &usage);
+  t.wall = now() - start;
+  posix_spawn_file_actions_destroy(&actions);
+  t.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  t.maxRssKb = usage.ru_maxrss;
+  return t;
+}
+
+struct Tools {
+  QString cli, stdDir, cacheEnv;
+  QStringList ours(const QString &userDir, const QStringList &files) const {
+    return QStringList{cli, QStringLiteral("import"), QStringLiteral("--user-dir"), userDir, QStringLiteral("--std-dir"),
+                       stdDir} +
+           files;
+  }
+  static QStringList theirs(const QString &file) {
+    return {QStringLiteral("smidump"), QStringLiteral("-k"), QStringLiteral("-f"), QStringLiteral("identifiers"), file};
+  }
+  QStringList theirEnv(const QString &userDir) const { return {QStringLiteral("SMIPATH=") + userDir + u':' + stdDir}; }
+  // No net-snmp folders either: both tools search the same two folders.
+  QStringList ourEnv() const { return {cacheEnv, QStringLiteral("MIBDIRS=")}; }
+};
+
+struct Totals {
+  double ours = 0, theirs = 0, oursCpu = 0, theirsCpu = 0;
+  int files = 0;
+};
+
+Totals cold(const Tools &tools, const QString &userDir, const QStringList &files, int rounds) {
+  Totals totals;
+  for (const QString &file : files) {
+    double ours = 1e9, theirs = 1e9, oursCpu = 1e9, theirsCpu = 1e9;
+    for (int r = 0; r < rounds; ++r) {
+      const Timing a = runProcess(tools.ours(userDir, {file}), tools.ourEnv());
+      const Timing b = runProcess(Tools::theirs(file), tools.theirEnv(userDir));
+      ours = std::min(ours, a.wall);
+      oursCpu = std::min(oursCpu, a.cpu);
+      theirs = std::min(theirs, b.wall);
+      theirsCpu = std::min(theirsCpu, b.cpu);
+    }
+    totals.ours += ours;
+    totals.theirs += theirs;
+    totals.oursCpu += oursCpu;
+    totals.theirsCpu += theirsCpu;
+    ++totals.files;
+  }
+  std::printf("cold %-8s %4d files: tolvane-cli %.2f ms/file (cpu %.2f), smidump %.2f ms/file (cpu %.2f); "
+              "ratio ours/smidump %.2f wall, %.2f cpu\n",
+              qUtf8Printable(QFileInfo(userDir).fileName()), totals.files, totals.ours * 1000 / totals.files,
+              totals.oursCpu * 1000 / totals.files, totals.theirs * 1000 / totals.files,
+              totals.theirsCpu * 1000 / totals.files, totals.ours / totals.theirs, totals.oursCpu / totals.theirsCpu);
+  std::fflush(stdout);
+  return totals;
+}
+
+void warm(const Tools &tools, const QString &userDir, const QStringList &files) {
+  const Timing ours = runProcess(tools.ours(userDir, files), tools.ourEnv());
+  double theirs = 0;
+  for (const QString &file : files)
+    theirs += runProcess(Tools::theirs(file), tools.theirEnv(userDir)).wall;
+  std::printf("warm %-8s %4lld files: tolvane-cli import in one run %.2f s (%.2f ms/file, exit %d), "
+              "smidump per file %.2f s (%.2f ms/file); smidump/ours %.2f\n",
+              qUtf8Printable(QFileInfo(userDir).fileName()), static_cast<long long>(files.size()), ours.wall,
+              ours.wall * 1000 / files.size(), WEXITSTATUS(ours.status), theirs, theirs * 1000 / files.size(),
+              theirs / ours.wall);
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);
-  QStringList args = app.arguments().mid(1);
+  const QStringList args = app.arguments().mid(1);
   QString mibs = QStringLiteral(TOLVANE_SHARED_DIR "/mibs");
-  QString programDir = app.applicationDirPath();
-  bool smidump = true;
-  QString single, singleUser, singleStd;
+  QString cli = app.applicationDirPath() + QStringLiteral("/tolvane-cli");
+  int rounds = 3, ciscoEvery = 10;
+  QString givenStdDir;
   for (qsizetype i = 0; i < args.size(); ++i) {
     if (args[i] == u"--mibs" && i + 1 < args.size())
       mibs = args[++i];
-    else if (args[i] == u"--program-dir" && i + 1 < args.size())
-      programDir = args[++i];
-    else if (args[i] == u"--no-smidump")
-      smidump = false;
-    else if (args[i] == u"--single" && i + 3 < args.size()) {
-      single = args[++i];
-      singleUser = args[++i];
-      singleStd = args[++i];
-    }
+    else if (args[i] == u"--rounds" && i + 1 < args.size())
+      rounds = std::max(1, args[++i].toInt());
+    else if (args[i] == u"--cisco-every" && i + 1 < args.size())
+      ciscoEvery = std::max(1, args[++i].toInt());
+    else if (args[i] == u"--cli" && i + 1 < args.size())
+      cli = args[++i];
+    else if (args[i] == u"--std-dir" && i + 1 < args.size())
+      givenStdDir = QFileInfo(args[++i]).absoluteFilePath();
   }
-  ImportSession session{ProgramFolder(programDir)};
-
-  if (!single.isEmpty()) {  // the child: one import, then report
-    QElapsedTimer timer;
-    timer.start();
-    const Counts c = importEach({single}, singleUser, singleStd, session);
-    const qint64 elapsed = timer.nsecsElapsed();
-    // The peak of this process image only: a forked parent's pages do not count here.
-    QFile status(QStringLiteral("/proc/self/status"));
-    QByteArray hwm = "?";
-    if (status.open(QIODevice::ReadOnly))
-      for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-          hwm = line.mid(6).trimmed();
-    std::printf("import %.0f ms, %d entries, peak memory (VmHWM) %s\n", elapsed / 1e6, c.entries, hwm.constData());
-    return 0;
-  }
-
-  const QString cisco = mibs + QStringLiteral("/cisco/");
-  const QString rfc = mibs + QStringLiteral("/rfc/");
-  if (!QFileInfo::exists(cisco)) {
+  const QString juniper = mibs + QStringLiteral("/juniper");
+  const QString cisco = mibs + QStringLiteral("/cisco");
+  if (!QFileInfo::exists(juniper) || !QFileInfo::exists(cisco)) {
     std::printf("no MIB corpus at %s\n", qUtf8Printable(mibs));
     return 0;
   }
-  QTemporaryDir stdTemp;
-  const QString stdDir = stdTemp.path() + u'/';
-  QSet<QString> rfcModules;
-  for (const QString &file : mibFiles(rfc)) {
-    rfcModules.insert(QFileInfo(file).completeBaseName().toUpper());
-    QFile::link(file, stdDir + QFileInfo(file).fileName());
+  if (runProcess({QStringLiteral("smidump"), QStringLiteral("-V")}, {}).status != 0) {
+    std::printf("smidump not found (Debian package smitools)\n");
+    return 0;
   }
-  for (const QString &file : mibFiles(programDir + QStringLiteral("/stdmib")))
-    if (!rfcModules.contains(QFileInfo(file).completeBaseName().toUpper()))
-      QFile::link(file, stdDir + QFileInfo(file).fileName());
 
-  const QStringList files = mibFiles(cisco);
-  QElapsedTimer timer;
-  timer.start();
-  Counts counts;
-  {
-    const ImportBatch batch(session);  // as tolvane-cli import runs its files
-    counts = importEach(files, cisco, stdDir, session);
-  }
-  const double ours = timer.nsecsElapsed() / 1e9;
-  std::printf("tolvane import: %lld files in %.2f s (%.1f files/s, %.2f ms/file): %d true, %d false, %d parse "
-              "error, %d other error, %d entries\n",
-              static_cast<long long>(files.size()), ours, files.size() / ours, ours * 1000 / files.size(), counts.ok,
-              counts.falseResult, counts.parseError, counts.otherError, counts.entries);
-
-  // Again, each import on its own: every folder is checked for changed files at every import.
-  timer.restart();
-  importEach(files, cisco, stdDir, session);
-  const double separate = timer.nsecsElapsed() / 1e9;
-  std::printf("tolvane import, each file its own import (folders checked every time, caches warm): %.2f s "
-              "(%.1f files/s, %.2f ms/file)\n",
-              separate, files.size() / separate, separate * 1000 / files.size());
-
-  if (smidump) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SMIPATH"), cisco + u':' + rfc);
-    timer.restart();
-    int failures = 0;
-    for (const QString &file : files) {
-      QProcess p;
-      p.setProcessEnvironment(env);
-      p.setStandardOutputFile(QProcess::nullDevice());
-      p.setStandardErrorFile(QProcess::nullDevice());
-      p.start(QStringLiteral("smidump"), {QStringLiteral("-k"), QStringLiteral("-f"), QStringLiteral("identifiers"), file});
-      if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        ++failures;
+  // The standard folder: real files, as an installed stdmib/ holds them.
+  QTemporaryDir temp;
+  const QString stdDir = givenStdDir.isEmpty() ? temp.path() + QStringLiteral("/std") : givenStdDir;
+  if (givenStdDir.isEmpty()) {
+    QDir().mkpath(stdDir);
+    QSet<QString> present;
+    for (const QString &file : mibFiles(mibs + QStringLiteral("/rfc"))) {
+      present.insert(QFileInfo(file).completeBaseName().toUpper());
+      QFile::copy(file, stdDir + u'/' + QFileInfo(file).fileName());
     }
-    const double theirs = timer.nsecsElapsed() / 1e9;
-    std::printf("smidump -k -f identifiers: %lld files in %.2f s (%.1f files/s, %.2f ms/file), %d non-zero exits\n",
-                static_cast<long long>(files.size()), theirs, files.size() / theirs, theirs * 1000 / files.size(),
-                failures);
-    std::printf("ratio (smidump time / tolvane time): %.2f as one run, %.2f with every import checking the folders\n",
-                theirs / ours, theirs / separate);
+    for (const QString &file : mibFiles(QFileInfo(cli).absolutePath() + QStringLiteral("/stdmib")))
+      if (!present.contains(QFileInfo(file).completeBaseName().toUpper()))
+        QFile::copy(file, stdDir + u'/' + QFileInfo(file).fileName());
   }
+  const Tools tools{cli, stdDir, QStringLiteral("TOLVANE_CACHE_DIR=") + temp.path() + QStringLiteral("/cache")};
 
-  // The largest file alone in a child process: wall time, import time and peak memory.
+  const QStringList juniperFiles = mibFiles(juniper);
+  const QStringList ciscoFiles = mibFiles(cisco);
+  QStringList ciscoSample;
+  for (qsizetype i = 0; i < ciscoFiles.size(); i += ciscoEvery)
+    ciscoSample.append(ciscoFiles[i]);
+
+  std::printf("standard folder %s: %lld files; rounds per file: %d; load average at start: ",
+              givenStdDir.isEmpty() ? "rfc/ and stdmib/" : qUtf8Printable(givenStdDir),
+              static_cast<long long>(QDir(stdDir).entryList(QDir::Files).size()), rounds);
+  QFile loadavg(QStringLiteral("/proc/loadavg"));
+  std::printf("%s", loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().constData() : "?\n");
+
+  // The first process ever, with an empty cache: every folder it scans is read once.
+  const Timing first = runProcess(tools.ours(juniper, {juniperFiles.first()}), tools.ourEnv());
+  std::printf("first process, empty cache (%s): %.1f ms\n", qUtf8Printable(QFileInfo(juniperFiles.first()).fileName()),
+              first.wall * 1000);
+  runProcess(tools.ours(cisco, {ciscoSample.first()}), tools.ourEnv());
+
+  const Totals j = cold(tools, juniper, juniperFiles, rounds);
+  const Totals c = cold(tools, cisco, ciscoSample, rounds);
+  std::printf("cold overall: ratio ours/smidump %.2f wall, %.2f cpu (goal <= 1.0)\n", (j.ours + c.ours) / (j.theirs + c.theirs),
+              (j.oursCpu + c.oursCpu) / (j.theirsCpu + c.theirsCpu));
+  std::fflush(stdout);
+
+  warm(tools, juniper, juniperFiles);
+  warm(tools, cisco, ciscoFiles);
+
   QString largest;
   qint64 largestSize = -1;
-  for (const QString &file : files)
+  for (const QString &file : ciscoFiles)
     if (QFileInfo(file).size() > largestSize) {
       largestSize = QFileInfo(file).size();
       largest = file;
     }
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
-    execl(self.constData(), self.constData(), "--program-dir", programDir.toLocal8Bit().constData(), "--single",
-          largest.toLocal8Bit().constData(), cisco.toLocal8Bit().constData(), stdDir.toLocal8Bit().constData(),
-          static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  QElapsedTimer childTimer;
-  childTimer.start();
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  std::printf("largest file %s (%lld bytes) in a child process: %.0f ms wall (process start included)\n",
-              qUtf8Printable(QFileInfo(largest).fileName()), static_cast<long long>(largestSize),
-              childTimer.nsecsElapsed() / 1e6);
+  const Timing ours = runProcess(tools.ours(cisco, {largest}), tools.ourEnv());
+  const Timing theirs = runProcess(Tools::theirs(largest), tools.theirEnv(cisco));
+  std::printf("largest file %s (%lld bytes): tolvane-cli %.0f ms, peak memory %ld KB; smidump %.0f ms, peak memory "
+              "%ld KB\n",
+              qUtf8Printable(QFileInfo(largest).fileName()), static_cast<long long>(largestSize), ours.wall * 1000,
+              ours.maxRssKb, theirs.wall * 1000, theirs.maxRssKb);
   return 0;
 }

@@ -73,8 +73,8 @@ int main(int argc, char *argv[]) {
   QTemporaryDir dir;
   SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
   BenchDialogs dialogs;
-  MainWindow form(program, settings, dialogs, QString());
-  form.show();
+  MainWindow mainWindow(program, settings, dialogs, QString());
+  mainWindow.show();
   QCoreApplication::processEvents();
 
   std::printf("import of %lld files (first run parses, later runs reuse parsed modules)\n",
@@ -92,64 +92,64 @@ int main(int argc, char *argv[]) {
       }
     }
     const double core = ms(t);
-    form.document().library().clear();
+    mainWindow.document().library().clear();
     dialogs.files = files;
-    const int reports = form.progressWindow()->reportCount();
-    const int rounds = form.progressWindow()->eventRounds();
+    const int reports = mainWindow.progressWindow()->reportCount();
+    const int rounds = mainWindow.progressWindow()->eventRounds();
     t.restart();
-    form.importMibFiles();
+    mainWindow.importMibFiles();
     const double window = ms(t);
     std::printf(
         "  run %d: window %8.1f ms, core %8.1f ms, ratio %.2f  (%d entries, %d reports, %d event rounds)\n",
-        run, window, core, window / core, form.document().library().count(),
-        form.progressWindow()->reportCount() - reports, form.progressWindow()->eventRounds() - rounds);
-    form.document().setChanged(false);
+        run, window, core, window / core, mainWindow.document().library().count(),
+        mainWindow.progressWindow()->reportCount() - reports, mainWindow.progressWindow()->eventRounds() - rounds);
+    mainWindow.document().setChanged(false);
   }
 
   // A large library: Find Next that finds nothing visits every node; Replace changes every name.
   const int entries = 50000;
-  form.document().library().clear();
+  mainWindow.document().library().clear();
   for (int i = 0; i < entries; ++i) {
     auto *entry = new OidEntry;
     entry->name =
         QStringLiteral("VENDOR-MIB-%1|group %2|counter %3 in octets").arg(i / 500).arg(i / 25).arg(i);
     entry->description = QStringLiteral("The number of octets counted by counter %1.").arg(i);
-    form.document().library().add(entry);
+    mainWindow.document().library().add(entry);
   }
-  form.rebuildTree();
+  mainWindow.rebuildTree();
   SearchOptions options;
   options.findText = QStringLiteral("no such text");
   options.inDescription = true;
-  form.searchDialog()->findEdit()->setText(options.findText);
-  form.searchDialog()->descriptionBox()->setChecked(true);
+  mainWindow.searchDialog()->findEdit()->setText(options.findText);
+  mainWindow.searchDialog()->descriptionBox()->setChecked(true);
   QElapsedTimer t;
   t.start();
-  form.findNextEntry();
+  mainWindow.findNextEntry();
   const double find = ms(t);
   t.restart();
   int hits = 0;
-  for (int i = 0; i < form.document().library().count(); ++i)
-    hits += entrysearch::matches(*form.document().library().entry(i), options);
+  for (int i = 0; i < mainWindow.document().library().count(); ++i)
+    hits += entrysearch::matches(*mainWindow.document().library().entry(i), options);
   const double findLoop = ms(t);
   std::printf(
       "find without a match over %d entries: window %.1f ms, loop %.1f ms, ratio %.2f (%d not found, %d "
       "hits)\n",
       entries, find, findLoop, find / findLoop, dialogs.notFound, hits);
 
-  form.searchDialog()->findEdit()->setText(QStringLiteral("octets"));
-  form.searchDialog()->replaceEdit()->setText(QStringLiteral("bytes"));
+  mainWindow.searchDialog()->findEdit()->setText(QStringLiteral("octets"));
+  mainWindow.searchDialog()->replaceEdit()->setText(QStringLiteral("bytes"));
   options.findText = QStringLiteral("bytes");
   options.replaceText = QStringLiteral("octets");
   t.restart();
-  form.search().replaceAll(form.document().library());
-  form.rebuildTree();
+  mainWindow.search().replaceAll(mainWindow.document().library());
+  mainWindow.rebuildTree();
   const double replace = ms(t);
   t.restart();
-  for (int i = 0; i < form.document().library().count(); ++i)
-    entrysearch::replaceIn(*form.document().library().entry(i), options);
+  for (int i = 0; i < mainWindow.document().library().count(); ++i)
+    entrysearch::replaceIn(*mainWindow.document().library().entry(i), options);
   const double replaceLoop = ms(t);
   std::printf("replace over %d entries (with its tree rebuild): window %.1f ms, loop %.1f ms, ratio %.2f\n",
               entries, replace, replaceLoop, replace / replaceLoop);
-  form.document().setChanged(false);
+  mainWindow.document().setChanged(false);
   return 0;
 }

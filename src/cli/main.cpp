@@ -22,6 +22,9 @@ constexpr char kUsage[] =
 
 int main(int argc, char *argv[]) {
   QCoreApplication app(argc, argv);
+  // The editor's names: both keep their caches in the same user folder.
+  QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));
+  QCoreApplication::setOrganizationName(QStringLiteral("Quandrel"));
   QStringList args = QCoreApplication::arguments().mid(1);
   if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
     std::fputs(kUsage, args.isEmpty() ? stderr : stdout);

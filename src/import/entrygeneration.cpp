@@ -285,7 +285,7 @@ bool isPolledTag(const QString &tag) {
 bool generateEntries(OidLibrary &library, const ImportModel &reader, const ImportState &state) {
   bool result = true;
   ImportStatistics &stat = library.statistics();
-  LookupIndex lookupIndex(library.lookups());
+  LookupIndex &lookupIndex = library.lookupIndex();
   const int count = reader.valueCount();
   const QString total = QString::number(count);
   const QString objectType = QStringLiteral("OBJECT-TYPE");

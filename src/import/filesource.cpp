@@ -127,10 +127,27 @@ bool DiskFileSource::readText(const QString &path, QString &text, QString &error
   return mibtext::readFile(path, text, error);
 }
 
-void MemoryFileSource::setFile(const QString &path, const QString &text) {
+bool DiskFileSource::readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
+    return false;
+  }
+  bytes = limit < 0 ? file.readAll() : file.read(limit);
+  if (file.error() != QFileDevice::NoError) {
+    error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+    return false;
+  }
+  whole = limit < 0 || bytes.size() < limit || file.atEnd();
+  return true;
+}
+
+void MemoryFileSource::setFile(const QString &path, const QString &text) { setBytes(path, text.toUtf8()); }
+
+void MemoryFileSource::setBytes(const QString &path, const QByteArray &bytes) {
   const qint64 now = ++m_clock;
   File &file = m_files[path];
-  file.text = text;
+  file.bytes = bytes;
   file.mtime = now;
   m_folderTimes[folderOf(path)] = now;
 }
@@ -157,7 +174,7 @@ FileStamp MemoryFileSource::stamp(const QString &path) {
   FileStamp s;
   if (auto it = m_files.constFind(path); it != m_files.cend()) {
     s.exists = true;
-    s.size = it->text.size();
+    s.size = it->bytes.size();
     s.mtime = it->mtime;
   } else if (auto folder = m_folderTimes.constFind(withSlash(path)); folder != m_folderTimes.cend()) {
     s.exists = true;
@@ -173,6 +190,18 @@ bool MemoryFileSource::readText(const QString &path, QString &text, QString &err
     error = QStringLiteral("Cannot open \"%1\": No such file").arg(path);
     return false;
   }
-  text = mibtext::decode(it->text.toUtf8());
+  text = mibtext::decode(it->bytes);
+  return true;
+}
+
+bool MemoryFileSource::readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) {
+  ++m_reads;
+  auto it = m_files.constFind(path);
+  if (it == m_files.cend()) {
+    error = QStringLiteral("Cannot open \"%1\": No such file").arg(path);
+    return false;
+  }
+  whole = limit < 0 || it->bytes.size() <= limit;
+  bytes = whole ? it->bytes : it->bytes.left(limit);
   return true;
 }

@@ -37,6 +37,10 @@ public:
   // Reads and decodes a MIB text file exactly as the reader loads it (mibtext::decode).
   // Returns false with a message naming the file when it cannot be read.
   virtual bool readText(const QString &path, QString &text, QString &error) = 0;
+  // Reads the first `limit` bytes of a file, or all of them when `limit` is negative; `whole`
+  // tells whether they are the whole file. Returns false with the message readText would give
+  // when the file cannot be read.
+  virtual bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) = 0;
 };
 
 // The real file system.
@@ -46,6 +50,7 @@ public:
   FileStamp stamp(const QString &path) override;
   QList<FileStamp> stamps(const QString &folder, const QStringList &names) override;
   bool readText(const QString &path, QString &text, QString &error) override;
+  bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) override;
 
 private:
   // File names in the file system's encoding, per folder, for the list of names last asked
@@ -63,16 +68,19 @@ class MemoryFileSource final : public FileSource {
 public:
   void setFile(const QString &path, const QString &text);
   void removeFile(const QString &path);
-  // How many times readText was called; lets tests see what a cache saved.
+  // Sets a file to raw bytes, as a file on disk holds them.
+  void setBytes(const QString &path, const QByteArray &bytes);
+  // How many times a file was read (readText or readBytes); lets tests see what a cache saved.
   int readCount() const { return m_reads; }
 
   QStringList listFiles(const QString &folder) override;
   FileStamp stamp(const QString &path) override;
   bool readText(const QString &path, QString &text, QString &error) override;
+  bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) override;
 
 private:
   struct File {
-    QString text;
+    QByteArray bytes;
     qint64 mtime = 0;
   };
   QHash<QString, File> m_files;

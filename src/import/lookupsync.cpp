@@ -20,46 +20,6 @@ QString usageOf(const NamedLookup &prop) { return prop.usage().value(0); }
 
 }  // namespace
 
-QString LookupIndex::contentKey(const NamedLookup &prop) {
-  QString key = QString::number(prop.rowCount());
-  for (int i = 0; i < prop.rowCount(); ++i) {
-    // Control characters that MIB texts cannot hold keep rows and columns apart.
-    key += QChar(0x1e) + prop.value(i) + QChar(0x1f) + asciitext::toLower(prop.description(i));
-  }
-  return key;
-}
-
-void LookupIndex::build() {
-  m_built = true;
-  m_firstKey.clear();
-  // Keys come in ascending order, so the first table of each content is the one to keep.
-  for (int i = 0; i < m_map->count(); ++i) {
-    const QString content = contentKey(*m_map->lookupAt(i));
-    if (!m_firstKey.contains(content))
-      m_firstKey.insert(content, m_map->keyAt(i));
-  }
-}
-
-std::optional<QString> LookupIndex::find(const NamedLookup &prop) {
-  if (!m_built)
-    build();
-  auto it = m_firstKey.constFind(contentKey(prop));
-  if (it == m_firstKey.cend())
-    return std::nullopt;
-  return *it;
-}
-
-void LookupIndex::added(const QString &key, const NamedLookup &prop) {
-  if (!m_built)
-    return;  // the next find builds from the map, which holds the new table
-  const QString content = contentKey(prop);
-  auto it = m_firstKey.find(content);
-  if (it == m_firstKey.end())
-    m_firstKey.insert(content, key);
-  else if (QStringView(key).compare(QStringView(*it), Qt::CaseSensitive) < 0)
-    *it = key;
-}
-
 QString lookupNameFor(OidLibrary &library, const OidEntry &entry, const MibValue &value,
                          NamedLookup &prop, LookupIndex *index) {
   static const QRegularExpression indexMark(
@@ -134,6 +94,8 @@ void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, co
     if (!usage.isEmpty()) {
       NamedLookup *stored = map.lookup(name);
       stored->usage().setValue(0, usageOf(*stored) + usage);
+      if (index)
+        index->usageChanged();
     }
     return;
   }

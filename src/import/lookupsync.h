@@ -5,34 +5,12 @@
 
 #include <optional>
 
+#include "lookupindex.h"
 #include "mibreader.h"
 #include "oidlibrary.h"
 
 // Sharing lookup tables between the entries of an import: an enumeration becomes a table of the
 // library, or points to an equal table already there.
-
-// Tables of a lookup map by content (values exactly, labels without regard to ASCII case), so
-// that finding an equal table does not scan the map. Built from the map on first use; valid as
-// long as only syncLookups changes the map (one import's entry generation).
-class LookupIndex {
-public:
-  explicit LookupIndex(const LookupStore &map) : m_map(&map) {}
-
-  // The smallest key (in the map's key order) of a table with the content of `prop`.
-  std::optional<QString> find(const NamedLookup &prop);
-  // Records a table just stored under `key`.
-  void added(const QString &key, const NamedLookup &prop);
-
-  // The content key of a table: equal for tables that match.
-  static QString contentKey(const NamedLookup &prop);
-
-private:
-  void build();
-
-  const LookupStore *m_map;
-  bool m_built = false;
-  QHash<QString, QString> m_firstKey;
-};
 
 // Gives `entry` the lookup table of `value`'s enumeration (its LOOKUPS clause, or the
 // named numbers of its SYNTAX type), sharing an equal table already in the library. Leaves the

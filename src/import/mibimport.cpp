@@ -87,7 +87,9 @@ ImportSession::ImportSession(ProgramFolder program)
     : m_program(std::move(program)),
       m_ownFiles(std::make_unique<DiskFileSource>()),
       m_files(m_ownFiles.get()),
-      m_modules(*m_files) {}
+      m_modules(*m_files) {
+  m_modules.setIndexFolder(ModuleIndex::defaultCacheFolder());
+}
 
 ImportSession::ImportSession(ProgramFolder program, FileSource &files)
     : m_program(std::move(program)), m_files(&files), m_modules(files) {}

@@ -17,7 +17,7 @@ class OidLibrary;
 // The editor keeps one for its library, a command-line run one for its run; there is no global.
 class ImportSession {
 public:
-  // Reads files from disk.
+  // Reads files from disk, keeping module indexes in ModuleIndex::defaultCacheFolder().
   explicit ImportSession(ProgramFolder program);
   // Reads files through `files`, which must outlive the session (tests pass an in-memory one).
   ImportSession(ProgramFolder program, FileSource &files);

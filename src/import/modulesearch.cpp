@@ -1,10 +1,13 @@
 #include "modulesearch.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QRegularExpression>
 
 #include <algorithm>
 
 #include "asciitext.h"
+#include "moduleheaderscan.h"
 #include "parseerror.h"
 
 namespace {
@@ -77,7 +80,11 @@ QString declaredModuleName(const QString &text) {
   const QString before = trimControls(QStringView(stripped).left(at));
   const qsizetype afterStart = std::min(stripped.size(), at + keyword.size() + 1);
   const QString after = trimControls(QStringView(stripped).mid(afterStart));
-  if (!after.startsWith(QStringLiteral("::=")))
+  // The tag default and extensibility words the parser passes over may come before "::=".
+  static const QRegularExpression assignment(
+      QStringLiteral("^(?:(?:EXPLICIT|IMPLICIT|AUTOMATIC)\\s+TAGS\\s*)?(?:EXTENSIBILITY\\s+IMPLIED\\s*)?::="),
+      QRegularExpression::CaseInsensitiveOption);
+  if (!assignment.match(after).hasMatch())
     return QString();
   qsizetype cut = -1;
   for (qsizetype i = before.size() - 1; i >= 0; --i) {
@@ -136,6 +143,33 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
   return f;
 }
 
+void ModuleFileCache::loadIndexes(const QString &folder, Folder &f) {
+  f.indexesLoaded = true;
+  if (m_indexFolder.isEmpty())
+    return;
+  QString absolute = QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath();
+  if (!absolute.endsWith(u'/'))
+    absolute += u'/';
+  f.cachedIndex = ModuleIndex::load(ModuleIndex::cachePath(m_indexFolder, absolute), absolute)
+                      .value_or(ModuleIndex(absolute));
+  f.ownIndex = ModuleIndex::load(absolute + QString::fromUtf16(ModuleIndex::kFolderIndexName), absolute)
+                   .value_or(ModuleIndex(absolute));
+}
+
+void ModuleFileCache::saveIndex(Folder &f) {
+  // A file changed within the last seconds may change again without a new modification time
+  // (timestamps are coarser than writes): it is read again by the next process instead.
+  const qint64 settled = (QDateTime::currentMSecsSinceEpoch() - 2000) * 1000000;
+  ModuleIndex index(f.cachedIndex.folder());
+  for (const File &file : f.files)
+    if (file.known && file.error.isEmpty() && file.stamp.exists && file.stamp.mtime < settled)
+      index.insert(file.name, {file.stamp, file.module});
+  if (index == f.cachedIndex || index == f.ownIndex)
+    return;
+  index.save(ModuleIndex::cachePath(m_indexFolder, index.folder()));
+  f.cachedIndex = std::move(index);
+}
+
 ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder,
                                                    const std::function<void(const QString &)> &onRead) {
   Folder &f = refreshListing(folder);
@@ -143,6 +177,8 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder,
     return f;
   const bool relisted = f.validatedIn == 0;
   f.validatedIn = m_generation;
+  if (!f.indexesLoaded)
+    loadIndexes(folder, f);
   const QList<FileStamp> stamps = m_files->stamps(folder, f.names);
   bool changed = relisted;
   for (size_t i = 0; i < f.files.size(); ++i) {
@@ -151,19 +187,28 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder,
     if (file.known && stamp == file.stamp)
       continue;
     changed = true;
-    if (onRead)
-      onRead(file.name);
-    QString text, error;
     file.known = true;
     file.stamp = stamp;
-    if (m_files->readText(folder + file.name, text, error)) {
-      file.module = declaredModuleName(text);
+    const ModuleIndex::Entry *indexed = f.cachedIndex.find(file.name, stamp);
+    if (!indexed)
+      indexed = f.ownIndex.find(file.name, stamp);
+    if (indexed) {
+      file.module = indexed->module;
+      file.error.clear();
+      continue;
+    }
+    if (onRead)
+      onRead(file.name);
+    QString error;
+    if (readDeclaredModule(*m_files, folder + file.name, file.module, error)) {
       file.error.clear();
     } else {
       file.module.clear();
       file.error = error;
     }
   }
+  if (changed && !m_indexFolder.isEmpty())
+    saveIndex(f);
   if (changed) {
     f.byModule.clear();
     f.unreadable.clear();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "filesource.h"
+#include "moduleindex.h"
 
 // Finding the file that defines an imported module: fixed file names first, then a scan of the
 // module headers of a folder's files.
@@ -33,11 +34,18 @@ bool matchesMask(const QString &name, const QString &pattern);
 // library (the editor, a command-line run). A folder is listed again only when its own stamp
 // changed; each file's declared module is read again only when its size or modification time
 // changed. Within one import (between two beginImport calls) each folder is checked once.
+// With an index folder, what was read is also kept there for later processes (ModuleIndex), and
+// a folder's own index (ModuleIndex::kFolderIndexName) is used as well.
 class ModuleFileCache {
 public:
   explicit ModuleFileCache(FileSource &files) : m_files(&files) {}
 
   FileSource &files() const { return *m_files; }
+
+  // Keeps the module indexes of the searched folders in `indexFolder` (none when empty). A
+  // folder's index is read at its first scan and written when what the scan knows differs.
+  void setIndexFolder(const QString &indexFolder) { m_indexFolder = indexFolder; }
+  const QString &indexFolder() const { return m_indexFolder; }
 
   // Starts a new import: stamps are checked again on next use, unless a batch is open.
   void beginImport() {
@@ -89,11 +97,18 @@ private:
     QHash<QString, int> byFoldedName;
     QHash<QString, QList<int>> byModule;
     QList<int> unreadable;
+    // Indexes from earlier processes, read at the folder's first scan.
+    bool indexesLoaded = false;
+    ModuleIndex cachedIndex;  // as the index folder holds it
+    ModuleIndex ownIndex;     // the folder's own
   };
   Folder &refreshListing(const QString &folder);
   Folder &validate(const QString &folder, const std::function<void(const QString &)> &onRead);
+  void loadIndexes(const QString &folder, Folder &f);
+  void saveIndex(Folder &f);
 
   FileSource *m_files;
+  QString m_indexFolder;
   quint64 m_generation = 1;
   int m_batchDepth = 0;
   QHash<QString, Folder> m_folders;

@@ -10,22 +10,24 @@ constexpr qsizetype kMaxLookupName = 150;
 
 void OidLibrary::optimizeLookups() {
   LookupStore &map = *m_lookups;
-  // The entries by lookup name, kept in step with every rename of the pass.
-  QHash<QString, std::vector<OidEntry *>> users;
-  for (const Slot &slot : Data)
-    if (slot.item && !slot.item->lookupName.isEmpty())
-      users[slot.item->lookupName].push_back(slot.item.get());
+  // A table that an earlier pass looked at and kept, unchanged since, gets the same answer
+  // again: only the others are looked at.
+  // Renames in the order made; the entries follow them after the pass.
+  std::vector<std::pair<QString, QString>> renames;
   try {
     const int n = map.count();
     // Renaming inserts one key and removes one, so positions are walked downwards and taken
     // afresh each time.
     for (int p = n - 1; p >= 0; --p) {
-      const QString key = map.keyAt(p);
       NamedLookup *prop = map.lookupAt(p);
+      if (prop->keptAt() == prop->changedAt()) continue;
+      const QString key = map.keyAt(p);
       const QString usage = prop->usage().value(0);
-      if (usage.isEmpty()) continue;
       const QString body = usage.chopped(1);
-      if (key.contains(asciitext::toLower(body))) continue;
+      if (usage.isEmpty() || key.contains(asciitext::toLower(body))) {
+        prop->setKeptAt(prop->changedAt());
+        continue;
+      }
 
       const qsizetype dot = key.indexOf(u'.', 4);
       const QString prefix = dot >= 0 ? key.left(dot + 1) : key;
@@ -35,20 +37,28 @@ void OidLibrary::optimizeLookups() {
       if (newKey.size() > kMaxLookupName) newKey = newKey.left(kMaxLookupName - 3) + QStringLiteral("...");
       // A cut name can come out as the key it replaces; renaming a table onto itself would
       // delete it.
-      if (newKey == key) continue;
-
-      if (auto it = users.find(key); it != users.end()) {
-        std::vector<OidEntry *> moved = std::move(it.value());
-        users.erase(it);
-        for (OidEntry *entry : moved) entry->lookupName = newKey;
-        auto &target = users[newKey];
-        target.insert(target.end(), moved.begin(), moved.end());
+      if (newKey == key) {
+        prop->setKeptAt(prop->changedAt());
+        continue;
       }
-      map.lookup(newKey)->assign(*prop);
+
+      renames.emplace_back(key, newKey);
+      // The index follows a move to a free key; anything else rebuilds it at its next use.
+      const bool tracked = m_lookupIndex->isCurrent() && map.indexOf(newKey) < 0;
+      NamedLookup *moved = map.lookup(newKey);
+      moved->assign(*prop);
       map.remove(key);
+      if (tracked) m_lookupIndex->renamed(key, newKey, *moved);
     }
   } catch (const LibraryError &) {
     // The pass ends quietly; the renames made so far stay.
+  }
+  if (renames.empty()) return;
+  for (const Slot &slot : Data) {
+    if (!slot.item) continue;
+    QString &name = slot.item->lookupName;
+    for (const auto &[from, to] : renames)
+      if (name == from) name = to;
   }
 }
 

@@ -57,6 +57,7 @@ NamedLookup *LookupStore::lookup(const QString &index) {
 
 void LookupStore::setLookup(const QString &index, NamedLookup *value) {
   Lock lock(*this);
+  ++m_revision;
   std::unique_ptr<NamedLookup> owned(value);
   auto it = m_entries.begin() + (lowerBound(index) - m_entries.cbegin());
   if (it != m_entries.end() && it->first == index) {
@@ -67,7 +68,10 @@ void LookupStore::setLookup(const QString &index, NamedLookup *value) {
     it->second.reset();
     it = m_entries.erase(it);
   }
-  if (value) value->m_owner = this;
+  if (value) {
+    value->m_owner = this;
+    value->m_changedAt = m_revision;
+  }
   m_entries.emplace(it, index, std::move(owned));
 }
 
@@ -78,12 +82,14 @@ bool LookupStore::contains(const QString &name) const {
 
 void LookupStore::remove(const QString &key) {
   Lock lock(*this);
+  ++m_revision;
   const int at = indexOf(key);
   if (at >= 0) m_entries.erase(m_entries.begin() + at);
 }
 
 void LookupStore::clear() {
   Lock lock(*this);
+  ++m_revision;
   m_entries.clear();
 }
 
@@ -133,7 +139,11 @@ void LookupStore::loadFromXml(XmlElement *node) {
   auto finish = [&] {
     std::sort(loaded.begin(), loaded.end(), [](const Entry &a, const Entry &b) { return a.first < b.first; });
     m_entries = std::move(loaded);
-    for (Entry &e : m_entries) e.second->m_owner = this;
+    ++m_revision;
+    for (Entry &e : m_entries) {
+      e.second->m_owner = this;
+      e.second->m_changedAt = m_revision;
+    }
   };
   try {
     for (int i = 0; i < node->childCount(); ++i) {

@@ -40,8 +40,13 @@ public:
   bool lockingEnabled() const { return m_lockingEnabled; }
   void setLockingEnabled(bool on) { m_lockingEnabled = on; }
 
+  // Grows with every change of the map or of the cells and sizes of its tables, so that what is
+  // derived from the tables (LookupIndex) can tell whether it is still current.
+  quint64 revision() const { return m_revision; }
+
 private:
   friend class NamedLookup;
+  friend class LookupTable;
   using Entry = std::pair<QString, std::unique_ptr<NamedLookup>>;
 
   class Lock;
@@ -49,6 +54,7 @@ private:
   QString keyOf(const NamedLookup *prop) const;
 
   std::vector<Entry> m_entries;
+  quint64 m_revision = 0;
   bool m_lockingEnabled = true;
   mutable QRecursiveMutex m_lock;
 };

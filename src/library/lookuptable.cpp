@@ -4,6 +4,7 @@
 
 #include "asciitext.h"
 #include "libraryerror.h"
+#include "lookupstore.h"
 #include "namedlookup.h"
 #include "xmlelement.h"
 
@@ -30,9 +31,15 @@ LookupTable::LookupTable(NamedLookup *owner, int columns)
 
 void LookupTable::touchOwner() {
   if (m_owner) m_owner->m_unused = false;
+  countChange();
+}
+
+void LookupTable::countChange() {
+  if (m_owner && m_owner->m_owner) m_owner->m_changedAt = ++m_owner->m_owner->m_revision;
 }
 
 void LookupTable::setSize(int rows, int columns) {
+  countChange();
   const bool shrinks = rows < m_rowCount || columns < m_columnCount;
   m_rowCount = std::max(rows, 0);
   m_columnCount = std::max(columns, 0);
@@ -58,6 +65,7 @@ void LookupTable::addColumn() {
 }
 
 void LookupTable::clear() {
+  countChange();
   m_data.clear();
   m_rowCount = 0;
   m_changed = false;

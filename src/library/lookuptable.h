@@ -67,6 +67,7 @@ private:
   [[noreturn]] void rangeError(const char *what, int pos) const;
   void setCell(int row, int col, const QString &value);
   void touchOwner();
+  void countChange();  // in the revision of the map holding the table
 
   std::map<quint64, QString> m_data;  // non-empty cells, row-major order
   int m_rowCount = 0;

@@ -21,6 +21,11 @@ public:
   LookupFlags flags() const { return m_flags; }
   void setFlags(LookupFlags flags) { m_flags = flags; }
   bool unused() const { return m_unused; }
+  // The revision of the holding map (LookupStore::revision) at the table's last change.
+  quint64 changedAt() const { return m_changedAt; }
+  // The changedAt of the table when OidLibrary::optimizeLookups last looked at it and kept it.
+  quint64 keptAt() const { return m_keptAt; }
+  void setKeptAt(quint64 revision) { m_keptAt = revision; }
   LookupStore *store() const { return m_owner; }
 
   void addRow() { m_data.addRow(); }
@@ -50,5 +55,7 @@ private:
   LookupTable m_usage;
   LookupFlags m_flags = 0;
   bool m_unused = true;
+  quint64 m_changedAt = 0;
+  quint64 m_keptAt = ~quint64(0);
   LookupStore *m_owner = nullptr;
 };

@@ -12,7 +12,9 @@
 #include "xmlwriter.h"
 
 OidLibrary::OidLibrary()
-    : m_lookups(std::make_unique<LookupStore>()), m_statistics(std::make_unique<ImportStatistics>()) {}
+    : m_lookups(std::make_unique<LookupStore>()),
+      m_lookupIndex(std::make_unique<LookupIndex>(*m_lookups)),
+      m_statistics(std::make_unique<ImportStatistics>()) {}
 
 OidLibrary::~OidLibrary() {
   clear();

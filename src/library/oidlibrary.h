@@ -12,6 +12,7 @@
 
 #include "importstatistics.h"
 #include "oidentry.h"
+#include "lookupindex.h"
 #include "lookupstore.h"
 
 class QIODevice;
@@ -61,6 +62,8 @@ public:
 
   LookupStore &lookups() { return *m_lookups; }
   const LookupStore &lookups() const { return *m_lookups; }
+  // The lookup tables by content, kept for the imports into this library.
+  LookupIndex &lookupIndex() { return *m_lookupIndex; }
   ImportStatistics &statistics() { return *m_statistics; }
   const ImportStatistics &statistics() const { return *m_statistics; }
 
@@ -122,5 +125,6 @@ private:
   ProgressHandler m_progressHandler;
   int m_verbose = 0;
   std::unique_ptr<LookupStore> m_lookups;
+  std::unique_ptr<LookupIndex> m_lookupIndex;
   std::unique_ptr<ImportStatistics> m_statistics;
 };

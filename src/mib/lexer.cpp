@@ -368,6 +368,7 @@ void MibReader::readQuoted(Token &item) {
   } else {
     const unsigned shift = hex ? 4 : 1;
     std::uint64_t v = 0;
+    bool tooLong = false;
     for (QChar ch : contents) {
       const char16_t d = ch.unicode();
       int digit = -1;
@@ -377,12 +378,20 @@ void MibReader::readQuoted(Token &item) {
         digit = d - u'a' + 10;
       else if (hex && d >= u'A' && d <= u'F')
         digit = d - u'A' + 10;
-      if (digit < 0 || digit >= (1 << shift) || (v >> (64 - shift)) != 0)
-        raiseError(ParseMessage::UnsupportedHexValue, contents.toString());
+      if (digit < 0 || digit >= (1 << shift)) raiseError(ParseMessage::UnsupportedHexValue, contents.toString());
+      if ((v >> (64 - shift)) != 0) {
+        if (!m_numbersUnused) raiseError(ParseMessage::UnsupportedHexValue, contents.toString());
+        tooLong = true;
+      }
       v = (v << shift) | std::uint64_t(digit);
     }
-    item.kind = TokenKind::Number;
-    item.number = qint64(v);
+    if (tooLong) {
+      item.kind = TokenKind::HString;
+      item.text = u'\'' + contents.toString() + u'\'' + QChar(l);
+    } else {
+      item.kind = TokenKind::Number;
+      item.number = qint64(v);
+    }
   }
   ++m_pos;
 }

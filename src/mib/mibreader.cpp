@@ -29,6 +29,7 @@ void MibReader::loadFile(const QString &name) {
 void MibReader::loadText(const QString &text, const QString &name) {
   m_source = text;
   m_pos = 1;
+  m_numbersUnused = false;  // a reader reused after an error inside a DEFVAL starts clean
   m_fileName = name;
   checkModuleCount();
 }
@@ -37,21 +38,49 @@ void MibReader::loadBytes(const QByteArray &bytes, const QString &name) {
   loadText(mibtext::decode(bytes), name);
 }
 
+namespace {
+
+// Whether `c` equals the small ASCII letter `letter` without regard to case, as a case-insensitive
+// QString search compares (simple case folding: the long s, U+017F, is an "s").
+bool foldsTo(char16_t c, char16_t letter) {
+  if (c < 0x80)
+    return char16_t(c | 0x20) == letter;
+  return QChar::toCaseFolded(char32_t(c)) == letter;
+}
+
+// How many times "DEFINITIONS" occurs in `text` without regard to case (as QString::indexOf with
+// Qt::CaseInsensitive finds it, each search going on past the last find), counting up to `limit`.
+int countKeyword(const QString &text, int limit) {
+  static constexpr char16_t kKeyword[] = u"definitions";
+  constexpr qsizetype length = 11;
+  const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
+  const qsizetype last = text.size() - length;
+  int count = 0;
+  for (qsizetype i = 0; i <= last && count < limit; ++i) {
+    if ((s[i] | 0x20) != u'd')  // only "D" and "d" fold to "d"
+      continue;
+    qsizetype k = 1;
+    while (k < length && foldsTo(s[i + k], kKeyword[k]))
+      ++k;
+    if (k == length) {
+      ++count;
+      i += length - 1;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
 void MibReader::checkModuleCount() {
   // Every match of the pattern holds the word DEFINITIONS, so a text with fewer than two of
   // them cannot hold two headers; most files are settled without running the expression.
-  qsizetype from = 0;
-  int candidates = 0;
-  while (candidates < 2) {
-    from = m_source.indexOf(u"DEFINITIONS", from, Qt::CaseInsensitive);
-    if (from < 0) break;
-    ++candidates;
-    from += 11;
-  }
-  if (candidates < 2) return;
+  if (countKeyword(m_source, 2) < 2) return;
 
+  // A header may name a tag default and extensibility, as the parser allows after DEFINITIONS.
   static const QRegularExpression header(
-      QStringLiteral("(\\S+)\\s+DEFINITIONS\\s*::=\\s*BEGIN\\s*"),
+      QStringLiteral("(\\S+)\\s+DEFINITIONS\\s*(?:(?:EXPLICIT|IMPLICIT|AUTOMATIC)\\s+TAGS\\s*)?"
+                     "(?:EXTENSIBILITY\\s+IMPLIED\\s*)?::=\\s*BEGIN\\s*"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::InvertedGreedinessOption);
   int matches = 0;
   QRegularExpressionMatchIterator it = header.globalMatch(m_source);

@@ -52,7 +52,8 @@ public:
   // --- Parsing --------------------------------------------------------------------------------
 
   // Parses one module from m_pos: its name goes to moduleName, its types, values and imports are
-  // appended to the tables and lists.
+  // appended to the tables and lists. A module header right after its END raises the error of
+  // checkModuleCount; anything else there is not read.
   void parse();
 
   // Reads the next lexical item into `item` (see Token for what is kept). At the end of the
@@ -146,9 +147,14 @@ public:
   bool m_atDefinitionStart = false;
   bool m_inSequence = false;
   bool m_inIndex = false;
+  // Set where the parser keeps no number (the braces of a DEFVAL, a skipped compliance or
+  // capabilities statement): a '...'H / '...'B string too long for 64 bits then reads as text
+  // (TokenKind::HString) instead of raising UnsupportedHexValue.
+  bool m_numbersUnused = false;
 
 private:
   void parseBody();
+  void checkNoModuleFollows();
   void parseImports();
   void parseExports();
   void parseTypeAssignment(Token item);

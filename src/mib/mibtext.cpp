@@ -59,6 +59,45 @@ QString normalizeLineBreaks(const QString &raw) {
   return out;
 }
 
+// normalizeLineBreaks(QString::fromLatin1(bytes)) for ASCII bytes, in two passes over the bytes
+// and one allocation: a MIB file is decoded every time it is parsed.
+QString asciiWithLineBreaks(QByteArrayView bytes) {
+  const char *begin = bytes.data();
+  const char *end = begin + bytes.size();
+  qsizetype size = bytes.size();
+  for (const char *p = begin; p < end; ++p) {
+    if (*p == '\r') {
+      if (p + 1 < end && p[1] == '\n')
+        ++p;
+      else
+        ++size;  // CR becomes CR LF
+    } else if (*p == '\n') {
+      ++size;  // LF becomes CR LF
+    }
+  }
+  const bool openLastLine = bytes.size() > 0 && end[-1] != '\r' && end[-1] != '\n';
+  if (openLastLine)
+    size += 2;
+  QString out(size, Qt::Uninitialized);
+  char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+  for (const char *p = begin; p < end; ++p) {
+    const char c = *p;
+    if (c == '\r' || c == '\n') {
+      *dst++ = u'\r';
+      *dst++ = u'\n';
+      if (c == '\r' && p + 1 < end && p[1] == '\n')
+        ++p;
+    } else {
+      *dst++ = char16_t(static_cast<unsigned char>(c));
+    }
+  }
+  if (openLastLine) {
+    *dst++ = u'\r';
+    *dst++ = u'\n';
+  }
+  return out;
+}
+
 }  // namespace
 
 QString decode(const QByteArray &bytes) {
@@ -73,8 +112,10 @@ QString decode(const QByteArray &bytes) {
   } else {
     // Most MIB files are plain ASCII, which reads the same in every one of these encodings.
     const bool ascii = std::all_of(view.begin(), view.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii)
+      return asciiWithLineBreaks(view);
     bool valid = true;
-    raw = ascii ? QString::fromLatin1(view) : decodeWith(QStringConverter::Utf8, view, &valid);
+    raw = decodeWith(QStringConverter::Utf8, view, &valid);
     if (!valid)
       raw = fromCp1252(view);
   }

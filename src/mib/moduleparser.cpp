@@ -16,6 +16,31 @@ void MibReader::parse() {
   nextToken(item);
   if (!item.isReserved(ReservedWord::Begin)) raiseError(ParseMessage::BeginExpected);
   parseBody();
+  checkNoModuleFollows();
+}
+
+void MibReader::checkNoModuleFollows() {
+  // Nothing after END is parsed, so a second module there would be lost without a word. The
+  // text pattern of checkModuleCount misses a header with a comment inside; items do not.
+  const QString source = m_source;  // shared, not copied: the lexer may recase the word it reads
+  const int end = m_pos;
+  bool header = false;
+  try {
+    Token item;
+    nextToken(item);
+    if (item.kind == TokenKind::Type) {
+      nextToken(item);
+      header = item.isReserved(ReservedWord::Definitions);
+    }
+  } catch (const ParseError &) {
+    // text after END that is no module stays unread, as before
+  }
+  m_source = source;
+  m_pos = end;
+  if (header) {
+    m_pos = 1;  // where checkModuleCount reports it
+    raiseError(ParseMessage::MoreThanOneModule);
+  }
 }
 
 void MibReader::parseBody() {

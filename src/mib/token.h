@@ -14,7 +14,9 @@ enum class TokenKind : std::uint8_t {
   Number,                // a decimal number, or a non-empty '...'H / '...'B string
   Real,                  // never produced
   BString,               // never produced
-  HString,               // an empty quoted string followed by H or B
+  HString,               // an empty quoted string followed by H or B; where no number is kept
+                         // (MibReader::m_numbersUnused) also one too long for 64 bits, `text`
+                         // then holding it as written ('...'H)
   CString,               // a string in double quotes
   LeftVersionBrackets,   // "[["
   RightVersionBrackets,  // "]]"

@@ -148,9 +148,12 @@ std::unique_ptr<AsnType> MibReader::parseType(const QString &name, int depth) {
     }
   } else if (item.kind == TokenKind::Type) {
     if (item.text == u"MODULE-COMPLIANCE" || item.text == u"AGENT-CAPABILITIES") {
+      // Nothing here is kept, a VARIATION's DEFVAL included.
+      m_numbersUnused = true;
       do {
         nextToken(item);
       } while (item.kind != TokenKind::Assignment && item.kind != TokenKind::End);
+      m_numbersUnused = false;
       type->m_type = QStringLiteral("@ignore");
     } else if (item.text == u"TEXTUAL-CONVENTION") {
       parseTextualConvention(*type, item);

@@ -62,6 +62,8 @@ QString MibReader::readJoinedTokens(Token &item) {
       joined += QString::number(item.number);
     else if (item.kind == TokenKind::Character)
       joined += item.character;
+    else if (item.kind == TokenKind::HString)
+      joined += item.text;  // a DEFVAL string too long for a number, as written; nothing for ''H
   }
 }
 
@@ -101,10 +103,15 @@ void MibReader::parseValueAssignment(Token item) {
       m_inIndex = false;
     } else {
       nextToken(item);
-      if (item.isChar(u'{'))
-        entry->m_clauses.append(keyword + u'=' + readJoinedTokens(item));
-      else
+      if (item.isChar(u'{')) {
+        // Nothing reads a DEFVAL's number, so a string too long for one is kept as text.
+        m_numbersUnused = keyword == u"DEFVAL";
+        const QString joined = readJoinedTokens(item);
+        m_numbersUnused = false;
+        entry->m_clauses.append(keyword + u'=' + joined);
+      } else {
         entry->m_clauses.append(keyword + u'=' + flattenText(item.text));
+      }
     }
     if (item.kind == TokenKind::Assignment || item.kind == TokenKind::End) break;
   }

@@ -284,6 +284,10 @@ TEST_F(ImportCommandTest, TheLogIsSavedInTheLogsFolderUnderTheProposedName) {
 TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
   const QString big = QStringLiteral(TOLVANE_SHARED_DIR "/mibs/cisco/AIRESPACE-WIRELESS-MIB.my");
   if (!QFileInfo::exists(big)) GTEST_SKIP() << "no shared MIB files";
+  // A first import, which reads the module headers of the whole folder: with the module index of
+  // an earlier run it would be over in too few rounds to send input in between.
+  const QByteArray cacheBefore = qgetenv("TOLVANE_CACHE_DIR");
+  qputenv("TOLVANE_CACHE_DIR", QFile::encodeName(path(QStringLiteral("fresh-cache"))));
   start(writeLibrary({{QStringLiteral("Z|z|first")}, {QStringLiteral("Z|z|second")}}));
   window().searchDialog()->findEdit()->setText(QStringLiteral("first"));
   const QModelIndex first = model()->index(0, 0);
@@ -330,6 +334,7 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
   answerWith("");
   const int reportsBefore = window().progressWindow()->reportCount();
   importFiles({big});
+  qputenv("TOLVANE_CACHE_DIR", cacheBefore);
 
   ASSERT_TRUE(injected);
   EXPECT_EQ(selectedMeanwhile, first);

@@ -58,9 +58,9 @@ protected:
   }
 
   void TearDown() override {
-    if (m_form) {
-      m_form->document().setChanged(false);
-      m_form.reset();
+    if (m_window) {
+      m_window->document().setChanged(false);
+      m_window.reset();
     }
     EXPECT_TRUE(dialogs.answers.empty()) << "unused answers";
     EXPECT_TRUE(dialogs.files.empty()) << "unused file choices";
@@ -71,15 +71,15 @@ protected:
   QString dirPath() const { return m_dir.path(); }
 
   void start(const QString &commandLineFile = {}) {
-    m_form = std::make_unique<MainWindow>(ProgramFolder(m_dir.path()), *m_settings, dialogs, commandLineFile);
-    m_form->resize(1100, 700);
-    m_form->show();
+    m_window = std::make_unique<MainWindow>(ProgramFolder(m_dir.path()), *m_settings, dialogs, commandLineFile);
+    m_window->resize(1100, 700);
+    m_window->show();
     idle();
   }
 
   // Restarts the program on the same settings, as a user closing and starting it again.
   void restart() {
-    m_form.reset();
+    m_window.reset();
     m_settings = std::make_unique<SettingsStore>(path(QStringLiteral("settings.ini")));
     start();
   }
@@ -114,17 +114,17 @@ protected:
     start(writeLibrary(QStringLiteral("lib.vqlib"), entries));
   }
 
-  MainWindow &window() { return *m_form; }
-  LibraryTreeView *tree() { return m_form->tree(); }
-  LibraryTreeModel *model() { return m_form->tree()->libraryModel(); }
+  MainWindow &window() { return *m_window; }
+  LibraryTreeView *tree() { return m_window->tree(); }
+  LibraryTreeModel *model() { return m_window->tree()->libraryModel(); }
   QAction *action(const char *name) {
-    auto *a = m_form->findChild<QAction *>(QString::fromLatin1(name));
+    auto *a = m_window->findChild<QAction *>(QString::fromLatin1(name));
     EXPECT_NE(a, nullptr) << name;
     return a;
   }
   template <typename T>
   T *widget(const char *name) {
-    auto *w = m_form->findChild<T *>(QString::fromLatin1(name));
+    auto *w = m_window->findChild<T *>(QString::fromLatin1(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
@@ -175,7 +175,7 @@ protected:
 
   QStringList names() {
     QStringList result;
-    for (int i = 0; i < m_form->document().library().count(); ++i) result << m_form->document().library().entry(i)->name;
+    for (int i = 0; i < m_window->document().library().count(); ++i) result << m_window->document().library().entry(i)->name;
     return result;
   }
 
@@ -191,7 +191,7 @@ protected:
 
   // The caption as the window system shows it: "[*]" becomes "*" while the library has unsaved
   // changes and disappears otherwise.
-  QString caption() { return m_form->windowHandle()->title(); }
+  QString caption() { return m_window->windowHandle()->title(); }
 
   // A node as its captions from the top, "agent/group/entry"; empty for none.
   QString pathOf(QModelIndex index) {
@@ -205,7 +205,7 @@ protected:
 private:
   QTemporaryDir m_dir;
   std::unique_ptr<SettingsStore> m_settings;
-  std::unique_ptr<MainWindow> m_form;
+  std::unique_ptr<MainWindow> m_window;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -55,9 +55,9 @@ protected:
   }
 
   void TearDown() override {
-    if (m_form) {
-      m_form->document().setChanged(false);
-      m_form.reset();
+    if (m_window) {
+      m_window->document().setChanged(false);
+      m_window.reset();
     }
     EXPECT_TRUE(dialogs.answers.empty()) << "unused answers";
     EXPECT_TRUE(dialogs.files.empty()) << "unused file choices";
@@ -101,28 +101,28 @@ protected:
   }
 
   void start(const QString &commandLineFile = {}) {
-    m_form = std::make_unique<MainWindow>(ProgramFolder(path(QStringLiteral("program"))), *settings, dialogs,
+    m_window = std::make_unique<MainWindow>(ProgramFolder(path(QStringLiteral("program"))), *settings, dialogs,
                                       commandLineFile);
-    m_form->resize(1100, 700);
-    m_form->show();
+    m_window->resize(1100, 700);
+    m_window->show();
     idle();
   }
 
   // Restarts the program on the same settings, as a user closing and starting it again.
   void restart(const QString &commandLineFile = {}) {
-    if (m_form) m_form->document().setChanged(false);
-    m_form.reset();
+    if (m_window) m_window->document().setChanged(false);
+    m_window.reset();
     settings = std::make_unique<SettingsStore>(path(QStringLiteral("settings.ini")));
     start(commandLineFile);
   }
 
   static void idle() { QCoreApplication::processEvents(); }
 
-  MainWindow &window() { return *m_form; }
-  LibraryTreeView *tree() { return m_form->tree(); }
-  LibraryTreeModel *model() { return m_form->tree()->libraryModel(); }
+  MainWindow &window() { return *m_window; }
+  LibraryTreeView *tree() { return m_window->tree(); }
+  LibraryTreeModel *model() { return m_window->tree()->libraryModel(); }
   QAction *action(const char *name) {
-    auto *a = m_form->findChild<QAction *>(QString::fromLatin1(name));
+    auto *a = m_window->findChild<QAction *>(QString::fromLatin1(name));
     EXPECT_NE(a, nullptr) << name;
     return a;
   }
@@ -135,7 +135,7 @@ protected:
 
   QStringList names() {
     QStringList result;
-    for (int i = 0; i < m_form->document().library().count(); ++i) result << m_form->document().library().entry(i)->name;
+    for (int i = 0; i < m_window->document().library().count(); ++i) result << m_window->document().library().entry(i)->name;
     return result;
   }
 
@@ -192,7 +192,7 @@ protected:
     idle();
   }
   QLineEdit *edit(const char *name) {
-    auto *field = m_form->findChild<QLineEdit *>(QString::fromLatin1(name));
+    auto *field = m_window->findChild<QLineEdit *>(QString::fromLatin1(name));
     EXPECT_NE(field, nullptr) << name;
     return field;
   }
@@ -204,7 +204,7 @@ protected:
   }
   // A key pressed in the tree, with the main window active.
   void treeKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    m_form->activateWindow();
+    m_window->activateWindow();
     tree()->setFocus();
     idle();
     QTest::keyClick(tree(), key, modifiers);
@@ -213,9 +213,9 @@ protected:
 
   // The caption as the window system shows it: "[*]" becomes "*" while the library has
   // unsaved changes and disappears otherwise.
-  QString caption() { return m_form->windowHandle()->title(); }
+  QString caption() { return m_window->windowHandle()->title(); }
   // The library as a file holds it.
-  QByteArray libraryBytes() { return m_form->document().library().saveToBytes(); }
+  QByteArray libraryBytes() { return m_window->document().library().saveToBytes(); }
   static QByteArray fileBytes(const QString &file) {
     QFile in(file);
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
@@ -226,5 +226,5 @@ protected:
 
 private:
   QTemporaryDir m_dir;
-  std::unique_ptr<MainWindow> m_form;
+  std::unique_ptr<MainWindow> m_window;
 };

@@ -61,6 +61,17 @@ TEST_F(ImportCommand, ParseErrorEndsOneFileAndTheRunGoesOn) {
   EXPECT_TRUE(QFile::exists(out));  // parse errors do not stop the output
 }
 
+TEST_F(ImportCommand, ASecondModuleInOneFileFailsTheImport) {
+  const QString two = write(u"TWO-MIB.mib"_s,
+                            "TWO-MIB DEFINITIONS ::= BEGIN\nEND\n"
+                            "SECOND-MIB DEFINITIONS IMPLICIT TAGS ::= BEGIN\n"
+                            "s OBJECT IDENTIFIER ::= { iso 3 }\nEND\n");
+  const Outcome run = cli({two});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains(two + u":1:1: error: File contains more than one \"DEFINITIONS ::=\" blocks."))
+      << run.err;
+}
+
 TEST_F(ImportCommand, ExitCodesForRefusedInputUnreadableFilesAndBadArguments) {
   const QString orphan = write(u"ORPHAN-MIB.mib"_s,
                                "ORPHAN-MIB DEFINITIONS ::= BEGIN\n"

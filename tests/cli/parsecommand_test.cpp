@@ -46,12 +46,21 @@ TEST_F(ParseCommand, ShowsTheLineAsWrittenInTheFile) {
 }
 
 TEST_F(ParseCommand, TwoModuleHeadersFailAtTheStart) {
-  const QString two = write(u"TWO.txt"_s, "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS ::= BEGIN\nEND\n");
-  const Outcome run = cli({two});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(
-      run.err.startsWith(two + u":1:1: error: File contains more than one \"DEFINITIONS ::=\" blocks."))
-      << run.err;
+  // Whatever form either header takes, the second module is never dropped without a word.
+  for (const char *text : {
+           "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS ::= BEGIN\nEND\n",
+           "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS IMPLICIT TAGS ::= BEGIN\nEND\n",
+           "A DEFINITIONS IMPLICIT TAGS ::= BEGIN\nEND\nB DEFINITIONS ::= BEGIN\nEND\n",
+           "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS AUTOMATIC TAGS EXTENSIBILITY IMPLIED ::= BEGIN\nEND\n",
+           "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS -- the second module\n ::= BEGIN\nEND\n",
+       }) {
+    const QString two = write(u"TWO.txt"_s, text);
+    const Outcome run = cli({two});
+    EXPECT_EQ(run.exitCode, 1) << text;
+    EXPECT_TRUE(
+        run.err.startsWith(two + u":1:1: error: File contains more than one \"DEFINITIONS ::=\" blocks."))
+        << run.err;
+  }
 }
 
 TEST_F(ParseCommand, UnreadableFilesAndBadArgumentsExitWithTwo) {

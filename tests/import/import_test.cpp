@@ -248,6 +248,64 @@ TEST_F(Import, LookupIndexAgreesWithAScanInKeyOrder) {
   EXPECT_EQ(index.find(probe), std::optional<QString>(q("oid.m.aardvark")));
 }
 
+TEST_F(Import, LibrarysLookupIndexFollowsChangesMadeOutsideTheImport) {
+  // The library keeps its index across imports; a table edited, removed or added by anyone else
+  // must not leave it answering from the old tables.
+  auto table = [&](const char *key, const char *label) {
+    NamedLookup *p = library.lookupTable(q(key));
+    p->table().setSize(0, 1);
+    p->addRow();
+    p->setValue(0, q("1"));
+    p->setDescription(0, q(label));
+  };
+  auto probe = [](const char *label) {
+    auto p = std::make_unique<NamedLookup>(1);
+    p->addRow();
+    p->setValue(0, q("1"));
+    p->setDescription(0, q(label));
+    return p;
+  };
+  table("oid.m.alpha", "up");
+  table("oid.m.beta", "up");
+  LookupIndex &index = library.lookupIndex();
+  EXPECT_EQ(index.find(*probe("UP")), std::optional<QString>(q("oid.m.alpha")));
+  table("oid.m.alpha", "down");  // edited in place
+  EXPECT_EQ(index.find(*probe("up")), std::optional<QString>(q("oid.m.beta")));
+  EXPECT_EQ(index.find(*probe("down")), std::optional<QString>(q("oid.m.alpha")));
+  library.lookups().remove(q("oid.m.beta"));
+  EXPECT_FALSE(index.find(*probe("up")).has_value());
+  table("oid.m.aaa", "down");
+  EXPECT_EQ(index.find(*probe("down")), std::optional<QString>(q("oid.m.aaa")));
+
+  // Imports keep using the index: a shared table renamed by one import (optimizeLookups) and
+  // then removed by hand must not be handed to the next import.
+  auto lookupOf = [&](const char *object) {
+    for (int i = 0; i < library.count(); ++i)
+      if (library.entry(i)->name.endsWith(u'|' + QString::fromLatin1(object)))
+        return library.entry(i)->lookupName;
+    ADD_FAILURE() << object;
+    return QString();
+  };
+  const char *objects = R"(
+shareGroup OBJECT IDENTIFIER ::= { enterprises 9 }
+shareA OBJECT-TYPE SYNTAX INTEGER { on(1), off(2) } MAX-ACCESS read-only STATUS current DESCRIPTION "a" ::= { shareGroup 1 }
+shareB OBJECT-TYPE SYNTAX INTEGER { on(1), off(2) } MAX-ACCESS read-only STATUS current DESCRIPTION "b" ::= { shareGroup 2 }
+)";
+  put("/u/SHARE-MIB.mib", module("SHARE-MIB", objects));
+  ASSERT_TRUE(import("/u/SHARE-MIB.mib"));
+  const QString shared = lookupOf("sharea");
+  EXPECT_TRUE(shared.contains(q(".multiple."))) << shared.toStdString();
+  EXPECT_EQ(lookupOf("shareb"), shared);
+  library.lookups().remove(shared);
+  put("/u/OTHER-MIB.mib", module("OTHER-MIB", R"(
+otherGroup OBJECT IDENTIFIER ::= { enterprises 10 }
+otherC OBJECT-TYPE SYNTAX INTEGER { on(1), off(2) } MAX-ACCESS read-only STATUS current DESCRIPTION "c" ::= { otherGroup 1 }
+)"));
+  ASSERT_TRUE(import("/u/OTHER-MIB.mib"));
+  EXPECT_EQ(lookupOf("otherc"), q("oid.other-mib.othergroup.otherc"));
+  EXPECT_TRUE(library.hasLookup(lookupOf("otherc")));
+}
+
 TEST_F(Import, ModulesAreFoundOnceUserFolderFirst) {
   put("/u/MAIN-MIB.mib", module("MAIN-MIB", R"(
 mainNode OBJECT IDENTIFIER ::= { enterprises 5 }

@@ -18,7 +18,9 @@ TEST(HeaderScan, ReadsTheModuleNameOfTheFirstDefinitionsOnly) {
       {"\n  foo-mib\nDEFINITIONS\n::=\nBEGIN", "FOO-MIB"},
       {"-- BAR-MIB DEFINITIONS ::= BEGIN\nFOO-MIB DEFINITIONS ::= BEGIN", "FOO-MIB"},
       {"/* BAR-MIB DEFINITIONS ::= BEGIN */ FOO-MIB DEFINITIONS ::= BEGIN", "FOO-MIB"},
-      {"FOO-MIB DEFINITIONS IMPLICIT TAGS ::= BEGIN", ""},        // tagging words hide the module
+      {"FOO-MIB DEFINITIONS IMPLICIT TAGS ::= BEGIN", "FOO-MIB"},
+      {"FOO-MIB DEFINITIONS\n  AUTOMATIC TAGS EXTENSIBILITY IMPLIED ::= BEGIN", "FOO-MIB"},
+      {"FOO-MIB DEFINITIONS TAGS ::= BEGIN", ""},                  // only the parser's header words
       {"FOO-MIB DEFINITIONS::= BEGIN", ""},                       // the character after the word is dropped
       {"FOO-MIB definitions ::= BEGIN", "FOO-MIB"},
       {"FOO-MIB DEFINITIONS ::= BEGIN END BAR-MIB DEFINITIONS ::= BEGIN", "FOO-MIB"},

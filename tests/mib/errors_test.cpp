@@ -74,7 +74,41 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{u"+END\n-- N DEFINITIONS ::= BEGIN",
                   "1:1: File contains more than one \"DEFINITIONS ::=\" blocks. Please run the Quandrel MIB "
                   "splitter tool before importing it."},
-        ErrorCase{u"+END\nN DEFINITIONS IMPLICIT TAGS ::= BEGIN\nDEFINITIONS", "ok"}),
+        // a header with a tag default or extensibility counts as well, first or second
+        ErrorCase{u"+END\nN DEFINITIONS IMPLICIT TAGS ::= BEGIN\nDEFINITIONS",
+                  "1:1: File contains more than one \"DEFINITIONS ::=\" blocks. Please run the Quandrel MIB "
+                  "splitter tool before importing it."},
+        ErrorCase{u"M DEFINITIONS EXPLICIT TAGS ::= BEGIN\nEND\n"
+                  u"N definitions AUTOMATIC TAGS\n EXTENSIBILITY IMPLIED ::= BEGIN\nEND",
+                  "1:1: File contains more than one \"DEFINITIONS ::=\" blocks. Please run the Quandrel MIB "
+                  "splitter tool before importing it."},
+        ErrorCase{u"+END\n-- the next module\nN DEFINITIONS -- tagged\n IMPLICIT TAGS ::= BEGIN\nEND",
+                  "1:1: File contains more than one \"DEFINITIONS ::=\" blocks. Please run the Quandrel MIB "
+                  "splitter tool before importing it."},
+        ErrorCase{u"+END\nN definitions ::= BEGIN",  // letters of either case, the long s as "s"
+                  "1:1: File contains more than one \"DEFINITIONS ::=\" blocks. Please run the Quandrel MIB "
+                  "splitter tool before importing it."},
+        ErrorCase{u"+END\nN DEFINITION\u017F ::= BEGIN",
+                  "1:1: File contains more than one \"DEFINITIONS ::=\" blocks. Please run the Quandrel MIB "
+                  "splitter tool before importing it."},
+        ErrorCase{u"+END\nN # DEFINITIONS", "ok"},  // what follows END is not read, nor is its fault
+        // a quoted string too long for 64 bits, wherever a number is kept (a DEFVAL keeps it as text)
+        ErrorCase{u"+a OBJECT IDENTIFIER ::= { b '1FFFFFFFFFFFFFFFF'H }\nEND",
+                  "2:48: Unsupported Hex or binary number format (Value=1FFFFFFFFFFFFFFFF)."},
+        ErrorCase{u"+a OBJECT IDENTIFIER ::= '1FFFFFFFFFFFFFFFF'H\nEND",
+                  "2:44: Unsupported Hex or binary number format (Value=1FFFFFFFFFFFFFFFF)."},
+        ErrorCase{u"+a OBJECT IDENTIFIER ::= { b c('1FFFFFFFFFFFFFFFF'H) }\nEND",
+                  "2:50: Unsupported Hex or binary number format (Value=1FFFFFFFFFFFFFFFF)."},
+        ErrorCase{u"+T ::= INTEGER (0..'1FFFFFFFFFFFFFFFF'H)\nEND",
+                  "2:38: Unsupported Hex or binary number format (Value=1FFFFFFFFFFFFFFFF)."},
+        ErrorCase{u"+T ::= INTEGER { a('1FFFFFFFFFFFFFFFF'H) }\nEND",
+                  "2:38: Unsupported Hex or binary number format (Value=1FFFFFFFFFFFFFFFF)."},
+        ErrorCase{u"+a OBJECT-TYPE SYNTAX OCTET STRING (SIZE('1FFFFFFFFFFFFFFFF'H)) DEFVAL { 'FF'H }\nEND",
+                  "2:60: Unsupported Hex or binary number format (Value=1FFFFFFFFFFFFFFFF)."},
+        ErrorCase{u"+a OBJECT-TYPE DEFVAL { 'AA000000000000000000'H } ::= '1FFFFFFFFFFFFFFFF'H\nEND",
+                  "2:73: Unsupported Hex or binary number format (Value=1FFFFFFFFFFFFFFFF)."},
+        ErrorCase{u"+a OBJECT-TYPE DEFVAL { '1G000000000000000000'H } ::= { b 1 }\nEND",
+                  "2:46: Unsupported Hex or binary number format (Value=1G000000000000000000)."}),
     [](const testing::TestParamInfo<ErrorCase> &info) { return "case" + std::to_string(info.index); });
 
 TEST(ParseError, CarriesMessageFileAndPositionCountingCrLfAsTwo) {

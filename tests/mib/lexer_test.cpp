@@ -17,7 +17,7 @@ QString render(const Token &item) {
     case TokenKind::Number:
       return u"N:" + QString::number(item.number);
     case TokenKind::HString:
-      return QStringLiteral("H");
+      return item.text.isEmpty() ? QStringLiteral("H") : u"H:" + item.text;
     case TokenKind::CString:
       return u"S:" + item.text;
     case TokenKind::Character:
@@ -39,7 +39,7 @@ QString render(const Token &item) {
   }
 }
 
-enum Flags { kNone = 0, kNewDef = 1, kInSequence = 2, kIndex = 4 };
+enum Flags { kNone = 0, kNewDef = 1, kInSequence = 2, kIndex = 4, kNumbersUnused = 8 };
 
 struct LexCase {
   const char *name;
@@ -61,6 +61,7 @@ TEST_P(LexerTest, ReadsItems) {
   reader.m_atDefinitionStart = c.flags & kNewDef;
   reader.m_inSequence = c.flags & kInSequence;
   reader.m_inIndex = c.flags & kIndex;
+  reader.m_numbersUnused = c.flags & kNumbersUnused;
   QStringList items;
   Token item;
   for (int i = 0; i < 100 && item.kind != TokenKind::End; ++i) {
@@ -84,6 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"tag without IMPLICIT swallows the rest", u"[1] foo bar", u"END"},
         LexCase{"hex and bit strings", u"'0F'H x '1010'B ''H y 'FFFFFFFFFFFFFFFF'h ''b",
                 u"N:15 I:x N:10 H I:y N:-1 H END"},
+        LexCase{"strings too long for a number are text where no number is kept",
+                u"'1FFFFFFFFFFFFFFFF'H '0000000000000000000000000000000F'h 'FFFFFFFFFFFFFFFF'H ''H "
+                u"'11111111111111111111111111111111111111111111111111111111111111111'B",
+                u"H:'1FFFFFFFFFFFFFFFF'H N:15 N:-1 H "
+                u"H:'11111111111111111111111111111111111111111111111111111111111111111'B END",
+                kNumbersUnused},
         LexCase{"numbers", u"4294967295 -5 0", u"N:4294967295 N:-5 N:0 END"},
         LexCase{"19 characters or more saturate", u"18446744073709551615 -123456789012345678",
                 u"N:9223372036854775807 N:9223372036854775807 END"},

@@ -34,8 +34,27 @@ TEST(RealMibs, ParseWithoutCrashing) {
   }
   std::printf("real MIB files: %d parsed, %d failed with a parse error (%lld ms)\n", parsed, failed,
               static_cast<long long>(timer.elapsed()));
-  EXPECT_GE(parsed, 1471);
-  EXPECT_LE(failed, 8);
+  EXPECT_GE(parsed, 1475);
+  EXPECT_LE(failed, 4);
+}
+
+// The standard modules the program brings: each parses alone and lives in the file named after
+// it, so the file-name rules find it without reading headers.
+TEST(StandardModules, EachParsesAndIsNamedAfterItsModule) {
+  const QDir dir(QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib"));
+  const QStringList files = dir.entryList({u"*.mib"_s}, QDir::Files, QDir::Name);
+  EXPECT_GE(files.size(), 443);
+  for (const QString &file : files) {
+    MibReader reader;
+    try {
+      reader.loadFile(dir.filePath(file));
+      reader.parse();
+    } catch (const ParseError &e) {
+      ADD_FAILURE() << file << ": " << e.message();
+      continue;
+    }
+    EXPECT_EQ(reader.moduleName() + u".mib", file);
+  }
 }
 
 }  // namespace

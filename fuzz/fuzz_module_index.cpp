@@ -1,0 +1,37 @@
+// The module index file and the byte header scan, both fed arbitrary bytes. An index the reader
+// accepts must write back to an equal one; the byte scan must give the module that the scan over
+// the decoded text gives, for the whole input and for any start of it it settles on. A mismatch,
+// a crash, a hang or a sanitizer report is a fault.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "mibtext.h"
+#include "moduleheaderscan.h"
+#include "moduleindex.h"
+#include "modulesearch.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+
+  const QString folder = QStringLiteral("/f/");
+  if (const std::optional<ModuleIndex> index = ModuleIndex::fromBytes(input, folder)) {
+    const std::optional<ModuleIndex> again = ModuleIndex::fromBytes(index->toBytes(), folder);
+    if (!again || !(*again == *index))
+      __builtin_trap();
+  }
+
+  const QString expected = declaredModuleName(mibtext::decode(input));
+  const ModuleHeaderScan whole = scanModuleHeader(input, true);
+  if (whole.outcome == ModuleHeaderScan::Outcome::NeedMore)
+    __builtin_trap();
+  if (whole.outcome == ModuleHeaderScan::Outcome::Found && whole.module != expected)
+    __builtin_trap();
+  const ModuleHeaderScan start = scanModuleHeader(QByteArrayView(input).first(input.size() / 2), false);
+  if (start.outcome == ModuleHeaderScan::Outcome::Found && start.module != expected)
+    __builtin_trap();
+  return 0;
+}

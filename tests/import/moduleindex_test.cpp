@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "filesource.h"
+#include "moduleindex.h"
+#include "modulesearch.h"
+#include "qtprinters.h"
+
+namespace {
+
+// A folder of MIB files on disk and a cache folder for its index. Each "process" is a fresh
+// module cache over the real file system, as a new tolvane-cli run would have.
+class ModuleIndexTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(temp.isValid());
+    QDir(temp.path() + QStringLiteral("/mibs")).removeRecursively();
+    QDir(temp.path() + QStringLiteral("/cache")).removeRecursively();
+    ASSERT_TRUE(QDir(temp.path()).mkpath(QStringLiteral("mibs")));
+    mibs = temp.path() + QStringLiteral("/mibs/");
+    cacheFolder = temp.path() + QStringLiteral("/cache");
+    // Files not named after their modules, so only the header scan finds them.
+    for (int i = 0; i < 8; ++i)
+      write(QStringLiteral("f%1.mib").arg(i), QStringLiteral("MOD%1-MIB").arg(i));
+    write(QStringLiteral("g.my"), QStringLiteral("MOD3-MIB"));  // a second file of one module
+    write(QStringLiteral("notes.txt"), QString(), "no header at all\n");
+  }
+
+  // Writes a module file with the modification time `age` seconds ago (old enough to be kept).
+  void write(const QString &name, const QString &module, const QByteArray &text = QByteArray(), int age = 3600) {
+    QFile file(mibs + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.isEmpty() ? module.toLatin1() + " DEFINITIONS ::= BEGIN\nEND\n" : text);
+    file.flush();  // before the time is set: a later write would set it again
+    ASSERT_TRUE(file.setFileTime(m_base.addSecs(-age), QFileDevice::FileModificationTime));
+  }
+
+  QStringList modules() const {
+    QStringList out;
+    for (int i = 0; i < 9; ++i)
+      out.append(QStringLiteral("MOD%1-MIB").arg(i));
+    return out;
+  }
+
+  // What one process finds for every module, with how many files it read.
+  struct Run {
+    QStringList found;
+    int reads = 0;
+  };
+  Run run(const QString &indexFolder) {
+    DiskFileSource files;
+    ModuleFileCache cache(files);
+    cache.setIndexFolder(indexFolder);
+    Run out;
+    const SearchProgress progress = [&out](const QString &, const QString &) { ++out.reads; };
+    for (const QString &module : modules())
+      out.found.append(findModuleInFolder(cache, module, mibs, QString(), progress));
+    return out;
+  }
+  Run withIndex() { return run(cacheFolder); }
+  // The scan without any index: what every indexed run must find.
+  QStringList expected() { return run(QString()).found; }
+
+  QString cacheFile() const {
+    return ModuleIndex::cachePath(cacheFolder, QDir(mibs).absolutePath() + u'/');
+  }
+
+  QTemporaryDir temp;
+  QString mibs, cacheFolder;
+
+private:
+  QDateTime m_base = QDateTime::currentDateTimeUtc();
+};
+
+TEST_F(ModuleIndexTest, ALaterProcessReadsNoUnchangedFile) {
+  const Run first = withIndex();
+  EXPECT_EQ(first.found, expected());
+  EXPECT_EQ(first.reads, 10);
+  EXPECT_TRUE(QFile::exists(cacheFile()));
+  const Run second = withIndex();
+  EXPECT_EQ(second.found, first.found);
+  EXPECT_EQ(second.reads, 0);
+}
+
+TEST_F(ModuleIndexTest, ChangedFilesAreReadAgainAndGiveTheScansResult) {
+  struct Case {
+    const char *what;
+    std::function<void()> change;
+    int reads;  // files the next process has to read
+  } cases[] = {
+      {"added", [this] { write(QStringLiteral("a.mib"), QStringLiteral("MOD5-MIB")); }, 1},
+      {"removed", [this] { QFile::remove(mibs + QStringLiteral("f2.mib")); }, 0},
+      {"renamed",
+       [this] { QFile::rename(mibs + QStringLiteral("f7.mib"), mibs + QStringLiteral("a.mib")); },
+       1},
+      {"changed in place, same size",
+       [this] { write(QStringLiteral("f4.mib"), QStringLiteral("MOD6-MIB"), QByteArray(), 3000); },
+       1},
+      {"header added to a file",
+       [this] {
+         write(QStringLiteral("notes.txt"), QString(), "MOD8-MIB DEFINITIONS ::= BEGIN\n", 3000);
+       },
+       1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();  // a fresh folder and cache for each case
+    withIndex();
+    c.change();
+    const Run after = withIndex();
+    EXPECT_EQ(after.found, expected());
+    EXPECT_EQ(after.reads, c.reads);
+    EXPECT_EQ(withIndex().reads, 0);  // and the index now holds the change
+  }
+}
+
+TEST_F(ModuleIndexTest, DamagedIndexIsRebuiltNeverTrusted) {
+  // An index that would send every module to the wrong file if it were believed.
+  const QString absolute = QDir(mibs).absolutePath() + u'/';
+  ModuleIndex lying(absolute);
+  {
+    DiskFileSource files;
+    const QStringList names = files.listFiles(mibs);
+    for (const QString &name : names)
+      lying.insert(name, {files.stamp(mibs + name), QStringLiteral("MOD0-MIB")});
+  }
+  const QByteArray lyingBytes = lying.toBytes();
+  QByteArray flipped = lyingBytes;
+  flipped[flipped.size() - 3] = char(flipped[flipped.size() - 3] ^ 0x20);
+  QByteArray otherVersion = lyingBytes;
+  otherVersion[8] = 2;
+  const QByteArray otherFolder = [&] {
+    ModuleIndex other(absolute + QStringLiteral("elsewhere/"));
+    for (auto it = lying.entries().cbegin(); it != lying.entries().cend(); ++it)
+      other.insert(it.key(), it.value());
+    return other.toBytes();
+  }();
+
+  struct Case {
+    const char *what;
+    QByteArray bytes;
+  } cases[] = {
+      {"empty", QByteArray()},
+      {"truncated in the header", lyingBytes.left(20)},
+      {"truncated in the entries", lyingBytes.left(lyingBytes.size() - 5)},
+      {"one byte changed", flipped},
+      {"another version", otherVersion},
+      {"another folder's index", otherFolder},
+      {"garbage", QByteArray(4096, '\xA5')},
+      {"magic then garbage", QByteArray("TLVMODIX") + QByteArray(1000, '\xFF')},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(QDir().mkpath(cacheFolder));
+    QFile file(cacheFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.bytes);
+    file.close();
+    const Run damaged = withIndex();
+    EXPECT_EQ(damaged.found, expected());
+    EXPECT_EQ(damaged.reads, 10);
+    EXPECT_EQ(withIndex().reads, 0);  // rewritten whole
+  }
+  // The lying index itself is intact and matches every stamp, and is believed: the cases above
+  // were refused for their damage, not for their content.
+  QFile file(cacheFile());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(lyingBytes);
+  file.close();
+  const Run lied = withIndex();
+  EXPECT_EQ(lied.found.at(0), mibs + QStringLiteral("f0.mib"));
+  EXPECT_EQ(lied.found.at(1), QString());  // by the index, no file declares MOD1-MIB
+  EXPECT_EQ(lied.reads, 0);
+}
+
+TEST_F(ModuleIndexTest, ImportWorksWhenTheIndexCannotBeWritten) {
+  QFile blocker(temp.path() + QStringLiteral("/blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const QString unwritable = temp.path() + QStringLiteral("/blocker/cache");
+  const Run first = run(unwritable);
+  EXPECT_EQ(first.found, expected());
+  EXPECT_EQ(run(unwritable).reads, 10);
+}
+
+TEST_F(ModuleIndexTest, RecentlyChangedFilesAreNotKept) {
+  // Written just now: a rewrite within the timestamps' resolution would keep the same stamp.
+  write(QStringLiteral("fresh.mib"), QStringLiteral("MOD2-MIB"), QByteArray(), 0);
+  withIndex();
+  const Run second = withIndex();
+  EXPECT_EQ(second.found, expected());
+  EXPECT_EQ(second.reads, 1);
+}
+
+TEST_F(ModuleIndexTest, FolderCarriesItsOwnIndex) {
+  // What the build writes for stdmib/: the first process needs no cache of its own.
+  {
+    DiskFileSource files;
+    ModuleFileCache cache(files);
+    cache.setIndexFolder(temp.path() + QStringLiteral("/build-cache"));
+    findModuleInFolder(cache, QStringLiteral("NONE"), mibs, QString(), nullptr);
+  }
+  ASSERT_TRUE(QFile::copy(ModuleIndex::cachePath(temp.path() + QStringLiteral("/build-cache"),
+                                                 QDir(mibs).absolutePath() + u'/'),
+                          mibs + QString::fromUtf16(ModuleIndex::kFolderIndexName)));
+  const Run first = withIndex();
+  EXPECT_EQ(first.found, expected());
+  EXPECT_EQ(first.reads, 0);
+  EXPECT_FALSE(QFile::exists(cacheFile()));  // nothing to add to what the folder knows
+
+  // A file changed since the folder's index was written is read, and kept in the cache.
+  write(QStringLiteral("f1.mib"), QStringLiteral("MOD0-MIB"), QByteArray(), 3000);
+  const Run changed = withIndex();
+  EXPECT_EQ(changed.found, expected());
+  EXPECT_EQ(changed.reads, 1);
+  EXPECT_EQ(withIndex().reads, 0);
+}
+
+TEST(ModuleIndexFile, RoundTripsAndRefusesEveryTruncation) {
+  ModuleIndex index(QStringLiteral("/m/\u00e9t\u00e9/"));
+  index.insert(QStringLiteral("a.mib"), {{true, 120, 1700000000123456789}, QStringLiteral("A-MIB")});
+  index.insert(QStringLiteral("b\u00fc.txt"), {{true, 0, -5}, QString()});
+  const QByteArray bytes = index.toBytes();
+  const std::optional<ModuleIndex> back = ModuleIndex::fromBytes(bytes, index.folder());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, index);
+  EXPECT_EQ(back->find(QStringLiteral("a.mib"), {true, 120, 1700000000123456789})->module, QStringLiteral("A-MIB"));
+  EXPECT_EQ(back->find(QStringLiteral("a.mib"), {true, 121, 1700000000123456789}), nullptr);
+  for (qsizetype length = 0; length < bytes.size(); ++length)
+    EXPECT_FALSE(ModuleIndex::fromBytes(QByteArrayView(bytes).first(length), index.folder())) << length;
+  EXPECT_FALSE(ModuleIndex::fromBytes(QByteArray(bytes + '\0'), index.folder()));
+  EXPECT_FALSE(ModuleIndex::fromBytes(bytes, QStringLiteral("/m/")));
+}
+
+}  // namespace
