@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "diagnostic.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int main(int argc, char *argv[]) {
     return cli::runDump(args);
   if (command == u"import")
     return cli::runImport(args);
-  std::fprintf(stderr, "tolvane-cli: unknown command \"%s\"\n\n%s", qUtf8Printable(command), kUsage);
+  cli::printText(stderr, QStringLiteral("tolvane-cli: unknown command \"") + command + QStringLiteral("\"\n\n") +
+                            QLatin1StringView(kUsage));
   return 2;
 }

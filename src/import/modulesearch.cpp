@@ -136,38 +136,50 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
   return f;
 }
 
-ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder,
+ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const QString &pattern,
                                                    const std::function<void(const QString &)> &onRead) {
   Folder &f = refreshListing(folder);
-  if (f.validatedIn == m_generation)
-    return f;
-  const bool relisted = f.validatedIn == 0;
-  f.validatedIn = m_generation;
-  const QList<FileStamp> stamps = m_files->stamps(folder, f.names);
-  bool changed = relisted;
-  for (size_t i = 0; i < f.files.size(); ++i) {
-    File &file = f.files[i];
-    const FileStamp &stamp = stamps.at(qsizetype(i));
-    if (file.known && stamp == file.stamp)
+  bool changed = false;
+  if (f.validatedIn != m_generation) {
+    changed = f.validatedIn == 0;  // listed afresh
+    f.validatedIn = m_generation;
+    const QList<FileStamp> stamps = m_files->stamps(folder, f.names);
+    for (size_t i = 0; i < f.files.size(); ++i) {
+      File &file = f.files[i];
+      const FileStamp &stamp = stamps.at(qsizetype(i));
+      if (file.known && stamp == file.stamp)
+        continue;
+      changed = changed || file.known;
+      file.known = false;  // read again by the next scan whose pattern it matches
+      file.stamp = stamp;
+    }
+  }
+  // Only candidates are read: a file no scan pattern matches is never opened.
+  for (File &file : f.files) {
+    if (file.known || !matchesMask(file.name, pattern))
       continue;
     changed = true;
+    file.known = true;
+    file.module.clear();
+    file.error.clear();
+    if (file.stamp.size > kMaxScannedBytes) {
+      m_skipped.append({folder + file.name, file.stamp.size});
+      continue;
+    }
     if (onRead)
       onRead(file.name);
     QString text, error;
-    file.known = true;
-    file.stamp = stamp;
-    if (m_files->readText(folder + file.name, text, error)) {
+    if (m_files->readText(folder + file.name, text, error))
       file.module = declaredModuleName(text);
-      file.error.clear();
-    } else {
-      file.module.clear();
+    else
       file.error = error;
-    }
   }
   if (changed) {
     f.byModule.clear();
     f.unreadable.clear();
     for (int i = 0; i < int(f.files.size()); ++i) {
+      if (!f.files[i].known)
+        continue;
       if (!f.files[i].error.isEmpty())
         f.unreadable.append(i);
       else if (!f.files[i].module.isEmpty())
@@ -187,7 +199,7 @@ QString ModuleFileCache::findName(const QString &folder, const QString &name) {
 
 QString ModuleFileCache::scan(const QString &folder, const QString &pattern, const QString &module,
                               const QString &ownName, const std::function<void(const QString &)> &onRead) {
-  Folder &f = validate(folder, onRead);
+  Folder &f = validate(folder, pattern, onRead);
   const QString ownFolded = asciitext::toLower(ownName);
   auto candidate = [&](int i) { return f.files[i].folded != ownFolded && matchesMask(f.files[i].name, pattern); };
   int match = -1;

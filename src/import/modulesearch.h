@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 #include "filesource.h"
 
@@ -70,6 +71,17 @@ public:
   QString scan(const QString &folder, const QString &pattern, const QString &module, const QString &ownName,
                const std::function<void(const QString &)> &onRead);
 
+  // Header scans read only the files that match their pattern, and no file larger than this:
+  // far more than any MIB file holds (a firmware image beside the MIB files, say).
+  static constexpr qint64 kMaxScannedBytes = 64 * 1024 * 1024;
+  // The paths and sizes of the candidates skipped as too large since the last call, in the
+  // order met; each file is listed once until it changes.
+  struct SkippedFile {
+    QString path;
+    qint64 size;
+  };
+  QList<SkippedFile> takeSkippedFiles() { return std::exchange(m_skipped, {}); }
+
 private:
   struct File {
     QString name;
@@ -91,12 +103,13 @@ private:
     QList<int> unreadable;
   };
   Folder &refreshListing(const QString &folder);
-  Folder &validate(const QString &folder, const std::function<void(const QString &)> &onRead);
+  Folder &validate(const QString &folder, const QString &pattern, const std::function<void(const QString &)> &onRead);
 
   FileSource *m_files;
   quint64 m_generation = 1;
   int m_batchDepth = 0;
   QHash<QString, Folder> m_folders;
+  QList<SkippedFile> m_skipped;
 };
 
 // Header scan: the full path of the first file (in name order) matching `mask` (a folder

@@ -129,6 +129,20 @@ void LookupTable::setDescription(int i, const QString &value) {
   setCell(i, 1, value);
 }
 
+std::vector<LookupTable::FilledRow> LookupTable::filledRows() const {
+  std::vector<FilledRow> rows;
+  for (const auto &[k, text] : m_data) {
+    const int row = int(k >> 32);
+    const int col = int(k & 0xffffffffu);
+    if (row >= m_rowCount || col >= m_columnCount) continue;
+    if (rows.empty() || rows.back().row != row) rows.push_back({row, {}});
+    QStringList &cells = rows.back().cells;
+    while (cells.size() < col) cells.append(QString());
+    cells.append(text);
+  }
+  return rows;
+}
+
 bool LookupTable::allCellsEmpty() const {
   return m_data.empty();
 }

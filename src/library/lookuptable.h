@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <map>
+#include <vector>
 
 class NamedLookup;
 class XmlElement;
@@ -50,6 +52,16 @@ public:
   void setValue(int i, const QString &value);
   QString description(int i) const;
   void setDescription(int i, const QString &value);
+
+  // A row that holds at least one non-empty cell: its position and its cells from column 0
+  // through its last non-empty one.
+  struct FilledRow {
+    int row;
+    QStringList cells;
+  };
+  // The rows that hold a cell, in row order. The work follows the cells stored, not the size
+  // of the grid: a file may give a grid a million rows with one cell in it.
+  std::vector<FilledRow> filledRows() const;
 
   bool isUsageList() const { return m_isUsageList; }
   void setUsageList(bool on) { m_isUsageList = on; }

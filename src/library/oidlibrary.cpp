@@ -2,12 +2,12 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
 #include "asciitext.h"
 #include "libraryerror.h"
+#include "savefile.h"
 #include "xmldocument.h"
 #include "xmlwriter.h"
 
@@ -144,19 +144,33 @@ void OidLibrary::writeDocument(QIODevice &device) const {
   writer.flush();
 }
 
+void OidLibrary::checkLookupNames(const QString &fileName) const {
+  // Each table is written as an element named by its key; a key the reader could not take
+  // back would leave a file that never opens again.
+  const LookupStore &map = *m_lookups;
+  for (int i = 0; i < map.count(); ++i) {
+    const QString key = map.keyAt(i);
+    const NamedLookup *table = map.lookupAt(i);
+    if (key.isEmpty() || !table || table->hasNoData() || (table->flags() & flagBit(LookupFlag::DontSave)))
+      continue;
+    if (!XmlDocument::isElementName(key)) {
+      QString message = QStringLiteral("The lookup table name \"") + key +
+                        QStringLiteral("\" cannot be an XML element name");
+      if (!fileName.isEmpty()) message += QStringLiteral("; \"") + fileName + QStringLiteral("\" was not written");
+      throw LibraryError(message + u'.');
+    }
+  }
+}
+
 void OidLibrary::saveToFile(const QString &name, bool encrypted) {
   if (encrypted) return;  // no enciphered form is written; the file stays untouched
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly))
-    throw LibraryError(QStringLiteral("Cannot create file \"%1\": %2").arg(name, file.errorString()));
-  try {
-    writeDocument(file);
-  } catch (const LibraryError &) {
-    file.cancelWriting();
-    throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, file.errorString()));
-  }
-  if (!file.commit())
-    throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, file.errorString()));
+  checkLookupNames(name);
+  saveFile(name, [this](QIODevice &file) { writeDocument(file); });
+}
+
+void OidLibrary::write(QIODevice &device) const {
+  checkLookupNames(QString());
+  writeDocument(device);
 }
 
 QByteArray OidLibrary::saveToBytes() const {
