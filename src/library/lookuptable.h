@@ -71,6 +71,12 @@ public:
 
   void saveToXml(XmlElement *node, LookupFlags flags, bool maskSecrets) const;
   void loadFromXml(XmlElement *node, LookupFlags flags);
+  // loadFromXml in steps, for a reader that frees each child element once it is read:
+  // beginLoad, loadChild for every child of the table's element in order, then endLoad with
+  // the element's text (taken as the single value when there was no child).
+  void beginLoad();
+  void loadChild(const XmlElement *child);
+  void endLoad(const QString &text);
 
 private:
   static quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
@@ -85,4 +91,5 @@ private:
   NamedLookup *m_owner;
   bool m_isUsageList = false;
   bool m_debugEnabled = false;
+  bool m_loadedChild = false;  // while loading: a child element was read
 };

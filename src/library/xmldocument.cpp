@@ -458,6 +458,9 @@ void XmlReader::tagToken(QByteArrayView raw) {
     target = newChild(m_current);
   } else {
     ++m_doc.m_openElements;
+    if (m_doc.m_maxOpenElements > 0 && m_doc.m_openElements > m_doc.m_maxOpenElements)
+      throw LibraryError(QStringLiteral("Structural error in xml file, more than ") +
+                         QString::number(m_doc.m_maxOpenElements) + QStringLiteral(" nested elements."));
     if (m_current->m_name.isEmpty()) {
       target = m_current;
     } else {

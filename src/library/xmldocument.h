@@ -46,6 +46,11 @@ public:
   void setIgnoreHeaderEncoding(bool ignore) { m_ignoreHeaderEncoding = ignore; }
   // Elements opened and not yet closed by the last read.
   qint64 openElements() const { return m_openElements; }
+  // The most elements a read may hold open at once (0: no limit). Each open element costs
+  // memory, so a reader of a known structure sets this to fail early on a file of unclosed
+  // tags, with "Structural error in xml file, more than N nested elements.".
+  qint64 maxOpenElements() const { return m_maxOpenElements; }
+  void setMaxOpenElements(qint64 limit) { m_maxOpenElements = limit; }
 
   // Writes the document to `FileName` as saveFile does: a regular file is replaced only once
   // everything is written, so a failed save leaves the old file intact.
@@ -73,5 +78,6 @@ private:
   QString m_readEncoding = QStringLiteral("UTF-8");
   bool m_ignoreHeaderEncoding = false;
   qint64 m_openElements = 0;
+  qint64 m_maxOpenElements = 0;
   ElementClosedHook m_elementClosed;
 };
