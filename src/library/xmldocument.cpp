@@ -597,7 +597,10 @@ namespace {
 // Whether the character at `i` of `name` may stand in an element name (see isElementName).
 bool nameCharAllowed(QStringView name, qsizetype i) {
   const char16_t c = name[i].unicode();
-  if (c <= 0x20 || c == u'/' || c == u'>') return false;
+  // A blank ends the name, CR and LF are folded, "/" and ">" end the name or the tag.
+  if (c == u' ' || c == u'\r' || c == u'\n' || c == u'/' || c == u'>') return false;
+  // The end tag's name is trimmed of characters up to U+0020.
+  if (c < 0x20 && (i == 0 || i == name.size() - 1)) return false;
   if (QChar::isHighSurrogate(c)) return i + 1 < name.size() && QChar::isLowSurrogate(name[i + 1].unicode());
   if (QChar::isLowSurrogate(c)) return i > 0 && QChar::isHighSurrogate(name[i - 1].unicode());
   return true;

@@ -26,9 +26,10 @@ public:
   XmlDocument &operator=(const XmlDocument &) = delete;
 
   // Whether the reader reads an element of this name back under the same name: not empty, no
-  // character up to U+0020 (blanks end the name, line ends are folded), no "/" or ">" (they end
-  // the name or the tag), no lone surrogate, and not starting with "?xml" or "!--" (a
-  // declaration, a comment). Other characters, "<" and "&" among them, read back unchanged.
+  // blank (it ends the name), CR or LF (folded), "/" or ">" (they end the name or the tag), no
+  // other character below U+0020 at either end (the end tag is trimmed), no lone surrogate,
+  // and not starting with "?xml" or "!--" (a declaration, a comment). Other characters, "<" and
+  // "&" among them, read back unchanged.
   static bool isElementName(QStringView name);
   // `name` made an element name by the rule above: each character it does not allow becomes
   // "_" ("?xml" and "!--" at the start lose their first character the same way); an empty

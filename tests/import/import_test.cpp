@@ -368,7 +368,6 @@ TEST_F(Import, LookupNamesBuiltFromReplacementsStayElementNames) {
   };
   const Case cases[] = {{"In/Out", "oid.demo-mib.in_outif.demoifstate"},
                         {"a>b", "oid.demo-mib.a_bif.demoifstate"},
-                        {"x\tz", "oid.demo-mib.x_zif.demoifstate"},
                         {"In&Out", "oid.demo-mib.in&outif.demoifstate"},
                         {"demo", "oid.demo-mib.demoif.demoifstate"}};
   for (const Case &c : cases) {

@@ -341,7 +341,8 @@ TEST(Vqlib, LookupNamesTheReaderCannotTakeAreRefusedAndTheOldFileStays) {
   };
   const Case cases[] = {{u"oid.a-mib.in&out.x"_qs, true}, {u"oid.a<b"_qs, true}, {u"oid.a\"b='c'"_qs, true},
                         {u"!x"_qs, true},                  {u"oid.in/out"_qs, false}, {u"oid.a b"_qs, false},
-                        {u"oid.a>b"_qs, false},            {u"oid.a\tb"_qs, false}, {u"oid.a\r\nb"_qs, false},
+                        {u"oid.a>b"_qs, false},            {u"oid.a\tb\u0001c"_qs, true}, {u"oid.a\r\nb"_qs, false},
+                        {u"oid.ab\t"_qs, false},          {u"\u0001oid"_qs, false},
                         {u"?xml.t"_qs, false},             {u"!--t"_qs, false},      {u"oid.\xD800x"_qs, false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.key.toStdString());
