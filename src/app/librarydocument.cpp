@@ -137,11 +137,13 @@ bool LibraryDocument::saveAs() {
   const QString path =
       chooseFileToSave(QStringLiteral("Save Complete Library As"), m_libraryFolder, QString());
   if (path.isEmpty()) return false;
+  Q_EMIT statusText(QStringLiteral("Saving..."));
+  // A failed save changes neither the file name nor the stored folder: a folder that cannot
+  // be written (or read, as /proc/sys/) must not become the next dialog's start.
+  if (!write(*m_library, path)) return false;
   m_libraryFolder = folderOf(path);
   storeFolder(QStringLiteral("oidpath"), m_libraryFolder);
-  Q_EMIT statusText(QStringLiteral("Saving..."));
   m_fileName = path;
-  if (!write(*m_library, m_fileName)) return false;
   m_changed = false;
   Q_EMIT fileNameChanged();
   Q_EMIT statusText(QString());
@@ -158,8 +160,8 @@ void LibraryDocument::saveForMonitor() {
   }
   const QString path = chooseFileToSave(QStringLiteral("Save for Volq Network Monitor"), folder, QString());
   if (path.isEmpty()) return;
+  if (!write(*m_library, path)) return;
   m_fileName = path;
-  if (!write(*m_library, m_fileName)) return;
   m_changed = false;
   Q_EMIT fileNameChanged();
 }
@@ -168,7 +170,6 @@ bool LibraryDocument::savePartial(const std::vector<OidEntry *> &entries) {
   const QString prefill = m_partialFolder + QStringLiteral("Partial ") + QFileInfo(m_fileName).fileName();
   const QString path = chooseFileToSave(QStringLiteral("Save Partial Selection As"), QString(), prefill);
   if (path.isEmpty()) return false;
-  m_partialFolder = folderOf(path);
   m_partialLibrary->clear();
   for (const OidEntry *entry : entries) {
     auto *copy = new OidEntry;
@@ -179,7 +180,9 @@ bool LibraryDocument::savePartial(const std::vector<OidEntry *> &entries) {
           .lookup(entry->lookupName)
           ->assign(*m_library->lookups().lookup(entry->lookupName));
   }
-  return write(*m_partialLibrary, path);
+  if (!write(*m_partialLibrary, path)) return false;
+  m_partialFolder = folderOf(path);
+  return true;
 }
 
 QStringList LibraryDocument::chooseMibFiles() {
