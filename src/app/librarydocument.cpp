@@ -175,11 +175,13 @@ bool LibraryDocument::saveAs() {
   const QString path =
       chooseFileToSave(QStringLiteral("Save Complete Library As"), m_libraryFolder, QString());
   if (path.isEmpty()) return false;
+  Q_EMIT statusText(QStringLiteral("Saving..."));
+  // A failed save changes neither the file name nor the stored folder: a folder that cannot
+  // be written (or read, as /proc/sys/) must not become the next dialog's start.
+  if (!write(*m_library, path)) return false;
   m_libraryFolder = folderOf(path);
   storeFolder(QStringLiteral("oidpath"), m_libraryFolder);
-  Q_EMIT statusText(QStringLiteral("Saving..."));
   m_fileName = path;
-  if (!write(*m_library, m_fileName)) return false;
   setChanged(false);
   addRecentFile(m_fileName);
   Q_EMIT fileNameChanged();
@@ -197,8 +199,8 @@ void LibraryDocument::saveForMonitor() {
   }
   const QString path = chooseFileToSave(QStringLiteral("Save for Volq Network Monitor"), folder, QString());
   if (path.isEmpty()) return;
+  if (!write(*m_library, path)) return;
   m_fileName = path;
-  if (!write(*m_library, m_fileName)) return;
   setChanged(false);
   addRecentFile(m_fileName);
   Q_EMIT fileNameChanged();
@@ -208,7 +210,6 @@ bool LibraryDocument::savePartial(const std::vector<OidEntry *> &entries) {
   const QString prefill = m_partialFolder + QStringLiteral("Partial ") + QFileInfo(m_fileName).fileName();
   const QString path = chooseFileToSave(QStringLiteral("Save Partial Selection As"), QString(), prefill);
   if (path.isEmpty()) return false;
-  m_partialFolder = folderOf(path);
   m_partialLibrary->clear();
   for (const OidEntry *entry : entries) {
     auto *copy = new OidEntry;
@@ -219,7 +220,9 @@ bool LibraryDocument::savePartial(const std::vector<OidEntry *> &entries) {
           .lookup(entry->lookupName)
           ->assign(*m_library->lookups().lookup(entry->lookupName));
   }
-  return write(*m_partialLibrary, path);
+  if (!write(*m_partialLibrary, path)) return false;
+  m_partialFolder = folderOf(path);
+  return true;
 }
 
 QStringList LibraryDocument::chooseMibFiles() {

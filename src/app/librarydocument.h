@@ -71,7 +71,8 @@ public:
   bool open(const QString &path);
   // Called before the library is saved under a new name, so edits pending in the window count.
   void setBeforeSaveAs(std::function<void()> hook) { m_beforeSaveAs = std::move(hook); }
-  // Writes the library to its file, or asks for one (saveAs) when it has none.
+  // Writes the library to its file, or asks for one (saveAs) when it has none. A save that
+  // fails changes neither the file name nor the stored folders.
   bool save();
   bool saveAs();
   // Writes a copy into the monitor's library folder under the file's own name; a library

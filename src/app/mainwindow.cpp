@@ -65,17 +65,26 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
   setCaption();
   newLibrary();
   m_commands->saveForMonitor->setVisible(!m_document->monitorFolder().isEmpty());
-  if (!commandLineFile.isEmpty()) openLibraryFile(commandLineFile);
   updateActions();
 
-  // Made after the start-up file is open: at start-up the tree is rebuilt without a progress
-  // window.
   m_progressWindow = new ImportProgressWindow(this);
   m_logWindow = new ImportLogWindow(m_program, m_dialogs, this);
   m_search = std::make_unique<TreeSearch>(*m_tree, m_dialogs, this);
   m_import = std::make_unique<MibImportCommand>(m_program, m_document->library(), this, *m_progressWindow,
                                                 *m_logWindow, m_dialogs);
   m_progress = m_progressWindow;
+
+  // The file named on the command line opens once the event loop runs, that is after the window
+  // was shown: a message about the file then appears over the window, not on an empty screen.
+  if (!commandLineFile.isEmpty()) {
+    QTimer::singleShot(0, this, [this, commandLineFile] {
+      // At start-up the tree is rebuilt without a progress window.
+      ImportProgress *const progress = std::exchange(m_progress, nullptr);
+      openLibraryFile(commandLineFile);
+      m_progress = progress;
+      updateActions();
+    });
+  }
 }
 
 MainWindow::~MainWindow() {
@@ -277,6 +286,19 @@ bool MainWindow::confirmSelectionChange() {
   return false;
 }
 
+bool MainWindow::settlePendingEdits() {
+  if (!m_entryChanged) return true;
+  const QMessageBox::StandardButton answer =
+      m_dialogs.message(this, QMessageBox::Question, QStringLiteral("Data was edited.\r\nApply the changes?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  if (answer == QMessageBox::Yes) {
+    // A new entry is stored as Apply stores it.
+    applyChanges();
+    return true;
+  }
+  return answer == QMessageBox::No;
+}
+
 void MainWindow::showSelectedNode(const QModelIndex &node) {
   LibraryTreeModel *model = m_tree->libraryModel();
   if (!node.isValid()) {
@@ -421,7 +443,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
 
 void MainWindow::closeEvent(QCloseEvent *event) {
   // The library is being written; the window closes once the import is over.
-  if (!m_importRunning && m_document->askToSave(QStringLiteral("Do you want to save them before exiting?"))) {
+  if (!m_importRunning && settlePendingEdits() &&
+      m_document->askToSave(QStringLiteral("Do you want to save them before exiting?"))) {
     event->accept();
   } else {
     event->ignore();
@@ -429,6 +452,7 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 }
 
 void MainWindow::newLibrary() {
+  if (!settlePendingEdits()) return;
   if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
   m_document->reset();
   clearFilter();
@@ -437,6 +461,7 @@ void MainWindow::newLibrary() {
 }
 
 void MainWindow::openLibrary() {
+  if (!settlePendingEdits()) return;
   if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
   const QString path = m_document->chooseFileToOpen();
   if (!path.isEmpty()) openAndRemember(path);
@@ -451,12 +476,13 @@ void MainWindow::openRecentLibrary(const QString &path) {
         QMessageBox::Ok);
     return;
   }
+  if (!settlePendingEdits()) return;
   if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
   openAndRemember(path);
 }
 
 void MainWindow::openDroppedLibrary(const QString &path) {
-  if (m_importRunning) return;
+  if (m_importRunning || !settlePendingEdits()) return;
   if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
   openAndRemember(path);
 }
@@ -540,13 +566,15 @@ void MainWindow::savePartialSelection() {
 
 void MainWindow::importMibFiles() {
   if (m_importRunning) return;
+  // The import empties the panel: edits not applied are settled first.
+  if (!settlePendingEdits()) return;
   m_progressWindow->setCurrentFile(QString());
   const QStringList files = m_document->chooseMibFiles();
   if (!files.isEmpty()) importFiles(files);
 }
 
 void MainWindow::importDroppedFiles(const QStringList &files) {
-  if (m_importRunning) return;
+  if (m_importRunning || !settlePendingEdits()) return;
   m_progressWindow->setCurrentFile(QString());
   m_document->useMibFiles(files);
   importFiles(files);

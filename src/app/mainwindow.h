@@ -44,8 +44,9 @@ public:
   enum class EditorMode { Entry, NewEntry, Empty };
   using TreePlacement = TreeBuilder::Placement;
 
-  // Builds the window, reads the stored folders and opens commandLineFile when it is not empty.
-  // settings and dialogs must outlive the window.
+  // Builds the window and reads the stored folders. commandLineFile, when not empty, is opened
+  // as soon as the event loop runs (after the window is shown). settings and dialogs must
+  // outlive the window.
   MainWindow(ProgramFolder program, SettingsStore &settings, UserDialogs &dialogs, QString commandLineFile,
              QWidget *parent = nullptr);
   ~MainWindow() override;
@@ -137,6 +138,10 @@ private:
   void markEntryChanged();
   void selectCurrentNode();
   bool confirmSelectionChange();
+  // Before a command that empties the editor panel: "Data was edited. / Apply the changes?"
+  // when it holds edits not applied. Yes applies them (a new entry is stored), No drops them;
+  // false for Cancel, which stops the command.
+  bool settlePendingEdits();
   void showSelectedNode(const QModelIndex &node);
   void checkNodeClicked(const QModelIndex &node, bool checked);
   void updateCounter();

@@ -108,10 +108,14 @@ void MibImportCommand::showLog(const QStringList &lines) {
 bool MibImportCommand::importFile(const QString &path, const QString &userFolder, bool log,
                                   const QString &standardFolder, const QStringList &extraFolders) {
   if (!QFileInfo(standardFolder).isDir()) {
+    // The progress window stays on top of every other window: it would cover the message.
+    const bool progressShown = m_progress.isVisible();
+    m_progress.hide();
     m_dialogs.message(m_owner, QMessageBox::Warning,
                       QStringLiteral("Missing directory with standard mib files: ") +
                           QDir::toNativeSeparators(standardFolder),
                       QMessageBox::Ok);
+    if (progressShown) m_progress.showProgress();
   }
   m_library.setStatusHandler([this](OidLibrary *, const QString &text) { reportStatus(text); });
   ImportProgressWindow *progress = &m_progress;

@@ -7,7 +7,9 @@ namespace cli {
 QString formatDiagnostic(const QString &file, const QString &text, qsizetype position,
                          const QString &message) {
   const mibtext::Location loc = mibtext::locate(text, position);
-  QString out = QStringLiteral("%1:%2:%3: error: %4\n").arg(file).arg(loc.line).arg(loc.column).arg(message);
+  // Plain concatenation: a "%1" in a file name or message must not be taken for a placeholder.
+  QString out = file + u':' + QString::number(loc.line) + u':' + QString::number(loc.column) +
+                QStringLiteral(": error: ") + message + u'\n';
   if (text.isEmpty()) return out;
   const QString line = text.mid(loc.lineStart, loc.lineLength);
   out += line + u'\n';
@@ -20,9 +22,18 @@ QString formatDiagnostic(const QString &file, const QString &text, qsizetype pos
   return out;
 }
 
+void printText(std::FILE *out, const QString &text) {
+  const QByteArray bytes = text.toUtf8();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+}
+
+void printLine(std::FILE *out, const QString &text) {
+  printText(out, text + u'\n');
+}
+
 void printDiagnostic(std::FILE *out, const QString &file, const QString &text, qsizetype position,
                      const QString &message) {
-  std::fputs(formatDiagnostic(file, text, position, message).toUtf8().constData(), out);
+  printText(out, formatDiagnostic(file, text, position, message));
 }
 
 }  // namespace cli

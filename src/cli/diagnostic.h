@@ -16,6 +16,11 @@ namespace cli {
 QString formatDiagnostic(const QString &file, const QString &text, qsizetype position,
                          const QString &message);
 
+// Writes `text` to `out` as UTF-8, whole: NUL characters and "%" signs are written as they are.
+void printText(std::FILE *out, const QString &text);
+// printText of `text` followed by a line feed.
+void printLine(std::FILE *out, const QString &text);
+
 // Writes formatDiagnostic(...) to `out` as UTF-8.
 void printDiagnostic(std::FILE *out, const QString &file, const QString &text, qsizetype position,
                      const QString &message);

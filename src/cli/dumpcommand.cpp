@@ -1,9 +1,11 @@
 // tolvane-cli dump: every entry and every lookup table of a library file, as TSV or JSON.
+#include <QFile>
 #include <QString>
 
 #include <cstdio>
 
 #include "commands.h"
+#include "diagnostic.h"
 #include "libraryerror.h"
 #include "oidlibrary.h"
 
@@ -117,10 +119,14 @@ private:
   QString m_buf;
 };
 
-QStringList rowCells(const NamedLookup &table, int row) {
-  QStringList cells;
-  for (int col = 0; col < table.columnCount(); ++col) cells << table.table().cell(row, col);
-  return cells;
+// A table's rows that hold a cell, each with its cells up to its last non-empty one but at
+// least as many as the table has columns, up to value and description.
+std::vector<LookupTable::FilledRow> dumpedRows(const NamedLookup &table) {
+  std::vector<LookupTable::FilledRow> rows = table.table().filledRows();
+  const qsizetype width = std::min(table.columnCount(), 2);
+  for (LookupTable::FilledRow &row : rows)
+    while (row.cells.size() < width) row.cells.append(QString());
+  return rows;
 }
 
 void dumpTsv(const OidLibrary &lib) {
@@ -140,9 +146,9 @@ void dumpTsv(const OidLibrary &lib) {
   for (int t = 0; t < map.count(); ++t) {
     const NamedLookup *table = map.lookupAt(t);
     const QString key = tsvField(map.keyAt(t));
-    for (int r = 0; r < table->rowCount(); ++r) {
-      QStringList cells{key, QString::number(r)};
-      for (const QString &cell : rowCells(*table, r)) cells << tsvField(cell);
+    for (const LookupTable::FilledRow &row : dumpedRows(*table)) {
+      QStringList cells{key, QString::number(row.row)};
+      for (const QString &cell : row.cells) cells << tsvField(cell);
       out << cells.join(u'\t') << QStringLiteral("\n");
     }
   }
@@ -166,14 +172,16 @@ void dumpJson(const OidLibrary &lib) {
   for (int t = 0; t < map.count(); ++t) {
     const NamedLookup *table = map.lookupAt(t);
     out << (t ? QStringLiteral(",\n    ") : QStringLiteral("\n    ")) << jsonString(map.keyAt(t))
-        << QStringLiteral(": [");
-    for (int r = 0; r < table->rowCount(); ++r) {
+        << QStringLiteral(": {");
+    bool first = true;
+    for (const LookupTable::FilledRow &row : dumpedRows(*table)) {
       QStringList cells;
-      for (const QString &cell : rowCells(*table, r)) cells << jsonString(cell);
-      out << (r ? QStringLiteral(", [") : QStringLiteral("[")) << cells.join(QStringLiteral(", "))
-          << QStringLiteral("]");
+      for (const QString &cell : row.cells) cells << jsonString(cell);
+      out << (first ? QStringLiteral("\"") : QStringLiteral(", \"")) << QString::number(row.row)
+          << QStringLiteral("\": [") << cells.join(QStringLiteral(", ")) << QStringLiteral("]");
+      first = false;
     }
-    out << QStringLiteral("]");
+    out << QStringLiteral("}");
   }
   out << (map.count() ? QStringLiteral("\n  }\n}\n") : QStringLiteral("}\n}\n"));
 }
@@ -201,16 +209,22 @@ int runDump(const QStringList &args) {
     return 2;
   }
 
+  // A file that cannot be read is exit 2; a file read and refused, whatever the reason, is 1.
+  if (QFile probe(file); !probe.open(QIODevice::ReadOnly)) {
+    printLine(stderr, file + QStringLiteral(": error: Cannot open file \"") + file + QStringLiteral("\": ") +
+                          probe.errorString());
+    return 2;
+  }
   OidLibrary lib;
   try {
     const QString refused = lib.loadFile(file);
     if (!refused.isEmpty()) {
-      std::fprintf(stderr, "%s: error: %s\n", qUtf8Printable(file), qUtf8Printable(refused));
+      printLine(stderr, file + QStringLiteral(": error: ") + refused);
       return 1;
     }
   } catch (const LibraryError &e) {
-    std::fprintf(stderr, "%s: error: %s\n", qUtf8Printable(file), qUtf8Printable(e.message()));
-    return 2;
+    printLine(stderr, file + QStringLiteral(": error: ") + e.message());
+    return 1;
   }
   if (format == u"json")
     dumpJson(lib);

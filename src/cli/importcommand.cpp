@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -31,8 +32,6 @@ namespace {
 constexpr char kImportUsage[] =
     "usage: tolvane-cli import [--user-dir DIR] [--std-dir DIR] [--mib-dir DIR]... [--program-dir DIR] "
     "[-o OUT.vqlib] [--verbose] FILE...\n";
-
-void printLine(std::FILE *out, const QString &text) { std::fputs((text + u'\n').toUtf8().constData(), out); }
 
 QString folderWithSeparator(const QString &folder) {
   return folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder : folder + u'/';
@@ -106,12 +105,14 @@ int runImport(const QStringList &args) {
     else if (arg == u"--verbose" || arg == u"-v")
       verbose = true;
     else if (arg.startsWith(u'-') && arg.size() > 1) {
-      std::fprintf(stderr, "tolvane-cli import: unknown option \"%s\"\n%s", qUtf8Printable(arg), kImportUsage);
+      printText(stderr, QStringLiteral("tolvane-cli import: unknown option \"") + arg + QStringLiteral("\"\n") +
+                            QLatin1StringView(kImportUsage));
       return 2;
     } else
       files.append(arg);
     if (!ok) {
-      std::fprintf(stderr, "tolvane-cli import: option \"%s\" needs a value\n%s", qUtf8Printable(arg), kImportUsage);
+      printText(stderr, QStringLiteral("tolvane-cli import: option \"") + arg + QStringLiteral("\" needs a value\n") +
+                            QLatin1StringView(kImportUsage));
       return 2;
     }
   }
@@ -127,12 +128,17 @@ int runImport(const QStringList &args) {
   // After the two folders: those given with --mib-dir, then net-snmp's.
   const QStringList extraFolders = mibDirs + netSnmpMibFolders(session.files());
 
+  // "-o -" writes the library to standard output; reports and status texts then go to the
+  // error stream, so that the library stays whole.
+  const bool toStdout = output == u"-";
+  std::FILE *const reports = toStdout ? stderr : stdout;
+
   OidLibrary library;
   ProgressLine progress(!verbose && isatty(fileno(stderr)));
   QString current;
   library.setVerbose(verbose ? 2 : 0);
   if (verbose)
-    library.setStatusHandler([](OidLibrary *, const QString &s) { printLine(stdout, s); });
+    library.setStatusHandler([reports](OidLibrary *, const QString &s) { printLine(reports, s); });
   if (progress.enabled())
     library.setProgressHandler([&](OidLibrary *, const QString &message, const QString &detail) {
       progress.show(current + u": " + message + (detail.isEmpty() ? QString() : u' ' + detail));
@@ -150,7 +156,7 @@ int runImport(const QStringList &args) {
       QStringList report;
       library.statistics().report(report);
       for (const QString &line : std::as_const(report))
-        printLine(stdout, line);
+        printLine(reports, line);
       if (!ok)
         exitCode = std::max(exitCode, 1);
     } catch (const ParseError &e) {
@@ -173,16 +179,28 @@ int runImport(const QStringList &args) {
       printLine(stderr, u"tolvane-cli import: " + e.message());
       return 2;
     } catch (const ImportError &e) {
+      // As in the editor, the files after it are skipped and the entries imported so far stay.
       progress.clear();
       std::fflush(stdout);
       printLine(stderr, u"tolvane-cli import: " + file + u": " + e.message());
-      return 1;
+      exitCode = std::max(exitCode, 1);
+      break;
     }
   }
 
   if (!output.isEmpty()) {
     try {
-      library.saveToFile(output);
+      if (toStdout) {
+        std::fflush(stdout);
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly))
+          throw LibraryError(QStringLiteral("Cannot write to standard output: ") + out.errorString());
+        library.write(out);
+        if (!out.flush())
+          throw LibraryError(QStringLiteral("Cannot write to standard output: ") + out.errorString());
+      } else {
+        library.saveToFile(output);
+      }
     } catch (const LibraryError &e) {
       printLine(stderr, u"tolvane-cli import: " + e.message());
       return 2;

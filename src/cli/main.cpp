@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "diagnostic.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr char kUsage[] =
     "  parse [--verbose] FILE...        parse MIB files into one reader and print a summary\n"
     "  dump [--format tsv|json] FILE    print every entry and lookup table of a .vqlib file\n"
     "  import [OPTIONS] FILE...         import MIB files into one library\n"
-    "         --user-dir DIR  --std-dir DIR  --program-dir DIR  -o OUT.vqlib  --verbose\n"
+    "         --user-dir DIR  --std-dir DIR  --program-dir DIR  -o OUT.vqlib (- for standard output)  --verbose\n"
     "\n"
     "exit status: 0 success, 1 input refused, 2 unreadable file or bad arguments\n";
 
@@ -37,6 +38,7 @@ int main(int argc, char *argv[]) {
     return cli::runDump(args);
   if (command == u"import")
     return cli::runImport(args);
-  std::fprintf(stderr, "tolvane-cli: unknown command \"%s\"\n\n%s", qUtf8Printable(command), kUsage);
+  cli::printText(stderr, QStringLiteral("tolvane-cli: unknown command \"") + command + QStringLiteral("\"\n\n") +
+                            QLatin1StringView(kUsage));
   return 2;
 }

@@ -11,10 +11,6 @@ namespace {
 
 constexpr char kParseUsage[] = "usage: tolvane-cli parse [--verbose] FILE...\n";
 
-void printLine(std::FILE *out, const QString &text) {
-  std::fputs((text + u'\n').toUtf8().constData(), out);
-}
-
 }  // namespace
 
 // Loads and parses the files one after another into one reader, as the import does.
@@ -25,7 +21,8 @@ int runParse(const QStringList &args) {
     if (arg == u"--verbose" || arg == u"-v") {
       verbose = true;
     } else if (arg.startsWith(u'-') && arg.size() > 1) {
-      std::fprintf(stderr, "tolvane-cli parse: unknown option \"%s\"\n%s", qUtf8Printable(arg), kParseUsage);
+      printText(stderr, QStringLiteral("tolvane-cli parse: unknown option \"") + arg + QStringLiteral("\"\n") +
+                            QLatin1StringView(kParseUsage));
       return 2;
     } else {
       files.append(arg);

@@ -4,6 +4,7 @@
 
 #include "asciitext.h"
 #include "entrytext.h"
+#include "xmldocument.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ QString lookupNameFor(OidLibrary &library, const OidEntry &entry, const MibValue
       prop.usage().setValue(0, usageOf(prop) + object + u'-');
     return *match;
   }
-  return asciitext::toLower(QStringLiteral("oid.") + path + value.m_name);
+  // Tables are written as elements named by their key: a replacement such as "In/Out" must
+  // not make a name the file could not be read back with.
+  return XmlDocument::toElementName(asciitext::toLower(QStringLiteral("oid.") + path + value.m_name));
 }
 
 void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, const MibReader &reader,

@@ -25,6 +25,8 @@ void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, co
 // The lookup name for the enumeration table `prop` of `entry`: the key of the first equal
 // table in key order (recording the object in `prop`'s usage list unless the table is one of
 // the monitor's own "volq." tables or its key already names the object), else
-// "oid." + the entry's path + the object name, in small letters.
+// "oid." + the entry's path + the object name, in small letters, each character an element
+// name cannot hold ("/", ">", blanks, line ends, XmlDocument::isElementName) replaced by "_"
+// (XmlDocument::toElementName).
 QString lookupNameFor(OidLibrary &library, const OidEntry &entry, const MibValue &value,
                          NamedLookup &prop, LookupIndex *index = nullptr);

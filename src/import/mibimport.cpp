@@ -149,6 +149,9 @@ bool importMibFile(OidLibrary &library, const QString &name, const QString &user
           QString found;
           for (const QString &folder : folders) {
             found = findModuleInFolder(modules, module, folder, name, searchProgress);
+            for (const ModuleFileCache::SkippedFile &skipped : modules.takeSkippedFiles())
+              library.status(QStringLiteral("Skipped ") + skipped.path + QStringLiteral(" in the module search: ") +
+                             QString::number(skipped.size) + QStringLiteral(" bytes, more than a MIB file holds"));
             if (!found.isEmpty())
               break;
           }

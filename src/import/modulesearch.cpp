@@ -15,14 +15,14 @@ namespace {
 using asciitext::lower;
 using asciitext::toUpper;
 
-bool isTrimmed(QChar c) { return c.unicode() <= 32; }
+bool isTrimmed(QChar c) {
+  return c.unicode() <= 32;
+}
 
 QString trimControls(QStringView text) {
   qsizetype begin = 0, end = text.size();
-  while (begin < end && isTrimmed(text[begin]))
-    ++begin;
-  while (end > begin && isTrimmed(text[end - 1]))
-    --end;
+  while (begin < end && isTrimmed(text[begin])) ++begin;
+  while (end > begin && isTrimmed(text[end - 1])) --end;
   return text.mid(begin, end - begin).toString();
 }
 
@@ -44,8 +44,7 @@ bool globMatch(QStringView name, QStringView pattern) {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == u'*')
-    ++p;
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
   return p == pattern.size();
 }
 
@@ -56,18 +55,18 @@ qsizetype lastSeparator(const QString &path) {
 }  // namespace
 
 QString stripComments(const QString &text) {
-  static const QRegularExpression lineComment(
-      QStringLiteral("--.*$"), QRegularExpression::MultilineOption | QRegularExpression::InvertedGreedinessOption |
-                                   QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression blockComment(
-      QStringLiteral("/\\*[^*^/]*\\*/"),
-      QRegularExpression::MultilineOption | QRegularExpression::InvertedGreedinessOption |
-          QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression lineComment(QStringLiteral("--.*$"),
+                                              QRegularExpression::MultilineOption |
+                                                  QRegularExpression::InvertedGreedinessOption |
+                                                  QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression blockComment(QStringLiteral("/\\*[^*^/]*\\*/"),
+                                               QRegularExpression::MultilineOption |
+                                                   QRegularExpression::InvertedGreedinessOption |
+                                                   QRegularExpression::CaseInsensitiveOption);
   QString out = text;
   out.remove(lineComment);
   const QRegularExpressionMatch block = blockComment.match(out);
-  if (block.hasMatch())
-    out.remove(block.capturedStart(), block.capturedLength());
+  if (block.hasMatch()) out.remove(block.capturedStart(), block.capturedLength());
   return out;
 }
 
@@ -75,8 +74,7 @@ QString declaredModuleName(const QString &text) {
   const QString stripped = stripComments(text);
   static const QString keyword = QStringLiteral("DEFINITIONS");
   const qsizetype at = stripped.indexOf(keyword, 0, Qt::CaseInsensitive);
-  if (at < 0)
-    return QString();
+  if (at < 0) return QString();
   const QString before = trimControls(QStringView(stripped).left(at));
   const qsizetype afterStart = std::min(stripped.size(), at + keyword.size() + 1);
   const QString after = trimControls(QStringView(stripped).mid(afterStart));
@@ -84,8 +82,7 @@ QString declaredModuleName(const QString &text) {
   static const QRegularExpression assignment(
       QStringLiteral("^(?:(?:EXPLICIT|IMPLICIT|AUTOMATIC)\\s+TAGS\\s*)?(?:EXTENSIBILITY\\s+IMPLIED\\s*)?::="),
       QRegularExpression::CaseInsensitiveOption);
-  if (!assignment.match(after).hasMatch())
-    return QString();
+  if (!assignment.match(after).hasMatch()) return QString();
   qsizetype cut = -1;
   for (qsizetype i = before.size() - 1; i >= 0; --i) {
     const char16_t c = before[i].unicode();
@@ -101,32 +98,29 @@ bool fileNameLess(const QString &a, const QString &b) {
   const qsizetype n = std::min(a.size(), b.size());
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t x = lower(a[i].unicode()), y = lower(b[i].unicode());
-    if (x != y)
-      return x < y;
+    if (x != y) return x < y;
   }
-  if (a.size() != b.size())
-    return a.size() < b.size();
+  if (a.size() != b.size()) return a.size() < b.size();
   return QStringView(a).compare(QStringView(b), Qt::CaseSensitive) < 0;
 }
 
-bool matchesMask(const QString &name, const QString &pattern) { return globMatch(name, pattern); }
+bool matchesMask(const QString &name, const QString &pattern) {
+  return globMatch(name, pattern);
+}
 
 ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) {
   Folder &f = m_folders[folder];
-  if (f.listedIn == m_generation)
-    return f;
+  if (f.listedIn == m_generation) return f;
   f.listedIn = m_generation;
   const FileStamp stamp = m_files->stamp(folder.isEmpty() ? QStringLiteral(".") : folder);
-  if (f.listed && stamp == f.stamp)
-    return f;
+  if (f.listed && stamp == f.stamp) return f;
   f.stamp = stamp;
   f.listed = true;
   f.validatedIn = 0;
   QStringList names = stamp.exists ? m_files->listFiles(folder) : QStringList();
   std::sort(names.begin(), names.end(), fileNameLess);
   QHash<QString, File> known;
-  for (File &file : f.files)
-    known.insert(file.name, std::move(file));
+  for (File &file : f.files) known.insert(file.name, std::move(file));
   f.files.clear();
   f.files.reserve(names.size());
   f.names = names;
@@ -138,18 +132,15 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
     f.byFoldedName.insert(file.folded, int(f.files.size()));  // replaced below by the first in order
     f.files.push_back(std::move(file));
   }
-  for (int i = int(f.files.size()) - 1; i >= 0; --i)
-    f.byFoldedName.insert(f.files[i].folded, i);
+  for (int i = int(f.files.size()) - 1; i >= 0; --i) f.byFoldedName.insert(f.files[i].folded, i);
   return f;
 }
 
 void ModuleFileCache::loadIndexes(const QString &folder, Folder &f) {
   f.indexesLoaded = true;
-  if (m_indexFolder.isEmpty())
-    return;
+  if (m_indexFolder.isEmpty()) return;
   QString absolute = QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath();
-  if (!absolute.endsWith(u'/'))
-    absolute += u'/';
+  if (!absolute.endsWith(u'/')) absolute += u'/';
   f.cachedIndex = ModuleIndex::load(ModuleIndex::cachePath(m_indexFolder, absolute), absolute)
                       .value_or(ModuleIndex(absolute));
   f.ownIndex = ModuleIndex::load(absolute + QString::fromUtf16(ModuleIndex::kFolderIndexName), absolute)
@@ -161,58 +152,71 @@ void ModuleFileCache::saveIndex(Folder &f) {
   // (timestamps are coarser than writes): it is read again by the next process instead.
   const qint64 settled = (QDateTime::currentMSecsSinceEpoch() - 2000) * 1000000;
   ModuleIndex index(f.cachedIndex.folder());
-  for (const File &file : f.files)
-    if (file.known && file.error.isEmpty() && file.stamp.exists && file.stamp.mtime < settled)
-      index.insert(file.name, {file.stamp, file.module});
-  if (index == f.cachedIndex || index == f.ownIndex)
-    return;
+  for (const File &file : f.files) {
+    if (file.known) {
+      if (file.error.isEmpty() && file.stamp.exists && file.stamp.mtime < settled &&
+          file.stamp.size <= kMaxScannedBytes)
+        index.insert(file.name, {file.stamp, file.module});
+    } else {
+      // Not a candidate of this process's scans: what an earlier process read still holds.
+      const ModuleIndex::Entry *cached = f.cachedIndex.find(file.name, file.stamp);
+      if (!cached) cached = f.ownIndex.find(file.name, file.stamp);
+      if (cached) index.insert(file.name, *cached);
+    }
+  }
+  if (index == f.cachedIndex || index == f.ownIndex) return;
   index.save(ModuleIndex::cachePath(m_indexFolder, index.folder()));
   f.cachedIndex = std::move(index);
 }
 
-ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder,
+ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const QString &pattern,
                                                    const std::function<void(const QString &)> &onRead) {
   Folder &f = refreshListing(folder);
-  if (f.validatedIn == m_generation)
-    return f;
-  const bool relisted = f.validatedIn == 0;
-  f.validatedIn = m_generation;
-  if (!f.indexesLoaded)
-    loadIndexes(folder, f);
-  const QList<FileStamp> stamps = m_files->stamps(folder, f.names);
-  bool changed = relisted;
-  for (size_t i = 0; i < f.files.size(); ++i) {
-    File &file = f.files[i];
-    const FileStamp &stamp = stamps.at(qsizetype(i));
-    if (file.known && stamp == file.stamp)
-      continue;
+  bool changed = false;
+  if (f.validatedIn != m_generation) {
+    changed = f.validatedIn == 0;  // listed afresh
+    f.validatedIn = m_generation;
+    if (!f.indexesLoaded) loadIndexes(folder, f);
+    const QList<FileStamp> stamps = m_files->stamps(folder, f.names);
+    for (size_t i = 0; i < f.files.size(); ++i) {
+      File &file = f.files[i];
+      const FileStamp &stamp = stamps.at(qsizetype(i));
+      if (file.known && stamp == file.stamp) continue;
+      changed = changed || file.known;
+      file.known = false;  // read again by the next scan whose pattern it matches
+      file.stamp = stamp;
+    }
+  }
+  // Only candidates are read: a file no scan pattern matches is never opened.
+  for (File &file : f.files) {
+    if (file.known || !matchesMask(file.name, pattern)) continue;
     changed = true;
     file.known = true;
-    file.stamp = stamp;
-    const ModuleIndex::Entry *indexed = f.cachedIndex.find(file.name, stamp);
-    if (!indexed)
-      indexed = f.ownIndex.find(file.name, stamp);
+    file.module.clear();
+    file.error.clear();
+    const ModuleIndex::Entry *indexed = f.cachedIndex.find(file.name, file.stamp);
+    if (!indexed) indexed = f.ownIndex.find(file.name, file.stamp);
     if (indexed) {
       file.module = indexed->module;
-      file.error.clear();
       continue;
     }
-    if (onRead)
-      onRead(file.name);
+    if (file.stamp.size > kMaxScannedBytes) {
+      m_skipped.append({folder + file.name, file.stamp.size});
+      continue;
+    }
+    if (onRead) onRead(file.name);
     QString error;
-    if (readDeclaredModule(*m_files, folder + file.name, file.module, error)) {
-      file.error.clear();
-    } else {
+    if (!readDeclaredModule(*m_files, folder + file.name, file.module, error)) {
       file.module.clear();
       file.error = error;
     }
   }
-  if (changed && !m_indexFolder.isEmpty())
-    saveIndex(f);
+  if (changed && !m_indexFolder.isEmpty()) saveIndex(f);
   if (changed) {
     f.byModule.clear();
     f.unreadable.clear();
     for (int i = 0; i < int(f.files.size()); ++i) {
+      if (!f.files[i].known) continue;
       if (!f.files[i].error.isEmpty())
         f.unreadable.append(i);
       else if (!f.files[i].module.isEmpty())
@@ -222,7 +226,9 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder,
   return f;
 }
 
-QStringList ModuleFileCache::listing(const QString &folder) { return refreshListing(folder).names; }
+QStringList ModuleFileCache::listing(const QString &folder) {
+  return refreshListing(folder).names;
+}
 
 QString ModuleFileCache::findName(const QString &folder, const QString &name) {
   Folder &f = refreshListing(folder);
@@ -232,9 +238,11 @@ QString ModuleFileCache::findName(const QString &folder, const QString &name) {
 
 QString ModuleFileCache::scan(const QString &folder, const QString &pattern, const QString &module,
                               const QString &ownName, const std::function<void(const QString &)> &onRead) {
-  Folder &f = validate(folder, onRead);
+  Folder &f = validate(folder, pattern, onRead);
   const QString ownFolded = asciitext::toLower(ownName);
-  auto candidate = [&](int i) { return f.files[i].folded != ownFolded && matchesMask(f.files[i].name, pattern); };
+  auto candidate = [&](int i) {
+    return f.files[i].folded != ownFolded && matchesMask(f.files[i].name, pattern);
+  };
   int match = -1;
   for (int i : f.byModule.value(module))
     if (candidate(i)) {
@@ -242,10 +250,8 @@ QString ModuleFileCache::scan(const QString &folder, const QString &pattern, con
       break;
     }
   for (int i : std::as_const(f.unreadable)) {
-    if (match >= 0 && i > match)
-      break;
-    if (candidate(i))
-      throw FileError(f.files[i].error);
+    if (match >= 0 && i > match) break;
+    if (candidate(i)) throw FileError(f.files[i].error);
   }
   return match < 0 ? QString() : f.files[match].name;
 }
@@ -255,10 +261,9 @@ QString findMibFile(ModuleFileCache &cache, const QString &module, const QString
   const qsizetype sep = lastSeparator(mask);
   const QString folder = mask.left(sep + 1);
   const QString wanted = toUpper(module);
-  const QString found = cache.scan(folder, mask.mid(sep + 1), wanted, chosenFile.mid(lastSeparator(chosenFile) + 1),
-                                   [&](const QString &name) {
-                                     if (progress)
-                                       progress(wanted, name);
+  const QString found = cache.scan(folder, mask.mid(sep + 1), wanted,
+                                   chosenFile.mid(lastSeparator(chosenFile) + 1), [&](const QString &name) {
+                                     if (progress) progress(wanted, name);
                                    });
   return found.isEmpty() ? QString() : folder + found;
 }
@@ -268,21 +273,17 @@ QString findModuleInFolder(ModuleFileCache &cache, const QString &module, const 
   static const char16_t *const kFixed[] = {u".mib", u".my", u".txt", u"SMI.mib", u"SMI.my", u"-V1SMI.my"};
   for (const char16_t *suffix : kFixed) {
     const QString found = cache.findName(folder, module + QString::fromUtf16(suffix));
-    if (!found.isEmpty())
-      return folder + found;
+    if (!found.isEmpty()) return folder + found;
   }
   qsizetype mibAt = module.indexOf(QStringLiteral("-MIB"));
-  if (mibAt < 0)
-    mibAt = module.indexOf(QStringLiteral("-mib"));
+  if (mibAt < 0) mibAt = module.indexOf(QStringLiteral("-mib"));
   if (mibAt >= 0) {
     const QString found = cache.findName(folder, QString(module).remove(mibAt, 4) + QStringLiteral(".mib"));
-    if (!found.isEmpty())
-      return folder + found;
+    if (!found.isEmpty()) return folder + found;
   }
   for (const char *ext : {"*.mib", "*.my", "*.txt"}) {
     const QString found = findMibFile(cache, module, folder + QLatin1String(ext), chosenFile, progress);
-    if (!found.isEmpty())
-      return found;
+    if (!found.isEmpty()) return found;
   }
   return QString();
 }

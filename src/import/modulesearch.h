@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 #include "filesource.h"
 #include "moduleindex.h"
@@ -78,6 +79,17 @@ public:
   QString scan(const QString &folder, const QString &pattern, const QString &module, const QString &ownName,
                const std::function<void(const QString &)> &onRead);
 
+  // Header scans read only the files that match their pattern, and no file larger than this:
+  // far more than any MIB file holds (a firmware image beside the MIB files, say).
+  static constexpr qint64 kMaxScannedBytes = 64 * 1024 * 1024;
+  // The paths and sizes of the candidates skipped as too large since the last call, in the
+  // order met; each file is listed once until it changes.
+  struct SkippedFile {
+    QString path;
+    qint64 size;
+  };
+  QList<SkippedFile> takeSkippedFiles() { return std::exchange(m_skipped, {}); }
+
 private:
   struct File {
     QString name;
@@ -103,7 +115,7 @@ private:
     ModuleIndex ownIndex;     // the folder's own
   };
   Folder &refreshListing(const QString &folder);
-  Folder &validate(const QString &folder, const std::function<void(const QString &)> &onRead);
+  Folder &validate(const QString &folder, const QString &pattern, const std::function<void(const QString &)> &onRead);
   void loadIndexes(const QString &folder, Folder &f);
   void saveIndex(Folder &f);
 
@@ -112,6 +124,7 @@ private:
   quint64 m_generation = 1;
   int m_batchDepth = 0;
   QHash<QString, Folder> m_folders;
+  QList<SkippedFile> m_skipped;
 };
 
 // Header scan: the full path of the first file (in name order) matching `mask` (a folder

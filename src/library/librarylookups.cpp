@@ -66,8 +66,10 @@ void OidLibrary::fillWithLookup(QStringList &lines, const QString &name) {
   if (!m_lookups->contains(name)) return;
   lines.clear();
   const NamedLookup *prop = m_lookups->lookup(name);
-  for (int i = 0; i < prop->rowCount(); ++i)
-    lines.append(prop->description(i) + u'(' + prop->value(i) + u')');
+  // Rows without a cell are left out: a file may give a table a million rows and one cell.
+  const int descriptionColumn = prop->columnCount() > 1 ? 1 : 0;
+  for (const LookupTable::FilledRow &row : prop->table().filledRows())
+    lines.append(row.cells.value(descriptionColumn) + u'(' + row.cells.value(0) + u')');
 }
 
 NamedLookup *OidLibrary::lookupTable(const QString &name) {

@@ -134,17 +134,9 @@ void LookupStore::loadFromXml(XmlElement *node) {
   clear();
   // Gather the tables in document order, then sort once: a file with many tables must not
   // shift the sorted list for every insertion. The first of two equal keys stays.
-  std::vector<Entry> loaded;
+  LoadedTables loaded;
   QSet<QString> seen;
-  auto finish = [&] {
-    std::sort(loaded.begin(), loaded.end(), [](const Entry &a, const Entry &b) { return a.first < b.first; });
-    m_entries = std::move(loaded);
-    ++m_revision;
-    for (Entry &e : m_entries) {
-      e.second->m_owner = this;
-      e.second->m_changedAt = m_revision;
-    }
-  };
+  auto finish = [&] { replaceAll(std::move(loaded)); };
   try {
     for (int i = 0; i < node->childCount(); ++i) {
       XmlElement *child = node->childAt(i);
@@ -163,4 +155,16 @@ void LookupStore::loadFromXml(XmlElement *node) {
     throw;
   }
   finish();
+}
+
+void LookupStore::replaceAll(LoadedTables tables) {
+  Lock lock(*this);
+  // Sorted in place: a large file's tables need no second list.
+  std::sort(tables.begin(), tables.end(), [](const Entry &a, const Entry &b) { return a.first < b.first; });
+  m_entries = std::move(tables);
+  ++m_revision;
+  for (Entry &e : m_entries) {
+    e.second->m_owner = this;
+    e.second->m_changedAt = m_revision;
+  }
 }

@@ -37,6 +37,12 @@ public:
   void saveToXml(XmlElement *node, const QStringList *skippedKeys = nullptr, bool maskSecrets = false) const;
   void loadFromXml(XmlElement *node);
 
+  // Tables as a reader gathers them, in document order.
+  using LoadedTables = std::vector<std::pair<QString, std::unique_ptr<NamedLookup>>>;
+  // Replaces every table by `tables`, whose keys are distinct and taken as they are
+  // (loadFromXml lower-cases them).
+  void replaceAll(LoadedTables tables);
+
   bool lockingEnabled() const { return m_lockingEnabled; }
   void setLockingEnabled(bool on) { m_lockingEnabled = on; }
 

@@ -142,6 +142,20 @@ void LookupTable::setDescription(int i, const QString &value) {
   setCell(i, 1, value);
 }
 
+std::vector<LookupTable::FilledRow> LookupTable::filledRows() const {
+  std::vector<FilledRow> rows;
+  for (const auto &[k, text] : m_data) {
+    const int row = int(k >> 32);
+    const int col = int(k & 0xffffffffu);
+    if (row >= m_rowCount || col >= m_columnCount) continue;
+    if (rows.empty() || rows.back().row != row) rows.push_back({row, {}});
+    QStringList &cells = rows.back().cells;
+    while (cells.size() < col) cells.append(QString());
+    cells.append(text);
+  }
+  return rows;
+}
+
 bool LookupTable::allCellsEmpty() const {
   return m_data.empty();
 }
@@ -165,30 +179,40 @@ void LookupTable::saveToXml(XmlElement *node, LookupFlags flags, bool maskSecret
 }
 
 void LookupTable::loadFromXml(XmlElement *node, LookupFlags) {
+  beginLoad();
+  for (int i = 0; i < node->childCount(); ++i) loadChild(node->childAt(i));
+  endLoad(node->text());
+}
+
+void LookupTable::beginLoad() {
   clear();
   if (m_columnCount == 0) m_columnCount = 1;
-  if (node->childCount() == 0) {
+  m_loadedChild = false;
+}
+
+void LookupTable::loadChild(const XmlElement *child) {
+  m_loadedChild = true;
+  if (child->name() != u"cell") return;
+  const int row = intParam(child->attributes(), u"row");
+  const int col = intParam(child->attributes(), u"col");
+  if (row < 0 || col < 0 || row >= kMaxRowsFromXml || col >= kMaxColsFromXml) {
+    const QString namePart = m_owner ? m_owner->errorNamePart() : QString();
+    const QString nodeName = child->parent() ? child->parent()->name() : QString();
+    throw LibraryError(namePart + QStringLiteral("TVekInternalList.LoadFromXML: Wrong XML structure in Node: ") +
+                       nodeName + QStringLiteral(", SubNode: ") + child->name());
+  }
+  if (col > lastColumn()) setSize(lastRow() + 1, col + 1);
+  if (row > lastRow()) setSize(row + 1, lastColumn() + 1);
+  if (child->text().isEmpty())
+    m_data.erase(key(row, col));
+  else
+    m_data.insert_or_assign(key(row, col), child->text());
+}
+
+void LookupTable::endLoad(const QString &text) {
+  if (!m_loadedChild) {
     m_rowCount = 1;
-    if (!node->text().isEmpty()) m_data.emplace(key(0, 0), node->text());
-  } else {
-    for (int i = 0; i < node->childCount(); ++i) {
-      XmlElement *child = node->childAt(i);
-      if (child->name() != u"cell") continue;
-      const int row = intParam(child->attributes(), u"row");
-      const int col = intParam(child->attributes(), u"col");
-      if (row < 0 || col < 0 || row >= kMaxRowsFromXml || col >= kMaxColsFromXml) {
-        const QString namePart = m_owner ? m_owner->errorNamePart() : QString();
-        throw LibraryError(namePart +
-                           QStringLiteral("TVekInternalList.LoadFromXML: Wrong XML structure in Node: ") +
-                           node->name() + QStringLiteral(", SubNode: ") + child->name());
-      }
-      if (col > lastColumn()) setSize(lastRow() + 1, col + 1);
-      if (row > lastRow()) setSize(row + 1, lastColumn() + 1);
-      if (child->text().isEmpty())
-        m_data.erase(key(row, col));
-      else
-        m_data.insert_or_assign(key(row, col), child->text());
-    }
+    if (!text.isEmpty()) m_data.emplace(key(0, 0), text);
   }
   m_changed = false;
   touchOwner();

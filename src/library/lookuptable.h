@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <map>
+#include <vector>
 
 class NamedLookup;
 class XmlElement;
@@ -53,6 +55,16 @@ public:
   QString description(int i) const;
   void setDescription(int i, const QString &value);
 
+  // A row that holds at least one non-empty cell: its position and its cells from column 0
+  // through its last non-empty one.
+  struct FilledRow {
+    int row;
+    QStringList cells;
+  };
+  // The rows that hold a cell, in row order. The work follows the cells stored, not the size
+  // of the grid: a file may give a grid a million rows with one cell in it.
+  std::vector<FilledRow> filledRows() const;
+
   bool isUsageList() const { return m_isUsageList; }
   void setUsageList(bool on) { m_isUsageList = on; }
   bool changed() const { return m_changed; }
@@ -61,6 +73,12 @@ public:
 
   void saveToXml(XmlElement *node, LookupFlags flags, bool maskSecrets) const;
   void loadFromXml(XmlElement *node, LookupFlags flags);
+  // loadFromXml in steps, for a reader that frees each child element once it is read:
+  // beginLoad, loadChild for every child of the table's element in order, then endLoad with
+  // the element's text (taken as the single value when there was no child).
+  void beginLoad();
+  void loadChild(const XmlElement *child);
+  void endLoad(const QString &text);
 
 private:
   static quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
@@ -76,4 +94,5 @@ private:
   NamedLookup *m_owner;
   bool m_isUsageList = false;
   bool m_debugEnabled = false;
+  bool m_loadedChild = false;  // while loading: a child element was read
 };

@@ -52,16 +52,36 @@ void NamedLookup::saveToXml(XmlElement *node, bool maskSecrets) const {
 }
 
 void NamedLookup::loadFromXml(XmlElement *node) {
+  beginLoad();
+  for (int i = 0; i < node->childCount(); ++i) loadChild(node->childAt(i));
+  endLoad(node->text());
+}
+
+void NamedLookup::beginLoad() {
   m_flags = 0;
-  const int flagsAt = node->indexOfChild(QStringLiteral("flags"));
-  if (flagsAt >= 0) {
-    const XmlElement *flags = node->childAt(flagsAt);
-    for (int i = 0; i < flags->childCount(); ++i) {
-      const QString &name = flags->childAt(i)->name();
+  m_flagsLoaded = false;
+  m_data.beginLoad();
+}
+
+void NamedLookup::loadChild(const XmlElement *child) {
+  if (!m_flagsLoaded && asciitext::equalsNoCase(child->name(), QStringLiteral("flags"))) {
+    m_flagsLoaded = true;
+    for (int i = 0; i < child->childCount(); ++i) {
+      const QString &name = child->childAt(i)->name();
       for (unsigned bit = 0; bit < std::size(kFlagNames); ++bit)
         if (asciitext::equalsNoCase(name, QString::fromLatin1(kFlagNames[bit]))) m_flags |= 1u << bit;
     }
   }
-  m_data.loadFromXml(node, m_flags);
+  m_data.loadChild(child);
+}
+
+void NamedLookup::endLoad(const QString &text) {
+  m_data.endLoad(text);
   m_unused = false;
+}
+
+bool NamedLookup::isFlagName(const QString &name) {
+  for (const char *flag : kFlagNames)
+    if (asciitext::equalsNoCase(name, QString::fromLatin1(flag))) return true;
+  return false;
 }

@@ -43,6 +43,13 @@ public:
 
   void saveToXml(XmlElement *node, bool maskSecrets) const;
   void loadFromXml(XmlElement *node);
+  // loadFromXml in steps (see LookupTable::beginLoad): the first child named "flags" gives the
+  // flags, children named "cell" the cells.
+  void beginLoad();
+  void loadChild(const XmlElement *child);
+  void endLoad(const QString &text);
+  // Whether a child of "flags" of this name sets a flag (A-Z folded).
+  static bool isFlagName(const QString &name);
 
   // "Property \"key\": " when the table belongs to a map, else empty: the start of its errors.
   QString errorNamePart() const;
@@ -57,5 +64,6 @@ private:
   bool m_unused = true;
   quint64 m_changedAt = 0;
   quint64 m_keptAt = ~quint64(0);
+  bool m_flagsLoaded = false;  // while loading: the "flags" child was read
   LookupStore *m_owner = nullptr;
 };

@@ -130,6 +130,10 @@ void OidEntry::saveToXml(XmlElement *node) const {
   }
 }
 
+bool OidEntry::isStoredField(const QString &elementName) {
+  return fieldOf(elementName) >= 0;
+}
+
 void OidEntry::loadFromXml(XmlElement *node) {
   // One pass over the children; the first child of each name counts, as a lookup by name would.
   const XmlElement *found[kFieldCount] = {};

@@ -35,6 +35,9 @@ public:
   // Reads the fields from the children of `node` (names A-Z folded, any order, missing ones
   // read as empty), then applies the unit rule.
   void loadFromXml(XmlElement *node);
+  // Whether loadFromXml reads a child of this name (one of the sixteen stored fields, A-Z
+  // folded). Children of other names are ignored.
+  static bool isStoredField(const QString &elementName);
 
   QString name;  // agent|group|name
   QString oid;

@@ -2,12 +2,15 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
+
+#include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 #include "asciitext.h"
 #include "libraryerror.h"
+#include "savefile.h"
 #include "xmldocument.h"
 #include "xmlwriter.h"
 
@@ -171,19 +174,33 @@ void OidLibrary::writeDocument(QIODevice &device) const {
   writer.flush();
 }
 
+void OidLibrary::checkLookupNames(const QString &fileName) const {
+  // Each table is written as an element named by its key; a key the reader could not take
+  // back would leave a file that never opens again.
+  const LookupStore &map = *m_lookups;
+  for (int i = 0; i < map.count(); ++i) {
+    const QString key = map.keyAt(i);
+    const NamedLookup *table = map.lookupAt(i);
+    if (key.isEmpty() || !table || table->hasNoData() || (table->flags() & flagBit(LookupFlag::DontSave)))
+      continue;
+    if (!XmlDocument::isElementName(key)) {
+      QString message = QStringLiteral("The lookup table name \"") + key +
+                        QStringLiteral("\" cannot be an XML element name");
+      if (!fileName.isEmpty()) message += QStringLiteral("; \"") + fileName + QStringLiteral("\" was not written");
+      throw LibraryError(message + u'.');
+    }
+  }
+}
+
 void OidLibrary::saveToFile(const QString &name, bool encrypted) {
   if (encrypted) return;  // no enciphered form is written; the file stays untouched
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly))
-    throw LibraryError(QStringLiteral("Cannot create file \"%1\": %2").arg(name, file.errorString()));
-  try {
-    writeDocument(file);
-  } catch (const LibraryError &) {
-    file.cancelWriting();
-    throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, file.errorString()));
-  }
-  if (!file.commit())
-    throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, file.errorString()));
+  checkLookupNames(name);
+  saveFile(name, [this](QIODevice &file) { writeDocument(file); });
+}
+
+void OidLibrary::write(QIODevice &device) const {
+  checkLookupNames(QString());
+  writeDocument(device);
 }
 
 QByteArray OidLibrary::saveToBytes() const {
@@ -208,6 +225,131 @@ QString OidLibrary::loadBytes(const QByteArray &bytes) {
   return loadFromDevice(buffer);
 }
 
+namespace {
+
+// What the library reader keeps of a document while it is read. Elements are handed to it as
+// they close; it reads entries and lookup tables at once and frees every element it will never
+// read (duplicates, unknown children, whatever lies below the fields), so the tree it leaves
+// holds only a few elements per level whatever the file holds.
+class LibraryReader {
+public:
+  // Files of the library's structure are four elements deep.
+  static constexpr qint64 kMaxOpenElements = 64;
+
+  explicit LibraryReader(XmlElement *root) : m_root(root) {}
+
+  // The closed-element hook: true frees the element.
+  bool closed(XmlElement *item) {
+    XmlElement *parent = item->parent();
+    if (parent == m_root) return !isFirstOfName(item) || !isPart(item->name());
+    XmlElement *grand = parent->parent();
+    if (grand == m_root) return childOfPart(parent, item);
+    if (!grand || grand->parent() != m_root || !isFirstOfName(grand)) return true;
+    // Three levels down: an entry's field, or a table's child.
+    if (asciitext::equalsNoCase(grand->name(), kList)) return !OidEntry::isStoredField(item->name()) || !isFirstOfName(item);
+    if (asciitext::equalsNoCase(grand->name(), kLookups)) {
+      tableChild(parent, item);
+      // The first "flags" stays for the flag names below it; it was read already.
+      return true;
+    }
+    // Four levels down only the names of a table's flags count.
+    return true;
+  }
+
+  // A flag element below a table's "flags": read when "flags" closes, so kept until then.
+  bool keepsFlag(const XmlElement *item) const {
+    const XmlElement *flags = item->parent();
+    const XmlElement *table = flags ? flags->parent() : nullptr;
+    const XmlElement *lookups = table ? table->parent() : nullptr;
+    return lookups && lookups->parent() == m_root && isFirstOfName(lookups) &&
+           asciitext::equalsNoCase(lookups->name(), kLookups) && asciitext::equalsNoCase(flags->name(), kFlags) &&
+           NamedLookup::isFlagName(item->name()) && isFirstOfName(item);
+  }
+
+  std::vector<std::unique_ptr<OidEntry>> &entries() { return m_entries; }
+  LookupStore::LoadedTables &tables() { return m_tables; }
+  const std::optional<LibraryError> &tableError() const { return m_tableError; }
+
+private:
+  static inline const QString kSystem = QStringLiteral("system");
+  static inline const QString kList = QStringLiteral("list");
+  static inline const QString kLookups = QStringLiteral("lookups");
+  static inline const QString kVersion = QStringLiteral("version");
+  static inline const QString kFlags = QStringLiteral("flags");
+
+  static bool isPart(const QString &name) {
+    return asciitext::equalsNoCase(name, kSystem) || asciitext::equalsNoCase(name, kList) ||
+           asciitext::equalsNoCase(name, kLookups);
+  }
+
+  // Whether no earlier sibling has the element's name (A-Z folded): a lookup by name finds it.
+  static bool isFirstOfName(const XmlElement *item) {
+    const XmlElement *parent = item->parent();
+    return parent->childAt(parent->indexOfChild(item->name())) == item;
+  }
+
+  // An element two levels down: version, entry or table. True frees it.
+  bool childOfPart(XmlElement *part, XmlElement *item) {
+    if (!isFirstOfName(part)) return true;
+    if (asciitext::equalsNoCase(part->name(), kSystem))
+      return !asciitext::equalsNoCase(item->name(), kVersion) || !isFirstOfName(item);
+    if (asciitext::equalsNoCase(part->name(), kList)) {
+      auto entry = std::make_unique<OidEntry>();
+      entry->loadFromXml(item);
+      m_entries.push_back(std::move(entry));
+      return true;
+    }
+    if (asciitext::equalsNoCase(part->name(), kLookups)) {
+      NamedLookup *table = tableFor(item);
+      if (table && !m_tableError) table->endLoad(item->text());
+      m_tableElement = nullptr;
+    }
+    return true;
+  }
+
+  // The table being read from `element`, started at its first child (or at its close when it
+  // has none); null once a table failed, since the tables after it are not read.
+  NamedLookup *tableFor(const XmlElement *element) {
+    if (m_tableError) return nullptr;
+    if (m_tableElement != element) {
+      m_tableElement = element;
+      QString key = asciitext::toLower(element->name());
+      auto table = std::make_unique<NamedLookup>(1);
+      m_table = table.get();
+      // Of two tables with one key the first stays; the later one is still read for errors.
+      if (m_keys.contains(key)) {
+        m_duplicate = std::move(table);
+      } else {
+        m_keys.insert(key);
+        m_tables.emplace_back(std::move(key), std::move(table));
+      }
+      m_table->beginLoad();
+    }
+    return m_table;
+  }
+
+  void tableChild(const XmlElement *table, const XmlElement *child) {
+    NamedLookup *target = tableFor(table);
+    if (!target) return;
+    try {
+      target->loadChild(child);
+    } catch (const LibraryError &error) {
+      m_tableError = error;
+    }
+  }
+
+  XmlElement *m_root;
+  std::vector<std::unique_ptr<OidEntry>> m_entries;
+  LookupStore::LoadedTables m_tables;
+  QSet<QString> m_keys;
+  const XmlElement *m_tableElement = nullptr;
+  NamedLookup *m_table = nullptr;
+  std::unique_ptr<NamedLookup> m_duplicate;
+  std::optional<LibraryError> m_tableError;
+};
+
+}  // namespace
+
 QString OidLibrary::loadFromDevice(QIODevice &device) {
   // Library files start with an XML declaration, with or without a byte order mark; anything
   // else (an enciphered library among others) is refused unread.
@@ -215,26 +357,20 @@ QString OidLibrary::loadFromDevice(QIODevice &device) {
   if (head != QByteArrayView("<?xml") && head != QByteArrayView("\xEF\xBB\xBF<?"))
     return encryptedFileMessage();
 
-  // Entries are read as soon as their element is complete and their elements freed, so a
-  // large file is never held whole as a tree. They join the library only once the whole
-  // document has been read and its version accepted.
+  // Entries and tables are read as soon as their element is complete and every element is
+  // freed once read, so a large file is never held whole as a tree; neither are elements the
+  // reader never looks at. They join the library only once the whole document has been read
+  // and its version accepted.
   XmlDocument doc;
   XmlElement *root = doc.root();
-  const QString listName = QStringLiteral("list");
-  const XmlElement *list = nullptr;  // the root's first child named "list", once it exists
-  std::vector<std::unique_ptr<OidEntry>> read;
+  doc.setMaxOpenElements(LibraryReader::kMaxOpenElements);
+  LibraryReader reader(root);
   doc.setElementClosedHook([&](XmlElement *item) {
     const XmlElement *parent = item->parent();
-    if (!parent || parent->parent() != root) return false;
-    if (!list) {
-      if (!asciitext::equalsNoCase(parent->name(), listName)) return false;
-      list = root->childAt(root->indexOfChild(listName));
-    }
-    if (parent != list) return false;
-    auto entry = std::make_unique<OidEntry>();
-    entry->loadFromXml(item);
-    read.push_back(std::move(entry));
-    return true;
+    const XmlElement *grand = parent ? parent->parent() : nullptr;
+    // Below a table's "flags" the flag names are kept until "flags" itself is read.
+    if (grand && grand->parent() && grand->parent()->parent() == root && reader.keepsFlag(item)) return false;
+    return reader.closed(item);
   });
   doc.read(device);
   doc.setElementClosedHook(nullptr);
@@ -244,9 +380,11 @@ QString OidLibrary::loadFromDevice(QIODevice &device) {
       root->child(QStringLiteral("system"))->child(QStringLiteral("version"))->text();
   if (version != u"1" && version != u"2") return QString();
 
+  std::vector<std::unique_ptr<OidEntry>> &read = reader.entries();
   m_nameIndex.reserve(m_nameIndex.size() + qsizetype(read.size()));
   Data.reserve(Data.size() + read.size());
   for (auto &entry : read) add(entry.release());
-  m_lookups->loadFromXml(root->child(QStringLiteral("lookups")));
+  m_lookups->replaceAll(std::move(reader.tables()));
+  if (reader.tableError()) throw *reader.tableError();
   return QString();
 }

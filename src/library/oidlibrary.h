@@ -78,11 +78,16 @@ public:
   void status(const QString &s);
   void progress(const QString &message, const QString &detail);
 
-  // Writes the library to `name` as a .vqlib file (nothing is written when `encrypted`). The
-  // file is replaced only once the whole document is written. Raises LibraryError on failure.
+  // Writes the library to `name` as a .vqlib file (nothing is written when `encrypted`), as
+  // saveFile does: a regular file is replaced only once the whole document is written; devices
+  // and FIFOs are written in place. Raises LibraryError on failure; a lookup table whose name
+  // could not be read back as an element name is refused before the file is touched.
   void saveToFile(const QString &name, bool encrypted = false);
   // The bytes saveToFile writes.
   QByteArray saveToBytes() const;
+  // Writes those bytes to an open device (standard output, say). Raises LibraryError as
+  // saveToFile does; the refusal of a lookup table name comes before anything is written.
+  void write(QIODevice &device) const;
   // Reads the file `name` into this library (adding to it). Returns an empty text, or the
   // encrypted-file message for a file that is not XML. A file that cannot be read and every
   // XML error raise LibraryError.
@@ -93,7 +98,8 @@ public:
   // Lookup management (lookups.cpp).
   // Renames tables shared by several objects to "...multiple...." names; swallows errors.
   void optimizeLookups();
-  // Fills `lines` with "description(value)" per row of table `name`; leaves them when absent.
+  // Fills `lines` with "description(value)" per row of table `name` that holds a cell; leaves
+  // them when the table is absent.
   void fillWithLookup(QStringList &lines, const QString &name);
   // The table under the lower-cased `name`, created when missing.
   NamedLookup *lookupTable(const QString &name);
@@ -101,6 +107,7 @@ public:
 
 private:
   void writeDocument(QIODevice &device) const;
+  void checkLookupNames(const QString &fileName) const;
   QString loadFromDevice(QIODevice &device);
   void rebuildNameIndex();
   void squeeze() const;

@@ -1,7 +1,6 @@
 #include "xmldocument.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <iconv.h>
@@ -14,6 +13,7 @@
 #include <unordered_map>
 
 #include "libraryerror.h"
+#include "savefile.h"
 #include "xmlwriter.h"
 
 namespace {
@@ -458,6 +458,9 @@ void XmlReader::tagToken(QByteArrayView raw) {
     target = newChild(m_current);
   } else {
     ++m_doc.m_openElements;
+    if (m_doc.m_maxOpenElements > 0 && m_doc.m_openElements > m_doc.m_maxOpenElements)
+      throw LibraryError(QStringLiteral("Structural error in xml file, more than ") +
+                         QString::number(m_doc.m_maxOpenElements) + QStringLiteral(" nested elements."));
     if (m_current->m_name.isEmpty()) {
       target = m_current;
     } else {
@@ -589,6 +592,43 @@ void XmlReader::setEncoding(const QString &name) {
 // ---------------------------------------------------------------------------------------------
 // Document
 
+namespace {
+
+// Whether the character at `i` of `name` may stand in an element name (see isElementName).
+bool nameCharAllowed(QStringView name, qsizetype i) {
+  const char16_t c = name[i].unicode();
+  // A blank ends the name, CR and LF are folded, "/" and ">" end the name or the tag.
+  if (c == u' ' || c == u'\r' || c == u'\n' || c == u'/' || c == u'>') return false;
+  // The end tag's name is trimmed of characters up to U+0020.
+  if (c < 0x20 && (i == 0 || i == name.size() - 1)) return false;
+  if (QChar::isHighSurrogate(c)) return i + 1 < name.size() && QChar::isLowSurrogate(name[i + 1].unicode());
+  if (QChar::isLowSurrogate(c)) return i > 0 && QChar::isHighSurrogate(name[i - 1].unicode());
+  return true;
+}
+
+bool startsLikeMarkup(QStringView name) {
+  return name.startsWith(u"?xml", Qt::CaseInsensitive) || name.startsWith(u"!--");
+}
+
+}  // namespace
+
+bool XmlDocument::isElementName(QStringView name) {
+  if (name.isEmpty() || startsLikeMarkup(name)) return false;
+  for (qsizetype i = 0; i < name.size(); ++i)
+    if (!nameCharAllowed(name, i)) return false;
+  return true;
+}
+
+QString XmlDocument::toElementName(const QString &name) {
+  if (isElementName(name)) return name;
+  if (name.isEmpty()) return QStringLiteral("_");
+  QString out = name;
+  for (qsizetype i = 0; i < name.size(); ++i)
+    if (!nameCharAllowed(name, i)) out[i] = u'_';
+  if (startsLikeMarkup(out)) out[0] = u'_';
+  return out;
+}
+
 XmlDocument::XmlDocument() : m_root(std::make_unique<XmlElement>(this, nullptr)) {}
 
 XmlDocument::~XmlDocument() = default;
@@ -609,17 +649,7 @@ QByteArray XmlDocument::toBytes() {
 }
 
 void XmlDocument::saveToFile(const QString &FileName) {
-  QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw LibraryError(QStringLiteral("Cannot create file \"%1\": %2").arg(FileName, file.errorString()));
-  try {
-    write(file, FileName);
-  } catch (const LibraryError &) {
-    file.cancelWriting();
-    throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, file.errorString()));
-  }
-  if (!file.commit())
-    throw LibraryError(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, file.errorString()));
+  saveFile(FileName, [&](QIODevice &file) { write(file, FileName); });
 }
 
 void XmlDocument::read(QIODevice &stream) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,17 @@ public:
   XmlDocument(const XmlDocument &) = delete;
   XmlDocument &operator=(const XmlDocument &) = delete;
 
+  // Whether the reader reads an element of this name back under the same name: not empty, no
+  // blank (it ends the name), CR or LF (folded), "/" or ">" (they end the name or the tag), no
+  // other character below U+0020 at either end (the end tag is trimmed), no lone surrogate,
+  // and not starting with "?xml" or "!--" (a declaration, a comment). Other characters, "<" and
+  // "&" among them, read back unchanged.
+  static bool isElementName(QStringView name);
+  // `name` made an element name by the rule above: each character it does not allow becomes
+  // "_" ("?xml" and "!--" at the start lose their first character the same way); an empty
+  // name becomes "_". Element names are returned unchanged.
+  static QString toElementName(const QString &name);
+
   XmlElement *root() const { return m_root.get(); }
   const QString &styleSheet() const { return m_styleSheet; }
   void setStyleSheet(const QString &href) { m_styleSheet = href; }
@@ -35,9 +47,14 @@ public:
   void setIgnoreHeaderEncoding(bool ignore) { m_ignoreHeaderEncoding = ignore; }
   // Elements opened and not yet closed by the last read.
   qint64 openElements() const { return m_openElements; }
+  // The most elements a read may hold open at once (0: no limit). Each open element costs
+  // memory, so a reader of a known structure sets this to fail early on a file of unclosed
+  // tags, with "Structural error in xml file, more than N nested elements.".
+  qint64 maxOpenElements() const { return m_maxOpenElements; }
+  void setMaxOpenElements(qint64 limit) { m_maxOpenElements = limit; }
 
-  // Writes the document to `FileName` through a temporary file in the same folder that replaces
-  // the target only once everything is written, so a failed save leaves the old file intact.
+  // Writes the document to `FileName` as saveFile does: a regular file is replaced only once
+  // everything is written, so a failed save leaves the old file intact.
   void saveToFile(const QString &FileName);
   // Writes the document's bytes to an open device. `fileName` only decides the stylesheet line.
   void write(QIODevice &stream, const QString &fileName = QString());
@@ -62,5 +79,6 @@ private:
   QString m_readEncoding = QStringLiteral("UTF-8");
   bool m_ignoreHeaderEncoding = false;
   qint64 m_openElements = 0;
+  qint64 m_maxOpenElements = 0;
   ElementClosedHook m_elementClosed;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "libraryerror.h"
+#include "xmldocument.h"
 #include "xmlelement.h"
 
 namespace {
@@ -114,6 +115,9 @@ void XmlWriter::startDocument(const QString &styleSheet, const QString &fileName
 }
 
 bool XmlWriter::open(QStringView name, const QStringList &params, QStringView text, bool hasChildren) {
+  if (!XmlDocument::isElementName(name))
+    throw LibraryError(QStringLiteral("\"") + name.toString() +
+                       QStringLiteral("\" is not an element name the file could be read back with"));
   maybeFlush();
   const qsizetype blanks = 2 + 2 * m_depth;
   indent(blanks);

@@ -21,7 +21,8 @@ public:
   // `fileName` does not end in ".xsl".
   void startDocument(const QString &styleSheet = QString(), const QString &fileName = QString());
   // Opens an element. A blank, childless element is written whole as an empty-element tag
-  // and needs no close(); open() returns false then.
+  // and needs no close(); open() returns false then. A name the reader could not read back
+  // (XmlDocument::isElementName) raises LibraryError before anything of the element is written.
   bool open(QStringView name, const QStringList &params, QStringView text, bool hasChildren);
   void close(QStringView name);
   // Writes `item` and its whole subtree, without recursion.

@@ -233,8 +233,14 @@ TEST_F(ImportCommandTest, WithoutTheStandardFolderTheFirstFileFailsAndTheRestIsS
   ASSERT_TRUE(QDir(programPath(QStringLiteral("stdmib"))).removeRecursively());
   start();
   answerWith("");
+  // The progress window stays on top of everything: it must not cover the warning.
+  std::vector<bool> progressShownAtMessage;
+  dialogs.onMessage = [&](const ScriptedDialogs::Message &) {
+    progressShownAtMessage.push_back(window().progressWindow()->isVisible());
+  };
   importFiles({a, cFile});
 
+  EXPECT_EQ(progressShownAtMessage, std::vector<bool>{false});
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Missing directory with standard mib files: ") +
                                           QDir::toNativeSeparators(programPath(QStringLiteral("stdmib/"))));

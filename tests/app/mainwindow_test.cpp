@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <string_view>
+
 #include "aboutbox.h"
 #include "entryeditor.h"
 #include "librarytreemodel.h"
@@ -673,17 +675,133 @@ TEST_F(MainWindowTest, RefusedOrBrokenFilesLeaveANewDocument) {
   EXPECT_EQ(window().document().library().count(), 0);
 }
 
+// A message about the file named on the command line shows over the main window, not on an
+// empty screen before it.
+TEST_F(MainWindowTest, AFileNamedOnTheCommandLineIsOpenedOnceTheWindowShows) {
+  QFile refused(path(QStringLiteral("refused.vqlib")));
+  ASSERT_TRUE(refused.open(QIODevice::WriteOnly));
+  refused.write("not a library");
+  refused.close();
+  std::vector<bool> windowShownAtMessage;
+  dialogs.onMessage = [&](const ScriptedDialogs::Message &) {
+    // The window under construction is not reachable through the fixture yet.
+    bool shown = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (qobject_cast<MainWindow *>(w)) shown = shown || w->isVisible();
+    windowShownAtMessage.push_back(shown);
+  };
+  start(refused.fileName());
+  EXPECT_EQ(windowShownAtMessage, std::vector<bool>{true});
+  EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("Can not open encrypted oid file."));
+  EXPECT_TRUE(window().document().fileName().isEmpty());
+}
+
 TEST_F(MainWindowTest, OpenPutsThePanelIntoEmptyMode) {
   const QString other = writeLibrary(QStringLiteral("other.vqlib"), {{"a|g|x"}});
   startWith({{"a|g|x"}});
   click(node({0, 0, 0}));
   type(edit("IndicatorEdit"), QStringLiteral("pending"));
+  dialogs.answers.push_back(QMessageBox::No);  // drop the pending edit
   dialogs.files.push_back(other);
   trigger("openAction");
+  EXPECT_EQ(dialogs.messages.at(0).text, kDataWasEdited);
   EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
   EXPECT_EQ(window().current(), nullptr);
   EXPECT_FALSE(window().entryChanged());
   EXPECT_EQ(window().document().fileName(), other);
+}
+
+// Every command that empties the panel asks about its unapplied edits first, as moving the
+// selection does: Yes applies them, No drops them, Cancel stops the command.
+TEST_F(MainWindowTest, CommandsThatEmptyThePanelAskAboutUnappliedEdits) {
+  struct Case {
+    const char *command;
+    QMessageBox::StandardButton answer;
+    bool commandRuns;
+  };
+  const Case cases[] = {{"newAction", QMessageBox::Cancel, false}, {"newAction", QMessageBox::Yes, true},
+                        {"openAction", QMessageBox::Cancel, false}, {"openAction", QMessageBox::Yes, true},
+                        {"importMibAction", QMessageBox::Cancel, false},
+                        {"importMibAction", QMessageBox::Yes, true}, {"exitAction", QMessageBox::Cancel, false},
+                        {"exitAction", QMessageBox::Yes, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.answer == QMessageBox::Yes ? " Yes" : " Cancel"));
+    const QString file = writeLibrary(QStringLiteral("lib.vqlib"), {{"a|g|x"}});
+    start(file);
+    click(node({0, 0, 0}));
+    type(edit("IndicatorEdit"), QStringLiteral("pending"));
+    dialogs.messages.clear();
+    dialogs.answers.push_back(c.answer);
+    const bool import = std::string_view(c.command) == "importMibAction";
+    if (c.commandRuns) {
+      // Applied, the edit makes the library changed: New, Open and Exit then ask to save it.
+      if (!import) dialogs.answers.push_back(QMessageBox::Yes);
+      if (std::string_view(c.command) == "openAction") dialogs.files.push_back(QString());
+      if (import) dialogs.fileLists.push_back({});
+    }
+    trigger(c.command);
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages[0].text, kDataWasEdited);
+    if (!c.commandRuns) {
+      EXPECT_EQ(dialogs.messages.size(), 1u) << "Cancel stops the command";
+      EXPECT_TRUE(window().entryChanged()) << "the edit stays pending";
+      EXPECT_TRUE(window().isVisible());
+      EXPECT_FALSE(window().document().isChanged());
+      continue;
+    }
+    EXPECT_FALSE(window().entryChanged());
+    if (import) {
+      ASSERT_EQ(window().document().library().count(), 1);
+      EXPECT_EQ(window().document().library().entry(0)->indicator, QStringLiteral("pending"));
+    } else {
+      ASSERT_EQ(dialogs.messages.size(), 2u);
+      EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("Your latest changes have not been saved")));
+      // Yes answered the save question too: the applied edit is in the file.
+      OidLibrary saved;
+      ASSERT_EQ(saved.loadFile(file), QString());
+      EXPECT_EQ(saved.entry(0)->indicator, QStringLiteral("pending"));
+    }
+    window().document().setChanged(false);
+  }
+}
+
+TEST_F(MainWindowTest, ANewEntryWithUnappliedEditsIsStoredByYesBeforeExit) {
+  start();
+  trigger("addAction");
+  type(edit("AgentEdit"), QStringLiteral("a"));
+  type(edit("NameEdit"), QStringLiteral("x"));
+  ASSERT_TRUE(window().entryChanged());
+  dialogs.answers.push_back(QMessageBox::Yes);  // apply
+  dialogs.answers.push_back(QMessageBox::No);   // do not save
+  trigger("exitAction");
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[0].text, kDataWasEdited);
+  EXPECT_EQ(dialogs.messages[1].text, kUnsavedBeforeExiting);
+  EXPECT_EQ(names(), QStringList{"a||x"});
+  EXPECT_FALSE(window().isVisible());
+}
+
+// A Save As that fails leaves the document as it was: its file, its caption, the folder the
+// dialogs start in; a later Save writes to the old file.
+TEST_F(MainWindowTest, AFailedSaveAsChangesNeitherTheFileNameNorTheStoredFolder) {
+  const QString file = writeLibrary(QStringLiteral("lib.vqlib"), {{"a|g|x"}, {"a|g|y"}});
+  start(file);
+  const QString caption = window().windowTitle();
+  const QString folderBefore = window().document().libraryFolder();
+  click(node({0, 0, 0}));
+  trigger("deleteAction");
+  dialogs.files.push_back(path(QStringLiteral("missing-folder/other.vqlib")));
+  trigger("saveAsAction");
+  ASSERT_FALSE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Critical);
+  EXPECT_EQ(window().document().fileName(), file);
+  EXPECT_EQ(window().windowTitle(), caption);
+  EXPECT_EQ(window().document().libraryFolder(), folderBefore);
+  EXPECT_FALSE(SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")));
+  trigger("saveAction");
+  EXPECT_FALSE(window().document().isChanged());
+  EXPECT_EQ(namesIn(file), QStringList{"a|g|y"});
+  EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing-folder"))));
 }
 
 TEST_F(MainWindowTest, SaveForTheMonitorWritesACopyIntoItsLibraryFolder) {

@@ -31,11 +31,14 @@ public:
   std::vector<FileDialogRequest> fileRequests;
   std::vector<QString> openedDocuments;
   std::function<void(QDialog &)> onModal;
+  // Called for every message box as it is shown, before it is answered.
+  std::function<void(const Message &)> onMessage;
   int modalRuns = 0;
 
   QMessageBox::StandardButton message(QWidget *, QMessageBox::Icon icon, const QString &text,
                                       QMessageBox::StandardButtons buttons) override {
     messages.push_back({icon, text, buttons});
+    if (onMessage) onMessage(messages.back());
     if (buttons == QMessageBox::Ok) return QMessageBox::Ok;
     if (answers.empty()) {
       ADD_FAILURE() << "unexpected question: " << text.toStdString();

@@ -1,5 +1,9 @@
 #include "clitest.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -85,6 +89,100 @@ TEST_F(ImportCommand, ExitCodesForRefusedInputUnreadableFilesAndBadArguments) {
   EXPECT_EQ(cli({}).exitCode, 2);
   EXPECT_EQ(cli({u"--user-dir"_s}).exitCode, 2);
   EXPECT_EQ(cli({u"--frobnicate"_s, orphan}).exitCode, 2);
+}
+
+// An import error (not a parse error) ends the run as in the editor: the files after it are
+// skipped, the entries imported before stay and are written, and the exit status is 1.
+TEST_F(ImportCommand, AnImportErrorKeepsAndWritesTheEntriesImportedBefore) {
+  const QByteArray imports =
+      "IMPORTS OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI;\n";
+  const QString bad = write(u"BAD-MIB.mib"_s,
+                            "BAD-MIB DEFINITIONS ::= BEGIN\n" + imports +
+                                "bad OBJECT IDENTIFIER ::= { enterprises 66 }\n"
+                                "baseEntry OBJECT-TYPE SYNTAX MissingEntry MAX-ACCESS not-accessible STATUS current "
+                                "DESCRIPTION \"b\" ::= { bad 3 }\n"
+                                "badTable OBJECT-TYPE SYNTAX SEQUENCE OF BadEntry MAX-ACCESS not-accessible STATUS "
+                                "current DESCRIPTION \"t\" ::= { bad 2 }\n"
+                                "badEntry OBJECT-TYPE SYNTAX BadEntry MAX-ACCESS not-accessible STATUS current "
+                                "DESCRIPTION \"r\" AUGMENTS { baseEntry } ::= { badTable 1 }\n"
+                                "BadEntry ::= SEQUENCE { badCol Integer32 }\n"
+                                "badCol OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current "
+                                "DESCRIPTION \"c\" ::= { badEntry 1 }\nEND\n");
+  const QString later = write(u"LATER-MIB.mib"_s,
+                              "LATER-MIB DEFINITIONS ::= BEGIN\n" + imports +
+                                  "laterValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current "
+                                  "DESCRIPTION \"l\" ::= { enterprises 67 }\nEND\n");
+  const QString out = dir.filePath(u"out.vqlib"_s);
+  const QStringList args{u"--std-dir"_s, QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib"), u"-o"_s, out};
+  const Outcome run = cli(args + QStringList{demo(), bad, later});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains(bad + u": The row \"baseEntry\" of table column \"badCol\"")) << run.err;
+  QFile written(out);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the entries of DEMO-MIB are lost";
+  const QByteArray bytes = written.readAll();
+  EXPECT_TRUE(bytes.contains("DEMO-MIB|demo system|demo cpu load percent"));
+  EXPECT_FALSE(bytes.contains("LATER-MIB")) << "the files after the error are skipped";
+}
+
+// "-o -" writes the library to standard output; a target that is not a regular file (here a
+// FIFO) is written in place, never replaced by a regular file.
+TEST_F(ImportCommand, StandardOutputAndFifosAreWrittenInPlace) {
+  const QString file = dir.filePath(u"out.vqlib"_s);
+  ASSERT_EQ(cli({u"-o"_s, file, demo()}).exitCode, 0);
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray library = written.readAll();
+
+  QProcess toStdout;
+  toStdout.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), {u"import"_s, u"-o"_s, u"-"_s, demo()});
+  ASSERT_TRUE(toStdout.waitForFinished(30000));
+  EXPECT_EQ(toStdout.exitCode(), 0);
+  EXPECT_EQ(toStdout.readAllStandardOutput(), library) << "reports go to the error stream";
+  EXPECT_TRUE(toStdout.readAllStandardError().contains("Sucessfully imported OIDs: 6 of 6"));
+
+  const QByteArray fifo = QFile::encodeName(dir.filePath(u"fifo"_s));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  // Opened without blocking before the writer comes; once the writer is gone, read gives 0.
+  const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  QProcess toFifo;
+  toFifo.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), {u"import"_s, u"-o"_s, QFile::decodeName(fifo), demo()});
+  QByteArray received;
+  bool finished = false;
+  for (int round = 0; round < 3000; ++round) {
+    char chunk[65536];
+    const ssize_t got = ::read(reader, chunk, sizeof chunk);
+    if (got > 0) {
+      received.append(chunk, got);
+      continue;
+    }
+    if (finished) break;
+    finished = toFifo.waitForFinished(10);
+  }
+  ::close(reader);
+  EXPECT_EQ(toFifo.exitCode(), 0) << toFifo.readAllStandardError().constData();
+  struct stat info {};
+  ASSERT_EQ(::stat(fifo.constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO was replaced by a regular file";
+  EXPECT_EQ(received, library);
+}
+
+// A candidate of the header scan far larger than any MIB file is skipped with a status text.
+TEST_F(ImportCommand, AHugeCandidateIsSkippedWithAStatusText) {
+  {
+    QFile big(dir.filePath(u"big.mib"_s));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(65 * 1024 * 1024));  // sparse: takes no disk space
+  }
+  write(u"found.my"_s, "HELPER-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\n"
+                       "helper OBJECT IDENTIFIER ::= { enterprises 68 }\nEND\n");
+  const QString main = write(u"MAIN-MIB.mib"_s, "MAIN-MIB DEFINITIONS ::= BEGIN\nIMPORTS helper FROM HELPER-MIB;\n"
+                                                "m OBJECT IDENTIFIER ::= { helper 1 }\nEND\n");
+  const Outcome run = cli({u"--std-dir"_s, QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib"), u"--verbose"_s, main});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(run.out.contains(u"Skipped " + dir.filePath(u"big.mib"_s) + u" in the module search: 68157440 bytes"))
+      << run.out;
+  EXPECT_TRUE(run.out.contains(u"Load: " + dir.filePath(u"found.my"_s))) << run.out;
 }
 
 TEST_F(ImportCommand, MibDirsAreSearchedAfterTheTwoFoldersAndListedWhenAModuleIsMissing) {

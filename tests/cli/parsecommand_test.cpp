@@ -79,3 +79,23 @@ TEST_F(ParseCommand, UnreadableFilesAndBadArgumentsExitWithTwo) {
 }
 
 }  // namespace
+
+// File names and messages are printed as they are: a "%1" in a name is no placeholder, and a
+// NUL character (a UTF-16 file without byte order mark) does not cut the diagnostic short.
+TEST_F(ParseCommand, DiagnosticsPrintNamesAndMessagesAsTheyAre) {
+  const QString odd = write(u"odd%1name.mib"_s, "A-MIB DEFINITIONS ::= BEGIN\nfoo OBJECT IDENTIFIER ::= { # }\nEND\n");
+  const Outcome oddRun = cli({odd});
+  EXPECT_EQ(oddRun.exitCode, 1);
+  EXPECT_EQ(oddRun.err, odd + u":2:29: error: Unexpected character \"#\".\n"
+                              u"foo OBJECT IDENTIFIER ::= { # }\n"
+                              u"                            ^\n");
+
+  const QString utf16 = u"A-MIB DEFINITIONS ::= BEGIN\nEND\n"_s;
+  const QString wide = write(u"wide%2.mib"_s, QByteArray(reinterpret_cast<const char *>(utf16.utf16()),
+                                                         utf16.size() * 2));
+  const Outcome wideRun = cli({wide});
+  EXPECT_EQ(wideRun.exitCode, 1);
+  const QString expected = wide + u":1:2: error: Unexpected character \"" + QChar(u'\0') + u"\".\n";
+  EXPECT_TRUE(wideRun.err.startsWith(expected)) << wideRun.err;
+  EXPECT_TRUE(wideRun.err.endsWith(u"\n ^\n")) << "the line and caret follow the message";
+}

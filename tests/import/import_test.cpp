@@ -416,6 +416,34 @@ TEST_F(Import, ReplacementListRewritesNameWords) {
   ASSERT_NE(entryNamed(q("DEMO-MIB|acme system|acme cpu usage percent")), nullptr) << names().join(u'\n').toStdString();
 }
 
+// A replacement can put into a lookup table's name what an element name cannot hold; the
+// import replaces each such character by "_" and keeps every other name as it was, so the
+// saved library always opens again.
+TEST_F(Import, LookupNamesBuiltFromReplacementsStayElementNames) {
+  struct Case {
+    const char *replacement;
+    const char *name;
+  };
+  const Case cases[] = {{"In/Out", "oid.demo-mib.in_outif.demoifstate"},
+                        {"a>b", "oid.demo-mib.a_bif.demoifstate"},
+                        {"In&Out", "oid.demo-mib.in&outif.demoifstate"},
+                        {"demo", "oid.demo-mib.demoif.demoifstate"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.replacement);
+    library.clear();
+    put("/prog/replacelist.txt", q("demo=") + q(c.replacement) + q("\r\n"));
+    put("/u/DEMO-MIB.mib", readSource(q(TOLVANE_SOURCE_DIR "/tests/import/fixtures/DEMO-MIB.mib")));
+    ASSERT_TRUE(import("/u/DEMO-MIB.mib"));
+    ASSERT_EQ(library.lookups().count(), 1);
+    EXPECT_EQ(library.lookups().keyAt(0), q(c.name));
+
+    OidLibrary back;
+    ASSERT_EQ(back.loadBytes(library.saveToBytes()), QString());
+    ASSERT_EQ(back.lookups().count(), 1);
+    EXPECT_EQ(back.lookups().keyAt(0), q(c.name));
+  }
+}
+
 TEST_F(Import, UnplaceableTableRowsStopTheImportWithTheirName) {
   // The augmented row exists but its type does not: the column cannot be placed.
   put("/u/BAD-MIB.mib", module("BAD-MIB", R"(

@@ -198,6 +198,22 @@ TEST_F(ModuleIndexTest, RecentlyChangedFilesAreNotKept) {
   EXPECT_EQ(second.reads, 1);
 }
 
+// A process that finds its module among the *.mib files never looks at the other candidates:
+// what an earlier process read of those must stay in the index it writes.
+TEST_F(ModuleIndexTest, AProcessThatReadsOnlySomeCandidatesKeepsTheOthers) {
+  withIndex();  // reads every candidate once
+  {
+    DiskFileSource files;
+    ModuleFileCache cache(files);
+    cache.setIndexFolder(cacheFolder);
+    write(QStringLiteral("f0.mib"), QStringLiteral("MOD0-MIB"), QByteArray(), 3000);  // changed: saved again
+    EXPECT_EQ(findModuleInFolder(cache, QStringLiteral("MOD0-MIB"), mibs, QString(), nullptr), mibs + u"f0.mib");
+  }
+  const Run later = withIndex();
+  EXPECT_EQ(later.found, expected());
+  EXPECT_EQ(later.reads, 0);
+}
+
 TEST_F(ModuleIndexTest, FolderCarriesItsOwnIndex) {
   // What the build writes for stdmib/: the first process needs no cache of its own.
   {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "modulesearch.h"
 #include "qtprinters.h"
 
@@ -147,3 +150,51 @@ TEST_F(ModuleSearchTest, MissingFolderFindsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real file system, recording which files are read.
+class RecordingDiskSource final : public FileSource {
+public:
+  QStringList listFiles(const QString &folder) override { return m_disk.listFiles(folder); }
+  FileStamp stamp(const QString &path) override { return m_disk.stamp(path); }
+  bool readText(const QString &path, QString &text, QString &error) override {
+    reads.append(path.mid(path.lastIndexOf(u'/') + 1));
+    return m_disk.readText(path, text, error);
+  }
+  bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) override {
+    reads.append(path.mid(path.lastIndexOf(u'/') + 1));
+    return m_disk.readBytes(path, limit, bytes, whole, error);
+  }
+  QStringList reads;
+
+private:
+  DiskFileSource m_disk;
+};
+
+}  // namespace
+
+// The header scan reads the candidates of its masks only: a firmware image beside the MIB
+// files is never opened, and a candidate far larger than any MIB file is skipped.
+TEST(HeaderScanFiles, OnlyCandidatesOfAFittingSizeAreRead) {
+  QTemporaryDir dir;
+  const QString folder = dir.path() + u'/';
+  auto write = [&](const QString &name, const QByteArray &bytes) {
+    QFile file(folder + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  };
+  write(QStringLiteral("A.mib"), "OTHER-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  write(QStringLiteral("firmware.bin"), QByteArray(1 << 20, 'x') + "BAR-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  write(QStringLiteral("notes.doc"), "BAR-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  write(QStringLiteral("z.my"), "BAR-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  {
+    QFile big(folder + QStringLiteral("big.mib"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(65 * 1024 * 1024));  // sparse: takes no disk space
+  }
+  RecordingDiskSource files;
+  ModuleFileCache cache(files);
+  EXPECT_EQ(findModuleInFolder(cache, QStringLiteral("BAR-MIB"), folder, QString(), nullptr), folder + u"z.my");
+  EXPECT_EQ(files.reads, (QStringList{QStringLiteral("A.mib"), QStringLiteral("z.my")}));
+}

@@ -74,7 +74,8 @@ TEST(Dump, JsonHoldsEntriesAndLookups) {
   EXPECT_EQ(entry.value(u"unittype"_qs).toString(), u"sutCustom");
   EXPECT_EQ(entry.value(u"isunsigned"_qs).toBool(), true);
   EXPECT_TRUE(r.out.contains("\"max\": -9007199254740993"));
-  EXPECT_EQ(doc.value(u"lookups"_qs).toObject().value(u"oid.t"_qs).toArray().at(0).toArray(),
+  // Rows by their number: a table lists only the rows that hold a cell.
+  EXPECT_EQ(doc.value(u"lookups"_qs).toObject().value(u"oid.t"_qs).toObject().value(u"0"_qs).toArray(),
             QJsonArray({u"1"_qs, u"up"_qs}));
 }
 
@@ -89,11 +90,48 @@ TEST(Dump, ExitCodes) {
   const DumpRun refused = dump({file("enc.vqlib", "\x01\x02garbage")});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_TRUE(refused.err.contains("Can not open encrypted oid file.")) << refused.err.constData();
+  // A library that was read and refused is input refused, as a file that is no library.
   const DumpRun malformed = dump({file("bad.vqlib", "<?xml?><a><b></a>")});
-  EXPECT_EQ(malformed.exitCode, 2);
+  EXPECT_EQ(malformed.exitCode, 1);
   EXPECT_TRUE(malformed.err.contains("XML Parser mismatch: Wanted </b>, got </a>"))
       << malformed.err.constData();
   EXPECT_EQ(dump({dir.filePath(u"missing.vqlib"_qs)}).exitCode, 2);
   EXPECT_EQ(dump({u"--format"_qs, u"xml"_qs, file("x.vqlib", "")}).exitCode, 2);
   EXPECT_EQ(dump({}).exitCode, 2);
+}
+
+// One cell far down a table sizes its grid at a million rows by a thousand columns; the dump
+// follows the cells that exist, in both formats.
+TEST(Dump, OutputFollowsTheCellsThatExist) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"sparse.vqlib"_qs);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<?xml version=\"1.0\"?><oidlist><system><version>2</version></system><list/><lookups>"
+          "<t><cell row=\"3\" col=\"0\">3</cell><cell row=\"3\" col=\"1\">three</cell>"
+          "<cell row=\"999999\" col=\"999\">far</cell></t></lookups></oidlist>");
+  f.close();
+
+  const DumpRun tsv = dump({path});
+  ASSERT_EQ(tsv.exitCode, 0) << tsv.err.constData();
+  EXPECT_LT(tsv.out.size(), 4096);
+  const QList<QByteArray> lines = tsv.out.split('\n');
+  ASSERT_EQ(lines.size(), 6);  // header, empty line, lookup header, two rows, final line end
+  EXPECT_EQ(lines[3], "t\t3\t3\tthree");
+  EXPECT_TRUE(lines[4].startsWith("t\t999999\t")) << lines[4].left(80).constData();
+  EXPECT_TRUE(lines[4].endsWith("\tfar"));
+  EXPECT_EQ(lines[4].count('\t'), 2 + 999);
+
+  const DumpRun json = dump({u"--format"_qs, u"json"_qs, path});
+  ASSERT_EQ(json.exitCode, 0) << json.err.constData();
+  EXPECT_LT(json.out.size(), 16384);
+  QJsonParseError error;
+  const QJsonObject table =
+      QJsonDocument::fromJson(json.out, &error).object().value(u"lookups"_qs).toObject().value(u"t"_qs).toObject();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out.left(200).constData();
+  EXPECT_EQ(table.keys(), (QStringList{u"3"_qs, u"999999"_qs}));
+  EXPECT_EQ(table.value(u"3"_qs).toArray(), QJsonArray({u"3"_qs, u"three"_qs}));
+  const QJsonArray far = table.value(u"999999"_qs).toArray();
+  ASSERT_EQ(far.size(), 1000);
+  EXPECT_EQ(far.at(999).toString(), u"far");
 }

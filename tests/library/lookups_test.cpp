@@ -94,3 +94,16 @@ TEST(Lookups, FillWithLookupAndAccessByName) {
   lib.lookupTable(u"OID.NEW"_qs);
   EXPECT_TRUE(lib.hasLookup(u"oid.new"_qs));
 }
+
+// A file may give a table a million rows with one cell in it: the lines follow the cells.
+TEST(Lookups, FillWithLookupListsTheRowsThatHoldCells) {
+  OidLibrary lib;
+  ASSERT_EQ(lib.loadBytes("<?xml version=\"1.0\"?><oidlist><system><version>2</version></system><list/><lookups>"
+                          "<t><cell row=\"2\" col=\"0\">2</cell><cell row=\"2\" col=\"1\">two</cell>"
+                          "<cell row=\"999999\" col=\"999\">far</cell></t></lookups></oidlist>"),
+            QString());
+  ASSERT_EQ(lib.lookups().lookup(u"t"_qs)->rowCount(), 1'000'000);
+  QStringList lines;
+  lib.fillWithLookup(lines, u"t"_qs);
+  EXPECT_EQ(lines, QStringList({u"two(2)"_qs, u"()"_qs}));
+}

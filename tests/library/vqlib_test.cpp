@@ -1,6 +1,20 @@
 // The .vqlib form of a library: round trips, the documented losses, reading rules and refusals.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
 #include "libraryerror.h"
 #include "oidlibrary.h"
 #include "testutil.h"
@@ -299,4 +313,202 @@ TEST(Vqlib, EntriesComeFromTheFirstListOfTheRootWhereverTheVersionIs) {
   doc.readBytes("<r>text</r>");
   doc.readBytes("<r>x</r>");
   EXPECT_EQ(doc.root()->text(), u"x");
+}
+
+namespace {
+
+OidLibrary *libraryWithTable(const QString &key) {
+  auto *lib = new OidLibrary;
+  auto *e = new OidEntry;
+  e->name = u"M|g|x"_qs;
+  e->lookupName = key;
+  lib->add(e);
+  lib->lookups().lookup(key)->setValue(0, u"1"_qs);
+  return lib;
+}
+
+}  // namespace
+
+// Each lookup table is written as an element named by its key. A key the reader would not
+// read back under the same name is refused before the file is touched; any other key, "<" and
+// "&" among them, opens again unchanged.
+TEST(Vqlib, LookupNamesTheReaderCannotTakeAreRefusedAndTheOldFileStays) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"lib.vqlib"_qs);
+  struct Case {
+    QString key;
+    bool readable;
+  };
+  const Case cases[] = {{u"oid.a-mib.in&out.x"_qs, true}, {u"oid.a<b"_qs, true}, {u"oid.a\"b='c'"_qs, true},
+                        {u"!x"_qs, true},                  {u"oid.in/out"_qs, false}, {u"oid.a b"_qs, false},
+                        {u"oid.a>b"_qs, false},            {u"oid.a\tb\u0001c"_qs, true}, {u"oid.a\r\nb"_qs, false},
+                        {u"oid.ab\t"_qs, false},          {u"\u0001oid"_qs, false},
+                        {u"?xml.t"_qs, false},             {u"!--t"_qs, false},      {u"oid.\xD800x"_qs, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.key.toStdString());
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old file");
+    old.close();
+    std::unique_ptr<OidLibrary> lib(libraryWithTable(c.key));
+    if (!c.readable) {
+      try {
+        lib->saveToFile(path);
+        ADD_FAILURE() << "written";
+      } catch (const LibraryError &e) {
+        EXPECT_TRUE(e.message().contains(u'"' + c.key + u'"')) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"was not written")) << e.message().toStdString();
+      }
+      EXPECT_EQ(testutil::readFile(path), "old file");
+      continue;
+    }
+    lib->saveToFile(path);
+    OidLibrary back;
+    ASSERT_EQ(back.loadFile(path), QString());
+    ASSERT_EQ(back.lookups().count(), 1);
+    EXPECT_EQ(back.lookups().keyAt(0), c.key);
+    EXPECT_EQ(back.entry(0)->lookupName, c.key);
+  }
+}
+
+namespace {
+
+// Runs `step` in a child process under an unprivileged user (root may create files anywhere);
+// returns the child's exit code, or -1 when it could not run.
+int runUnprivileged(const std::function<int()> &step) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    _exit(step());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// A shared folder in which the user may rewrite a file but not create one: no temporary file
+// can be made beside the target, so the file is written in place.
+TEST(Vqlib, SavingWhereNoFileCanBeCreatedRewritesTheFileInPlace) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString folder = dir.filePath(u"volqlibs"_qs);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString path = folder + u"/lib.vqlib"_qs;
+  QFile old(path);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old file");
+  old.close();
+  const QByteArray folderName = QFile::encodeName(folder);
+  const QByteArray fileName = QFile::encodeName(path);
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(folderName.constData(), 0555), 0);
+  ASSERT_EQ(::chmod(fileName.constData(), 0666), 0);
+
+  std::unique_ptr<OidLibrary> lib(libraryWithTable(u"oid.t"_qs));
+  const QByteArray expected = lib->saveToBytes();
+  const int result = runUnprivileged([&] {
+    // Make sure the folder really refuses new files to this user.
+    const QByteArray probeName = folderName + "/probe";
+    const int probe = ::open(probeName.constData(), O_CREAT | O_WRONLY, 0644);
+    if (probe >= 0) return 91;
+    try {
+      lib->saveToFile(path);
+    } catch (const LibraryError &) {
+      return 1;
+    }
+    return 0;
+  });
+  ::chmod(folderName.constData(), 0755);
+  ASSERT_NE(result, 90) << "could not drop privileges";
+  if (result == 91) GTEST_SKIP() << "the folder accepts new files (a file system without permissions)";
+  EXPECT_EQ(result, 0) << "the save failed";
+  EXPECT_EQ(testutil::readFile(path), expected);
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{u"lib.vqlib"_qs}) << "no file left beside it";
+}
+
+namespace {
+
+// Peak resident memory, in bytes, that `step` adds: the peak is reset first.
+qint64 peakMemoryOf(const std::function<void()> &step) {
+  auto peakKb = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
+    return -1LL;
+  };
+  auto currentKb = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
+    return -1LL;
+  };
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const qint64 before = currentKb();
+  step();
+  const qint64 peak = peakKb();
+  if (before < 0 || peak < 0) return -1;
+  return (peak - before) * 1024;
+}
+
+}  // namespace
+
+// Elements the reader never reads cost no memory once closed, and open elements are limited:
+// 10 MB of hostile structure costs at most about ten times its size.
+TEST(Vqlib, HostileStructuresCostBoundedMemory) {
+  QTemporaryDir dir;
+  const qsizetype size = 10'000'000;
+  auto repeated = [&](const QByteArray &head, const QByteArray &unit, const QByteArray &tail) -> QByteArray {
+    QByteArray bytes = "<?xml version=\"1.0\"?>\n" + head;
+    bytes.reserve(size + tail.size() + 100);
+    while (bytes.size() < size) bytes += unit;
+    return bytes + tail;
+  };
+  struct Shape {
+    const char *what;
+    QByteArray bytes;
+    bool fails;
+  };
+  const QByteArray version = "<system><version>2</version></system>";
+  const Shape shapes[] = {
+      {"unclosed tags", repeated("", "<a>\n", ""), true},
+      {"siblings below the root", repeated("<r>", "<a/>\n", "</r>"), false},
+      {"unknown children of an entry", repeated("<r>" + version + "<list><entry>", "<x/>\n", "</entry></list></r>"),
+       false},
+      {"repeated fields of an entry",
+       repeated("<r>" + version + "<list><entry>", "<name>a</name>\n", "</entry></list></r>"), false},
+      {"elements inside a field",
+       repeated("<r>" + version + "<list><entry><name>", "<b/>\n", "</name></entry></list></r>"), false},
+      {"elements inside a cell",
+       repeated("<r>" + version + "<lookups><t><cell>", "<a/>\n", "</cell></t></lookups></r>"), false},
+      {"flag names", repeated("<r>" + version + "<lookups><t><flags>", "<masked/>\n", "</flags></t></lookups></r>"),
+       false},
+      {"second lists", repeated("<r>" + version + "<list/>", "<list><entry/></list>\n", "</r>"), false},
+  };
+  for (const Shape &shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    const QString path = dir.filePath(u"hostile.vqlib"_qs);
+    {
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(shape.bytes);
+    }
+    const qint64 fileSize = QFileInfo(path).size();
+    bool failed = false;
+    const qint64 used = peakMemoryOf([&] {
+      OidLibrary lib;
+      try {
+        lib.loadFile(path);
+      } catch (const LibraryError &) {
+        failed = true;
+      }
+    });
+    if (used < 0) GTEST_SKIP() << "no peak memory figures on this system";
+    EXPECT_EQ(failed, shape.fails);
+    EXPECT_LT(used, 10 * fileSize) << used / 1'000'000 << " MB for a file of " << fileSize / 1'000'000 << " MB";
+  }
 }
