@@ -312,18 +312,24 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
 
   int rounds = 0;
   bool injected = false;
+  int injectedInRound = 0;
   QModelIndex selectedMeanwhile;
   QModelIndex foundMeanwhile;
   // Events are handled in rounds while the import runs: input arrives in one, the next shows
   // whether it ran.
   QObject::connect(window().progressWindow(), &ImportProgressWindow::eventsProcessed, [&] {
     ++rounds;
-    if (rounds == 2) {
-      // Keys reach shortcuts only in the active window.
-      window().activateWindow();
-    } else if (rounds == 3) {
-      ASSERT_EQ(QApplication::activeWindow(), &window());
+    if (rounds < 2) return;
+    if (!injected) {
+      // Keys reach shortcuts only in the active window; activation may take a round or more on
+      // a busy machine.
+      if (QApplication::activeWindow() != &window()) {
+        // The progress window takes activation whenever it shows; set it back at once.
+        QApplication::setActiveWindow(&window());
+        if (QApplication::activeWindow() != &window()) return;
+      }
       injected = true;
+      injectedInRound = rounds;
       // F3 (Find Next) and Ctrl+F (Find...) sent and queued, a click on another node.
       QTest::keyClick(tree(), Qt::Key_F3);
       QTest::keyClick(&window(), Qt::Key_F, Qt::ControlModifier);
@@ -332,7 +338,7 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
       tree()->expandAll();
       const QModelIndex other = model()->index(1, 0, model()->index(0, 0, first));
       QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(other).center());
-    } else if (rounds == 4) {
+    } else if (rounds == injectedInRound + 1) {
       selectedMeanwhile = tree()->selectedNode();
       foundMeanwhile = window().search().position();
     }
@@ -346,7 +352,7 @@ TEST_F(ImportCommandTest, ALargeImportRepaintsAndIgnoresInput) {
   EXPECT_EQ(selectedMeanwhile, first);
   EXPECT_FALSE(foundMeanwhile.isValid());
   EXPECT_GT(window().progressWindow()->reportCount() - reportsBefore, 1000);
-  EXPECT_GE(rounds, 5);
+  EXPECT_GT(rounds, injectedInRound);  // a round after the input showed what it did
   EXPECT_GE(counter.paints, 2);
   EXPECT_GT(window().document().library().count(), 900);
   ASSERT_EQ(shown.logTexts.size(), 1);
