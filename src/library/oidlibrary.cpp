@@ -240,30 +240,29 @@ public:
 
   // The closed-element hook: true frees the element.
   bool closed(XmlElement *item) {
-    XmlElement *parent = item->parent();
-    if (parent == m_root) return !isFirstOfName(item) || !isPart(item->name());
-    XmlElement *grand = parent->parent();
-    if (grand == m_root) return childOfPart(parent, item);
-    if (!grand || grand->parent() != m_root || !isFirstOfName(grand)) return true;
-    // Three levels down: an entry's field, or a table's child.
-    if (asciitext::equalsNoCase(grand->name(), kList)) return !OidEntry::isStoredField(item->name()) || !isFirstOfName(item);
-    if (asciitext::equalsNoCase(grand->name(), kLookups)) {
-      tableChild(parent, item);
-      // The first "flags" stays for the flag names below it; it was read already.
+    // path[0] is the element, path[depth - 1] the root's child it lies in.
+    const XmlElement *path[4] = {};
+    int depth = 0;
+    for (const XmlElement *e = item; e != m_root; e = e->parent()) {
+      if (!e || depth == 4) return true;  // deeper than anything read
+      path[depth++] = e;
+    }
+    const XmlElement *part = path[depth - 1];
+    if (depth == 1) return !isPart(part->name()) || !isFirstOfName(part);
+    if (!isFirstOfName(part)) return true;
+    if (depth == 2) return childOfPart(part, item);
+    if (depth == 3) {
+      // An entry's field, or a table's child (read at once).
+      if (asciitext::equalsNoCase(part->name(), kList))
+        return !OidEntry::isStoredField(item->name()) || !isFirstOfName(item);
+      if (asciitext::equalsNoCase(part->name(), kLookups)) tableChild(path[1], item);
       return true;
     }
-    // Four levels down only the names of a table's flags count.
-    return true;
-  }
-
-  // A flag element below a table's "flags": read when "flags" closes, so kept until then.
-  bool keepsFlag(const XmlElement *item) const {
-    const XmlElement *flags = item->parent();
-    const XmlElement *table = flags ? flags->parent() : nullptr;
-    const XmlElement *lookups = table ? table->parent() : nullptr;
-    return lookups && lookups->parent() == m_root && isFirstOfName(lookups) &&
-           asciitext::equalsNoCase(lookups->name(), kLookups) && asciitext::equalsNoCase(flags->name(), kFlags) &&
-           NamedLookup::isFlagName(item->name()) && isFirstOfName(item);
+    // Four levels down only the flag names below a table's first "flags" count; they are read
+    // when "flags" closes.
+    const XmlElement *flags = path[1];
+    return !asciitext::equalsNoCase(part->name(), kLookups) || !asciitext::equalsNoCase(flags->name(), kFlags) ||
+           !isFirstOfName(flags) || !NamedLookup::isFlagName(item->name()) || !isFirstOfName(item);
   }
 
   std::vector<std::unique_ptr<OidEntry>> &entries() { return m_entries; }
@@ -289,7 +288,7 @@ private:
   }
 
   // An element two levels down: version, entry or table. True frees it.
-  bool childOfPart(XmlElement *part, XmlElement *item) {
+  bool childOfPart(const XmlElement *part, XmlElement *item) {
     if (!isFirstOfName(part)) return true;
     if (asciitext::equalsNoCase(part->name(), kSystem))
       return !asciitext::equalsNoCase(item->name(), kVersion) || !isFirstOfName(item);
@@ -365,13 +364,7 @@ QString OidLibrary::loadFromDevice(QIODevice &device) {
   XmlElement *root = doc.root();
   doc.setMaxOpenElements(LibraryReader::kMaxOpenElements);
   LibraryReader reader(root);
-  doc.setElementClosedHook([&](XmlElement *item) {
-    const XmlElement *parent = item->parent();
-    const XmlElement *grand = parent ? parent->parent() : nullptr;
-    // Below a table's "flags" the flag names are kept until "flags" itself is read.
-    if (grand && grand->parent() && grand->parent()->parent() == root && reader.keepsFlag(item)) return false;
-    return reader.closed(item);
-  });
+  doc.setElementClosedHook([&](XmlElement *item) { return reader.closed(item); });
   doc.read(device);
   doc.setElementClosedHook(nullptr);
 
