@@ -271,11 +271,15 @@ void MainWindow::selectCurrentNode() {
   m_tree->setFocus(Qt::OtherFocusReason);
 }
 
+QMessageBox::StandardButton MainWindow::askToApplyEdits() {
+  return m_dialogs.message(this, QMessageBox::Question,
+                           QStringLiteral("Data was edited.\r\nApply the changes?"),
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
 bool MainWindow::confirmSelectionChange() {
   if (!m_entryChanged) return true;
-  const QMessageBox::StandardButton answer =
-      m_dialogs.message(this, QMessageBox::Question, QStringLiteral("Data was edited.\r\nApply the changes?"),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  const QMessageBox::StandardButton answer = askToApplyEdits();
   if (answer == QMessageBox::No) return true;
   if (answer == QMessageBox::Yes) {
     // New entries are stored only by Apply; their edits stay pending.
@@ -288,9 +292,7 @@ bool MainWindow::confirmSelectionChange() {
 
 bool MainWindow::settlePendingEdits() {
   if (!m_entryChanged) return true;
-  const QMessageBox::StandardButton answer =
-      m_dialogs.message(this, QMessageBox::Question, QStringLiteral("Data was edited.\r\nApply the changes?"),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  const QMessageBox::StandardButton answer = askToApplyEdits();
   if (answer == QMessageBox::Yes) {
     // A new entry is stored as Apply stores it.
     applyChanges();

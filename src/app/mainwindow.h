@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
 
 #include <memory>
@@ -137,6 +138,8 @@ private:
   void storeEntry(OidEntry *target);
   void markEntryChanged();
   void selectCurrentNode();
+  // "Data was edited. / Apply the changes?" with Yes, No and Cancel.
+  QMessageBox::StandardButton askToApplyEdits();
   bool confirmSelectionChange();
   // Before a command that empties the editor panel: "Data was edited. / Apply the changes?"
   // when it holds edits not applied. Yes applies them (a new entry is stored), No drops them;

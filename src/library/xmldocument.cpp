@@ -648,8 +648,8 @@ QByteArray XmlDocument::toBytes() {
   return bytes;
 }
 
-void XmlDocument::saveToFile(const QString &FileName) {
-  saveFile(FileName, [&](QIODevice &file) { write(file, FileName); });
+void XmlDocument::saveToFile(const QString &fileName) {
+  saveFile(fileName, [&](QIODevice &file) { write(file, fileName); });
 }
 
 void XmlDocument::read(QIODevice &stream) {

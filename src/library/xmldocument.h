@@ -53,9 +53,9 @@ public:
   qint64 maxOpenElements() const { return m_maxOpenElements; }
   void setMaxOpenElements(qint64 limit) { m_maxOpenElements = limit; }
 
-  // Writes the document to `FileName` as saveFile does: a regular file is replaced only once
+  // Writes the document to `fileName` as saveFile does: a regular file is replaced only once
   // everything is written, so a failed save leaves the old file intact.
-  void saveToFile(const QString &FileName);
+  void saveToFile(const QString &fileName);
   // Writes the document's bytes to an open device. `fileName` only decides the stylesheet line.
   void write(QIODevice &stream, const QString &fileName = QString());
   QByteArray toBytes();
