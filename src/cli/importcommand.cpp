@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +23,7 @@
 #include "missingmoduleerror.h"
 #include "netsnmpfolders.h"
 #include "oidlibrary.h"
+#include "processinfo.h"
 
 namespace cli {
 
@@ -122,8 +122,10 @@ int runImport(const QStringList &args) {
   }
 
   if (programDir.isEmpty())
-    programDir = QCoreApplication::applicationDirPath();
-  ImportSession session{ProgramFolder(programDir)};
+    programDir = executableFolder();
+  // The session and the library live until the process ends, which follows this command: freeing
+  // every parsed module and entry first would only cost time.
+  ImportSession &session = *new ImportSession{ProgramFolder(programDir)};
   const QString stdFolder = folderWithSeparator(stdDir.isEmpty() ? session.program().stdmibDir() : stdDir);
   // After the two folders: those given with --mib-dir, then net-snmp's.
   const QStringList extraFolders = mibDirs + netSnmpMibFolders(session.files());
@@ -133,7 +135,7 @@ int runImport(const QStringList &args) {
   const bool toStdout = output == u"-";
   std::FILE *const reports = toStdout ? stderr : stdout;
 
-  OidLibrary library;
+  OidLibrary &library = *new OidLibrary;
   ProgressLine progress(!verbose && isatty(fileno(stderr)));
   QString current;
   library.setVerbose(verbose ? 2 : 0);

@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "diagnostic.h"
+#include "processinfo.h"
 
 namespace {
 
@@ -22,11 +23,13 @@ constexpr char kUsage[] =
 }  // namespace
 
 int main(int argc, char *argv[]) {
+#ifndef Q_OS_LINUX
   QCoreApplication app(argc, argv);
+#endif
   // The editor's names: both keep their caches in the same user folder.
   QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));
   QCoreApplication::setOrganizationName(QStringLiteral("Quandrel"));
-  QStringList args = QCoreApplication::arguments().mid(1);
+  QStringList args = cli::commandLineArguments(argc, argv).mid(1);
   if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
     std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
     return args.isEmpty() ? 2 : 0;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,21 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path toPath(const QString &path) {
 #ifdef _WIN32
+fs::path toPath(const QString &path) {
   return fs::path(path.toStdWString());
-#else
-  return fs::path(QFile::encodeName(path).toStdString());
-#endif
 }
 
 QString fromPath(const fs::path &path) {
-#ifdef _WIN32
   return QString::fromStdWString(path.wstring());
-#else
-  return QFile::decodeName(QByteArray::fromStdString(path.string()));
-#endif
 }
+#endif
 
 QString folderOf(const QString &path) {
   const qsizetype slash = path.lastIndexOf(u'/');
@@ -46,8 +41,27 @@ QString withSlash(const QString &folder) {
 
 QStringList DiskFileSource::listFiles(const QString &folder) {
   QStringList names;
+  const QString path = folder.isEmpty() ? QStringLiteral(".") : folder;
+#ifndef _WIN32
+  // readdir's entry types answer for almost every file without a stat of its own.
+  DIR *dir = ::opendir(QFile::encodeName(path).constData());
+  if (!dir)
+    return names;
+  while (const dirent *entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.')
+      continue;
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+    if (regular)  // QFile::decodeName, without a converter per name: names are UTF-8 here
+      names.append(QString::fromUtf8(entry->d_name));
+  }
+  ::closedir(dir);
+#else
   std::error_code ec;
-  fs::directory_iterator it(toPath(folder.isEmpty() ? QStringLiteral(".") : folder), ec);
+  fs::directory_iterator it(toPath(path), ec);
   if (ec)
     return names;
   for (const fs::directory_entry &entry : it) {
@@ -58,6 +72,7 @@ QStringList DiskFileSource::listFiles(const QString &folder) {
     if (entry.is_regular_file(typeError))
       names.append(name);
   }
+#endif
   return names;
 }
 

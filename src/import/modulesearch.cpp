@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <string_view>
 
 #include "asciitext.h"
 #include "moduleheaderscan.h"
@@ -117,21 +118,37 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
   f.stamp = stamp;
   f.listed = true;
   f.validatedIn = 0;
-  QStringList names = stamp.exists ? m_files->listFiles(folder) : QStringList();
-  std::sort(names.begin(), names.end(), fileNameLess);
+  const QStringList listed = stamp.exists ? m_files->listFiles(folder) : QStringList();
+  // fileNameLess, with each name folded once instead of in every comparison.
+  struct Listed {
+    QString folded;
+    const QString *name;
+  };
+  std::vector<Listed> order;
+  order.reserve(size_t(listed.size()));
+  for (const QString &name : listed) order.push_back({asciitext::toLower(name), &name});
+  auto units = [](const QString &s) { return std::u16string_view(QStringView(s).utf16(), size_t(s.size())); };
+  std::sort(order.begin(), order.end(), [&](const Listed &a, const Listed &b) {
+    if (const int c = units(a.folded).compare(units(b.folded))) return c < 0;
+    return units(*a.name) < units(*b.name);
+  });
   QHash<QString, File> known;
   for (File &file : f.files) known.insert(file.name, std::move(file));
   f.files.clear();
-  f.files.reserve(names.size());
-  f.names = names;
-  f.byFoldedName.clear();
-  for (const QString &name : std::as_const(names)) {
-    File file = known.take(name);
-    file.name = name;
-    file.folded = asciitext::toLower(name);
-    f.byFoldedName.insert(file.folded, int(f.files.size()));  // replaced below by the first in order
+  f.files.reserve(order.size());
+  QStringList names;
+  names.reserve(qsizetype(order.size()));
+  for (Listed &entry : order) {
+    File file = known.isEmpty() ? File() : known.take(*entry.name);
+    file.name = *entry.name;
+    file.folded = std::move(entry.folded);
+    names.append(file.name);
     f.files.push_back(std::move(file));
   }
+  f.names = names;
+  f.byFoldedName.clear();
+  f.byFoldedName.reserve(qsizetype(f.files.size()));
+  // Last to first, so that a folded name keeps the first file in order.
   for (int i = int(f.files.size()) - 1; i >= 0; --i) f.byFoldedName.insert(f.files[i].folded, i);
   return f;
 }
