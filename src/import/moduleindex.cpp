@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStringDecoder>
+#include <QUtf8StringView>
 #include <QtEndian>
 
 #include <cstring>
@@ -68,12 +68,13 @@ public:
       m_ok = false;
       return QString();
     }
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString out = decoder.decode(m_bytes.sliced(m_pos, length));
+    const QByteArrayView utf8 = m_bytes.sliced(m_pos, length);
     m_pos += length;
-    if (decoder.hasError())
+    if (!QUtf8StringView(utf8.data(), utf8.size()).isValidUtf8()) {
       m_ok = false;
-    return out;
+      return QString();
+    }
+    return QString::fromUtf8(utf8);
   }
 
 private:
