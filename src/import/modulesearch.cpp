@@ -28,6 +28,11 @@ QString trimControls(QStringView text) {
 }
 
 bool globMatch(QStringView name, QStringView pattern) {
+  // "*.mib" and the like, as every header scan asks: a suffix compared without a loop of its own.
+  if (pattern.startsWith(u'*') && !pattern.sliced(1).contains(u'*') && !pattern.sliced(1).contains(u'?')) {
+    const QStringView suffix = pattern.sliced(1);
+    return name.size() >= suffix.size() && asciitext::equalsNoCase(name.last(suffix.size()), suffix);
+  }
   // Iterative wildcard match with one backtrack point: linear for the masks used here.
   qsizetype n = 0, p = 0, star = -1, mark = 0;
   while (n < name.size()) {
@@ -47,6 +52,11 @@ bool globMatch(QStringView name, QStringView pattern) {
   }
   while (p < pattern.size() && pattern[p] == u'*') ++p;
   return p == pattern.size();
+}
+
+// A name's UTF-16 code units, compared one by one as fileNameLess does.
+std::u16string_view codeUnits(const QString &s) {
+  return std::u16string_view(QStringView(s).utf16(), size_t(s.size()));
 }
 
 qsizetype lastSeparator(const QString &path) {
@@ -127,10 +137,9 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
   std::vector<Listed> order;
   order.reserve(size_t(listed.size()));
   for (const QString &name : listed) order.push_back({asciitext::toLower(name), &name});
-  auto units = [](const QString &s) { return std::u16string_view(QStringView(s).utf16(), size_t(s.size())); };
-  std::sort(order.begin(), order.end(), [&](const Listed &a, const Listed &b) {
-    if (const int c = units(a.folded).compare(units(b.folded))) return c < 0;
-    return units(*a.name) < units(*b.name);
+  std::sort(order.begin(), order.end(), [](const Listed &a, const Listed &b) {
+    if (const int c = codeUnits(a.folded).compare(codeUnits(b.folded))) return c < 0;
+    return codeUnits(*a.name) < codeUnits(*b.name);
   });
   QHash<QString, File> known;
   for (File &file : f.files) known.insert(file.name, std::move(file));
@@ -146,10 +155,6 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
     f.files.push_back(std::move(file));
   }
   f.names = names;
-  f.byFoldedName.clear();
-  f.byFoldedName.reserve(qsizetype(f.files.size()));
-  // Last to first, so that a folded name keeps the first file in order.
-  for (int i = int(f.files.size()) - 1; i >= 0; --i) f.byFoldedName.insert(f.files[i].folded, i);
   return f;
 }
 
@@ -249,8 +254,12 @@ QStringList ModuleFileCache::listing(const QString &folder) {
 
 QString ModuleFileCache::findName(const QString &folder, const QString &name) {
   Folder &f = refreshListing(folder);
-  const int index = f.byFoldedName.value(asciitext::toLower(name), -1);
-  return index < 0 ? QString() : f.files[index].name;
+  // Files are in order of their folded names: the first whose folded name is `name`'s is the one.
+  const QString folded = asciitext::toLower(name);
+  const auto it = std::lower_bound(f.files.cbegin(), f.files.cend(), folded, [](const File &file, const QString &key) {
+    return codeUnits(file.folded) < codeUnits(key);
+  });
+  return it != f.files.cend() && it->folded == folded ? it->name : QString();
 }
 
 QString ModuleFileCache::scan(const QString &folder, const QString &pattern, const QString &module,

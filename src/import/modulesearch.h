@@ -106,7 +106,6 @@ private:
     quint64 validatedIn = 0;
     std::vector<File> files;  // in name order
     QStringList names;        // the same names, shared with the file source between imports
-    QHash<QString, int> byFoldedName;
     QHash<QString, QList<int>> byModule;
     QList<int> unreadable;
     // Indexes from earlier processes, read at the folder's first scan.
