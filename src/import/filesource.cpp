@@ -44,6 +44,7 @@ QStringList DiskFileSource::listFiles(const QString &folder) {
   const QString path = folder.isEmpty() ? QStringLiteral(".") : folder;
 #ifndef _WIN32
   // readdir's entry types answer for almost every file without a stat of its own.
+  m_linkedFolders.remove(folder);
   DIR *dir = ::opendir(QFile::encodeName(path).constData());
   if (!dir)
     return names;
@@ -52,6 +53,8 @@ QStringList DiskFileSource::listFiles(const QString &folder) {
       continue;
     bool regular = entry->d_type == DT_REG;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      if (entry->d_type == DT_LNK)
+        m_linkedFolders.insert(folder);
       struct stat st {};
       regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
     }
@@ -60,6 +63,7 @@ QStringList DiskFileSource::listFiles(const QString &folder) {
   }
   ::closedir(dir);
 #else
+  m_linkedFolders.remove(folder);
   std::error_code ec;
   fs::directory_iterator it(toPath(path), ec);
   if (ec)
@@ -69,6 +73,8 @@ QStringList DiskFileSource::listFiles(const QString &folder) {
     if (name.isEmpty() || name.startsWith(u'.'))
       continue;
     std::error_code typeError;
+    if (entry.is_symlink(typeError))
+      m_linkedFolders.insert(folder);
     if (entry.is_regular_file(typeError))
       names.append(name);
   }
@@ -173,6 +179,7 @@ void MemoryFileSource::removeFile(const QString &path) {
 }
 
 QStringList MemoryFileSource::listFiles(const QString &folder) {
+  ++m_lists;
   const QString prefix = withSlash(folder);
   QStringList names;
   for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,12 @@ public:
   // keyAt (without folder) of the regular files of `folder`, symbolic links followed, hidden
   // files (a leading ".") left out, in any order. A missing folder lists nothing.
   virtual QStringList listFiles(const QString &folder) = 0;
+  // Whether the last listFiles of `folder` followed a symbolic link: such a listing can change
+  // without a change of the folder's own stamp (the link's target may go).
+  virtual bool listingFollowedLinks(const QString &folder) const {
+    Q_UNUSED(folder);
+    return false;
+  }
   // Stamp of a file or folder; `exists` false when there is nothing at `path`.
   virtual FileStamp stamp(const QString &path) = 0;
   // Stamps of the files `names` of `folder`, in the same order.
@@ -47,6 +54,7 @@ public:
 class DiskFileSource final : public FileSource {
 public:
   QStringList listFiles(const QString &folder) override;
+  bool listingFollowedLinks(const QString &folder) const override { return m_linkedFolders.contains(folder); }
   FileStamp stamp(const QString &path) override;
   QList<FileStamp> stamps(const QString &folder, const QStringList &names) override;
   bool readText(const QString &path, QString &text, QString &error) override;
@@ -60,6 +68,7 @@ private:
     QList<QByteArray> encoded;
   };
   QHash<QString, EncodedNames> m_encoded;
+  QSet<QString> m_linkedFolders;
 };
 
 // Files held in memory, keyed by full path with "/" as separator. Setting a file bumps its
@@ -72,6 +81,8 @@ public:
   void setBytes(const QString &path, const QByteArray &bytes);
   // How many times a file was read (readText or readBytes); lets tests see what a cache saved.
   int readCount() const { return m_reads; }
+  // How many times a folder was listed.
+  int listCount() const { return m_lists; }
 
   QStringList listFiles(const QString &folder) override;
   FileStamp stamp(const QString &path) override;
@@ -87,4 +98,5 @@ private:
   QHash<QString, qint64> m_folderTimes;
   qint64 m_clock = 0;
   int m_reads = 0;
+  int m_lists = 0;
 };

@@ -5,23 +5,27 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QUtf8StringView>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
+#include "cachechecksum.h"
+
 // File layout, integers little-endian:
-//   magic "TLVMODIX", version (u32), payload length (u32), SHA-1 of the payload (20 bytes),
+//   magic "TLVMODIX", version (u32), payload length (u32), checksum of the payload (u64),
 //   payload: folder (text), entry count (u32), per entry: size (i64), modification time (i64),
-//   file name (text), module (text); a text is its UTF-8 length (u32) and its UTF-8 bytes.
+//   file name (text), module (text); then whether a listing follows (u32 0 or 1) and if so the
+//   folder's size (i64) and modification time (i64), the name count (u32) and the names (text).
+//   A text is its length in UTF-16 units (u32) and its UTF-16 units.
 
 namespace {
 
 constexpr char kMagic[] = "TLVMODIX";
 constexpr qsizetype kMagicSize = 8;
-constexpr quint32 kVersion = 1;
-constexpr qsizetype kHashSize = 20;
-constexpr qsizetype kHeaderSize = kMagicSize + 4 + 4 + kHashSize;
+constexpr quint32 kVersion = 2;
+constexpr qsizetype kChecksumSize = 8;
+constexpr qsizetype kHeaderSize = kMagicSize + 4 + 4 + kChecksumSize;
 constexpr qsizetype kMinEntrySize = 8 + 8 + 4 + 4;
 
 void putU32(QByteArray &out, quint32 value) {
@@ -37,9 +41,10 @@ void putI64(QByteArray &out, qint64 value) {
 }
 
 void putText(QByteArray &out, const QString &text) {
-  const QByteArray utf8 = text.toUtf8();
-  putU32(out, quint32(utf8.size()));
-  out.append(utf8);
+  putU32(out, quint32(text.size()));
+  const qsizetype at = out.size();
+  out.resize(at + 2 * text.size());
+  qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data() + at);
 }
 
 // Reads the payload front to back; every read checks the bytes left, and the first failure
@@ -64,17 +69,14 @@ public:
   }
   QString text() {
     const quint32 length = u32();
-    if (!m_ok || qint64(length) > left()) {
+    if (!m_ok || qint64(length) > left() / 2) {
       m_ok = false;
       return QString();
     }
-    const QByteArrayView utf8 = m_bytes.sliced(m_pos, length);
-    m_pos += length;
-    if (!QUtf8StringView(utf8.data(), utf8.size()).isValidUtf8()) {
-      m_ok = false;
-      return QString();
-    }
-    return QString::fromUtf8(utf8);
+    QString out(qsizetype(length), Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(m_bytes.data() + m_pos, qsizetype(length), out.data());
+    m_pos += 2 * qsizetype(length);
+    return out;
   }
 
 private:
@@ -93,7 +95,7 @@ private:
 };
 
 bool isFileName(const QString &name) {
-  return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(u'\0'));
+  return !name.isEmpty() && std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'/' || c == u'\0'; });
 }
 
 }  // namespace
@@ -113,10 +115,20 @@ QByteArray ModuleIndex::toBytes() const {
     putText(payload, it.key());
     putText(payload, it->module);
   }
+  putU32(payload, m_listing ? 1 : 0);
+  if (m_listing) {
+    putI64(payload, m_listing->folderStamp.size);
+    putI64(payload, m_listing->folderStamp.mtime);
+    putU32(payload, quint32(m_listing->names.size()));
+    for (const QString &name : m_listing->names)
+      putText(payload, name);
+  }
   QByteArray out(kMagic, kMagicSize);
   putU32(out, kVersion);
   putU32(out, quint32(payload.size()));
-  out.append(QCryptographicHash::hash(payload, QCryptographicHash::Sha1));
+  char checksum[8];
+  qToLittleEndian(cacheChecksum(payload), checksum);
+  out.append(checksum, 8);
   out.append(payload);
   return out;
 }
@@ -129,7 +141,7 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
   const QByteArrayView payload = bytes.sliced(kHeaderSize);
   if (qFromLittleEndian<quint32>(bytes.data() + kMagicSize + 4) != quint64(payload.size()))
     return std::nullopt;
-  if (QCryptographicHash::hash(payload, QCryptographicHash::Sha1) != bytes.sliced(kMagicSize + 8, kHashSize))
+  if (qFromLittleEndian<quint64>(bytes.data() + kMagicSize + 8) != cacheChecksum(payload))
     return std::nullopt;
 
   PayloadReader reader(payload);
@@ -150,6 +162,26 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
     if (!reader.ok() || !isFileName(name) || entry.stamp.size < 0 || index.m_entries.contains(name))
       return std::nullopt;
     index.m_entries.insert(name, entry);
+  }
+  const quint32 hasListing = reader.u32();
+  if (!reader.ok() || hasListing > 1)
+    return std::nullopt;
+  if (hasListing) {
+    Listing listing;
+    listing.folderStamp.exists = true;
+    listing.folderStamp.size = reader.i64();
+    listing.folderStamp.mtime = reader.i64();
+    const quint32 names = reader.u32();
+    if (!reader.ok() || qint64(names) > reader.left() / 4)
+      return std::nullopt;
+    listing.names.reserve(qsizetype(names));
+    for (quint32 i = 0; i < names; ++i) {
+      QString name = reader.text();
+      if (!reader.ok() || !isFileName(name) || name.startsWith(u'.'))
+        return std::nullopt;
+      listing.names.append(std::move(name));
+    }
+    index.m_listing = std::move(listing);
   }
   if (!reader.atEnd())
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -13,6 +14,9 @@
 // that a new process reads only the files that changed since. Each entry is keyed by the file's
 // name, size and modification time and is used only while all three match; a file changed in
 // place without a change of size or modification time is not noticed.
+//
+// It may also keep the folder's listing, valid while the folder's own stamp is unchanged: files
+// are added, removed and renamed only through the folder, which changes its modification time.
 //
 // The file is outside input: it is read with a bounded size, carries a version and a checksum,
 // and is rejected whole when any of them or its folder does not match.
@@ -30,6 +34,14 @@ public:
   // Index files larger than this are refused unread.
   static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
+  // The names of the folder's files (FileSource::listFiles) in listing order, as they were while
+  // the folder had `folderStamp`.
+  struct Listing {
+    FileStamp folderStamp;
+    QStringList names;
+    friend bool operator==(const Listing &, const Listing &) = default;
+  };
+
   ModuleIndex() = default;
   // An empty index of `folder`, an absolute path ending in "/".
   explicit ModuleIndex(QString folder) : m_folder(std::move(folder)) {}
@@ -41,6 +53,9 @@ public:
   // The module of the file `name`, when the index holds it with exactly `stamp`.
   const Entry *find(const QString &name, const FileStamp &stamp) const;
   void insert(const QString &name, const Entry &entry) { m_entries.insert(name, entry); }
+
+  const std::optional<Listing> &listing() const { return m_listing; }
+  void setListing(std::optional<Listing> listing) { m_listing = std::move(listing); }
 
   QByteArray toBytes() const;
   // The index in `bytes`, or nothing when they are not a whole, intact index of `folder`.
@@ -64,4 +79,5 @@ public:
 private:
   QString m_folder;
   QHash<QString, Entry> m_entries;
+  std::optional<Listing> m_listing;
 };

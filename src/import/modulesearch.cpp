@@ -119,6 +119,16 @@ bool matchesMask(const QString &name, const QString &pattern) {
   return globMatch(name, pattern);
 }
 
+namespace {
+
+// A file or folder changed within the last seconds may change again without a new modification
+// time (timestamps are coarser than writes): what was read of it is not kept for later processes.
+bool settled(const FileStamp &stamp) {
+  return stamp.mtime < (QDateTime::currentMSecsSinceEpoch() - 2000) * 1000000;
+}
+
+}  // namespace
+
 ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) {
   Folder &f = m_folders[folder];
   if (f.listedIn == m_generation) return f;
@@ -128,19 +138,35 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
   f.stamp = stamp;
   f.listed = true;
   f.validatedIn = 0;
-  const QStringList listed = stamp.exists ? m_files->listFiles(folder) : QStringList();
-  // fileNameLess, with each name folded once instead of in every comparison.
+  if (!f.cachedIndexLoaded) loadCachedIndex(folder, f);
+  // The listing an earlier process kept stands while the folder's stamp is the same.
+  QStringList listed;
+  bool fromDisk = false;
+  if (!stamp.exists) {
+    f.keptListing.reset();
+  } else if (const auto &kept = f.cachedIndex.listing(); kept && kept->folderStamp == stamp) {
+    listed = kept->names;
+    f.keptListing = kept;
+  } else {
+    listed = m_files->listFiles(folder);
+    fromDisk = true;
+    f.keptListing.reset();
+    if (!m_files->listingFollowedLinks(folder) && settled(stamp)) f.keptListing = ModuleIndex::Listing{stamp, {}};
+  }
+  // fileNameLess, with each name folded once instead of in every comparison; a kept listing is
+  // in that order already.
   struct Listed {
     QString folded;
     const QString *name;
   };
   std::vector<Listed> order;
   order.reserve(size_t(listed.size()));
-  for (const QString &name : listed) order.push_back({asciitext::toLower(name), &name});
-  std::sort(order.begin(), order.end(), [](const Listed &a, const Listed &b) {
+  for (const QString &name : std::as_const(listed)) order.push_back({asciitext::toLower(name), &name});
+  const auto less = [](const Listed &a, const Listed &b) {
     if (const int c = codeUnits(a.folded).compare(codeUnits(b.folded))) return c < 0;
     return codeUnits(*a.name) < codeUnits(*b.name);
-  });
+  };
+  if (!std::is_sorted(order.begin(), order.end(), less)) std::sort(order.begin(), order.end(), less);
   QHash<QString, File> known;
   for (File &file : f.files) known.insert(file.name, std::move(file));
   f.files.clear();
@@ -155,29 +181,51 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
     f.files.push_back(std::move(file));
   }
   f.names = names;
+  if (fromDisk) {
+    if (f.keptListing) f.keptListing->names = names;
+    // Files may have gone: the next save drops what the index knew of them.
+    f.indexDirty = true;
+    saveListing(f);
+  }
   return f;
 }
 
-void ModuleFileCache::loadIndexes(const QString &folder, Folder &f) {
-  f.indexesLoaded = true;
-  if (m_indexFolder.isEmpty()) return;
+QString ModuleFileCache::absoluteFolder(const QString &folder) {
   QString absolute = QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath();
   if (!absolute.endsWith(u'/')) absolute += u'/';
+  return absolute;
+}
+
+void ModuleFileCache::loadCachedIndex(const QString &folder, Folder &f) {
+  f.cachedIndexLoaded = true;
+  if (m_indexFolder.isEmpty()) return;
+  const QString absolute = absoluteFolder(folder);
   f.cachedIndex = ModuleIndex::load(ModuleIndex::cachePath(m_indexFolder, absolute), absolute)
                       .value_or(ModuleIndex(absolute));
+}
+
+void ModuleFileCache::loadOwnIndex(const QString &folder, Folder &f) {
+  f.ownIndexLoaded = true;
+  if (m_indexFolder.isEmpty()) return;
+  const QString absolute = absoluteFolder(folder);
   f.ownIndex = ModuleIndex::load(absolute + QString::fromUtf16(ModuleIndex::kFolderIndexName), absolute)
                    .value_or(ModuleIndex(absolute));
 }
 
+void ModuleFileCache::saveListing(Folder &f) {
+  if (m_indexFolder.isEmpty() || f.cachedIndex.listing() == f.keptListing) return;
+  ModuleIndex index = f.cachedIndex;
+  index.setListing(f.keptListing);
+  index.save(ModuleIndex::cachePath(m_indexFolder, index.folder()));
+  f.cachedIndex = std::move(index);
+}
+
 void ModuleFileCache::saveIndex(Folder &f) {
-  // A file changed within the last seconds may change again without a new modification time
-  // (timestamps are coarser than writes): it is read again by the next process instead.
-  const qint64 settled = (QDateTime::currentMSecsSinceEpoch() - 2000) * 1000000;
+  f.indexDirty = false;
   ModuleIndex index(f.cachedIndex.folder());
   for (const File &file : f.files) {
     if (file.known) {
-      if (file.error.isEmpty() && file.stamp.exists && file.stamp.mtime < settled &&
-          file.stamp.size <= kMaxScannedBytes)
+      if (file.error.isEmpty() && file.stamp.exists && settled(file.stamp) && file.stamp.size <= kMaxScannedBytes)
         index.insert(file.name, {file.stamp, file.module});
     } else {
       // Not a candidate of this process's scans: what an earlier process read still holds.
@@ -186,7 +234,9 @@ void ModuleFileCache::saveIndex(Folder &f) {
       if (cached) index.insert(file.name, *cached);
     }
   }
-  if (index == f.cachedIndex || index == f.ownIndex) return;
+  index.setListing(f.keptListing);
+  if (index == f.cachedIndex) return;
+  if (index.entries() == f.ownIndex.entries() && !index.listing()) return;  // the folder knows it all itself
   index.save(ModuleIndex::cachePath(m_indexFolder, index.folder()));
   f.cachedIndex = std::move(index);
 }
@@ -198,13 +248,13 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
   if (f.validatedIn != m_generation) {
     changed = f.validatedIn == 0;  // listed afresh
     f.validatedIn = m_generation;
-    if (!f.indexesLoaded) loadIndexes(folder, f);
+    if (!f.ownIndexLoaded) loadOwnIndex(folder, f);
     const QList<FileStamp> stamps = m_files->stamps(folder, f.names);
     for (size_t i = 0; i < f.files.size(); ++i) {
       File &file = f.files[i];
       const FileStamp &stamp = stamps.at(qsizetype(i));
       if (file.known && stamp == file.stamp) continue;
-      changed = changed || file.known;
+      if (file.known) changed = f.indexDirty = true;
       file.known = false;  // read again by the next scan whose pattern it matches
       file.stamp = stamp;
     }
@@ -217,7 +267,10 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
     file.module.clear();
     file.error.clear();
     const ModuleIndex::Entry *indexed = f.cachedIndex.find(file.name, file.stamp);
-    if (!indexed) indexed = f.ownIndex.find(file.name, file.stamp);
+    if (!indexed) {
+      indexed = f.ownIndex.find(file.name, file.stamp);
+      f.indexDirty = f.indexDirty || indexed;  // not in the cache yet
+    }
     if (indexed) {
       file.module = indexed->module;
       continue;
@@ -226,6 +279,7 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
       m_skipped.append({folder + file.name, file.stamp.size});
       continue;
     }
+    f.indexDirty = true;
     if (onRead) onRead(file.name);
     QString error;
     if (!readDeclaredModule(*m_files, folder + file.name, file.module, error)) {
@@ -233,7 +287,7 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
       file.error = error;
     }
   }
-  if (changed && !m_indexFolder.isEmpty()) saveIndex(f);
+  if (f.indexDirty && !m_indexFolder.isEmpty()) saveIndex(f);
   if (changed) {
     f.byModule.clear();
     f.unreadable.clear();

@@ -35,8 +35,8 @@ bool matchesMask(const QString &name, const QString &pattern);
 // library (the editor, a command-line run). A folder is listed again only when its own stamp
 // changed; each file's declared module is read again only when its size or modification time
 // changed. Within one import (between two beginImport calls) each folder is checked once.
-// With an index folder, what was read is also kept there for later processes (ModuleIndex), and
-// a folder's own index (ModuleIndex::kFolderIndexName) is used as well.
+// With an index folder, what was read is also kept there for later processes (ModuleIndex), with
+// the folder's listing, and a folder's own index (ModuleIndex::kFolderIndexName) is used as well.
 class ModuleFileCache {
 public:
   explicit ModuleFileCache(FileSource &files) : m_files(&files) {}
@@ -108,14 +108,23 @@ private:
     QStringList names;        // the same names, shared with the file source between imports
     QHash<QString, QList<int>> byModule;
     QList<int> unreadable;
-    // Indexes from earlier processes, read at the folder's first scan.
-    bool indexesLoaded = false;
+    // Indexes from earlier processes: the cache's read at the folder's first listing, the
+    // folder's own at its first scan.
+    bool cachedIndexLoaded = false;
+    bool ownIndexLoaded = false;
     ModuleIndex cachedIndex;  // as the index folder holds it
     ModuleIndex ownIndex;     // the folder's own
+    // The listing as later processes may take it (none when it followed a link or the folder
+    // changed just now), and whether the cache no longer says what this process knows.
+    std::optional<ModuleIndex::Listing> keptListing;
+    bool indexDirty = false;
   };
   Folder &refreshListing(const QString &folder);
   Folder &validate(const QString &folder, const QString &pattern, const std::function<void(const QString &)> &onRead);
-  void loadIndexes(const QString &folder, Folder &f);
+  static QString absoluteFolder(const QString &folder);
+  void loadCachedIndex(const QString &folder, Folder &f);
+  void loadOwnIndex(const QString &folder, Folder &f);
+  void saveListing(Folder &f);
   void saveIndex(Folder &f);
 
   FileSource *m_files;

@@ -7,6 +7,9 @@
 
 #include <functional>
 
+#include <sys/time.h>
+#include <unistd.h>
+
 #include "filesource.h"
 #include "moduleindex.h"
 #include "modulesearch.h"
@@ -48,20 +51,51 @@ protected:
     return out;
   }
 
-  // What one process finds for every module, with how many files it read.
+  // What one process finds for every module, with how many files it read and how many times it
+  // listed the folder.
   struct Run {
     QStringList found;
     int reads = 0;
+    int listings = 0;
   };
   Run run(const QString &indexFolder) {
-    DiskFileSource files;
+    CountingDisk files;
     ModuleFileCache cache(files);
     cache.setIndexFolder(indexFolder);
     Run out;
     const SearchProgress progress = [&out](const QString &, const QString &) { ++out.reads; };
     for (const QString &module : modules())
       out.found.append(findModuleInFolder(cache, module, mibs, QString(), progress));
+    out.listings = files.listings;
     return out;
+  }
+
+  // The file system, counting folder listings.
+  struct CountingDisk final : FileSource {
+    DiskFileSource disk;
+    int listings = 0;
+    QStringList listFiles(const QString &folder) override {
+      ++listings;
+      return disk.listFiles(folder);
+    }
+    bool listingFollowedLinks(const QString &folder) const override { return disk.listingFollowedLinks(folder); }
+    FileStamp stamp(const QString &path) override { return disk.stamp(path); }
+    QList<FileStamp> stamps(const QString &folder, const QStringList &names) override {
+      return disk.stamps(folder, names);
+    }
+    bool readText(const QString &path, QString &text, QString &error) override {
+      return disk.readText(path, text, error);
+    }
+    bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) override {
+      return disk.readBytes(path, limit, bytes, whole, error);
+    }
+  };
+
+  // Sets the folder's modification time `age` seconds back, as of a folder left alone for a while.
+  void ageFolder(int age = 3600) {
+    const qint64 when = m_base.addSecs(-age).toSecsSinceEpoch();
+    const struct timeval times[2] = {{time_t(when), 0}, {time_t(when), 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(mibs).constData(), times), 0);
   }
   Run withIndex() { return run(cacheFolder); }
   // The scan without any index: what every indexed run must find.
@@ -86,6 +120,54 @@ TEST_F(ModuleIndexTest, ALaterProcessReadsNoUnchangedFile) {
   const Run second = withIndex();
   EXPECT_EQ(second.found, first.found);
   EXPECT_EQ(second.reads, 0);
+}
+
+// A folder left alone is listed once; the next processes take the listing from the index until
+// the folder changes, and never when the listing followed a link or the folder changed just now.
+TEST_F(ModuleIndexTest, AFolderLeftAloneIsListedOnce) {
+  struct Case {
+    const char *what;
+    std::function<void()> change;  // between the second and the third process
+    int third, fourth;             // listings of the third and the fourth process
+  } cases[] = {
+      {"nothing changed", [] {}, 0, 0},
+      // Changed just now: listed again, and again until the folder has been left alone.
+      {"a file added", [this] { write(QStringLiteral("a.mib"), QStringLiteral("MOD5-MIB")); }, 1, 1},
+      {"a file added, the folder then left alone",
+       [this] {
+         write(QStringLiteral("a.mib"), QStringLiteral("MOD5-MIB"));
+         ageFolder(1800);
+       },
+       1, 0},
+      {"a file removed", [this] { QFile::remove(mibs + QStringLiteral("f2.mib")); }, 1, 1},
+      {"a file renamed",
+       [this] { QFile::rename(mibs + QStringLiteral("f7.mib"), mibs + QStringLiteral("a.mib")); }, 1, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ageFolder();
+    EXPECT_EQ(withIndex().listings, 1);
+    EXPECT_EQ(withIndex().listings, 0);
+    c.change();
+    const Run after = withIndex();
+    EXPECT_EQ(after.found, expected());
+    EXPECT_EQ(after.listings, c.third);
+    EXPECT_EQ(withIndex().listings, c.fourth);
+  }
+
+  // A link's target may go without a change of the folder: such a listing is never kept.
+  SetUp();
+  ASSERT_TRUE(QFile::copy(mibs + QStringLiteral("f5.mib"), temp.path() + QStringLiteral("/target.mib")));
+  ASSERT_TRUE(QFile::remove(mibs + QStringLiteral("f5.mib")));
+  ASSERT_TRUE(QFile::link(temp.path() + QStringLiteral("/target.mib"), mibs + QStringLiteral("f5.mib")));
+  ageFolder();
+  EXPECT_EQ(withIndex().found, expected());
+  EXPECT_EQ(withIndex().listings, 1);
+  ASSERT_TRUE(QFile::remove(temp.path() + QStringLiteral("/target.mib")));
+  const Run gone = withIndex();
+  EXPECT_EQ(gone.found, expected());
+  EXPECT_EQ(gone.found.at(5), QString());
 }
 
 TEST_F(ModuleIndexTest, ChangedFilesAreReadAgainAndGiveTheScansResult) {
@@ -134,7 +216,7 @@ TEST_F(ModuleIndexTest, DamagedIndexIsRebuiltNeverTrusted) {
   QByteArray flipped = lyingBytes;
   flipped[flipped.size() - 3] = char(flipped[flipped.size() - 3] ^ 0x20);
   QByteArray otherVersion = lyingBytes;
-  otherVersion[8] = 2;
+  otherVersion[8] = char(otherVersion[8] + 1);
   const QByteArray otherFolder = [&] {
     ModuleIndex other(absolute + QStringLiteral("elsewhere/"));
     for (auto it = lying.entries().cbegin(); it != lying.entries().cend(); ++it)
@@ -242,6 +324,8 @@ TEST(ModuleIndexFile, RoundTripsAndRefusesEveryTruncation) {
   ModuleIndex index(QStringLiteral("/m/\u00e9t\u00e9/"));
   index.insert(QStringLiteral("a.mib"), {{true, 120, 1700000000123456789}, QStringLiteral("A-MIB")});
   index.insert(QStringLiteral("b\u00fc.txt"), {{true, 0, -5}, QString()});
+  index.setListing(ModuleIndex::Listing{{true, 4096, 1700000000000000000},
+                                        {QStringLiteral("a.mib"), QStringLiteral("b\u00fc.txt"), QStringLiteral("c")}});
   const QByteArray bytes = index.toBytes();
   const std::optional<ModuleIndex> back = ModuleIndex::fromBytes(bytes, index.folder());
   ASSERT_TRUE(back.has_value());
