@@ -235,3 +235,22 @@ QString joinCommaText(const QStringList &items) {
   }
   return out;
 }
+
+QString withoutIndexMark(const QString &name) {
+  static constexpr QStringView kOpen = u": #[";
+  for (qsizetype at = name.indexOf(kOpen); at >= 0; at = name.indexOf(kOpen, at + 1)) {
+    bool afterDigit = false;
+    for (qsizetype i = at + kOpen.size(); i < name.size(); ++i) {
+      const char16_t c = name[i].unicode();
+      if (c >= u'0' && c <= u'9') {
+        afterDigit = true;
+      } else if (c == u'.' && afterDigit) {
+        afterDigit = false;
+      } else {
+        if (c == u']' && afterDigit) return QString(name).remove(at, i + 1 - at);
+        break;
+      }
+    }
+  }
+  return name;
+}

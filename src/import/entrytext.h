@@ -48,6 +48,10 @@ UnitInfo unitsForName(const QString &objectName);
 // notice is appended.
 QString truncateDescription(const QString &description);
 
+// `name` without its first table index mark: ": #[" then whole numbers joined by single dots,
+// then "]" (": #[1.3]"). Marks of further indexes after it (" [2]") stay.
+QString withoutIndexMark(const QString &name);
+
 // Items of a comma text: commas, blanks and control characters separate items outside double
 // quotes; a doubled double quote inside quotes stands for one.
 QStringList splitCommaText(const QString &text);

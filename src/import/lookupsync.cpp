@@ -1,7 +1,5 @@
 #include "lookupsync.h"
 
-#include <QRegularExpression>
-
 #include "asciitext.h"
 #include "entrytext.h"
 #include "xmldocument.h"
@@ -23,17 +21,11 @@ QString usageOf(const NamedLookup &prop) { return prop.usage().value(0); }
 
 QString lookupNameFor(OidLibrary &library, const OidEntry &entry, const MibValue &value,
                          NamedLookup &prop, LookupIndex *index) {
-  static const QRegularExpression indexMark(
-      QStringLiteral("(: #\\[([0-9]+\\.)*[0-9]+\\]( \\[([0-9]+\\.)*[0-9]+\\])*)"),
-      QRegularExpression::CaseInsensitiveOption | QRegularExpression::InvertedGreedinessOption |
-          QRegularExpression::MultilineOption);
   QString path = entry.name;
   const qsizetype bar = path.lastIndexOf(u'|');
   if (bar >= 0)
     path.truncate(bar + 1);
-  const QRegularExpressionMatch mark = indexMark.match(path);
-  if (mark.hasMatch())
-    path.remove(mark.capturedStart(), mark.capturedLength());
+  path = withoutIndexMark(path);
   path.replace(u'|', u'.');
   path.remove(u' ');
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "entrytext.h"
 #include "qtprinters.h"
 
@@ -83,6 +85,25 @@ TEST(Description, IsCutAbove4096Characters) {
   const QString cut = truncateDescription(longer);
   EXPECT_TRUE(cut.startsWith(QString(3800, u'x') + q(" ###### This description is too long")));
   EXPECT_EQ(cut.indexOf(u'#'), 3801);
+}
+
+// Against the pattern that names the mark, lazy as the library's lookup names have always read
+// it: the first mark goes, marks after it stay.
+TEST(IndexMark, FirstWholeMarkGoes) {
+  const QRegularExpression mark(QStringLiteral("(: #\\[([0-9]+\\.)*[0-9]+\\]( \\[([0-9]+\\.)*[0-9]+\\])*)"),
+                                QRegularExpression::InvertedGreedinessOption);
+  const char *const names[] = {
+      "Interfaces|ifTable: #[1]|",  "T: #[1.3.6] [2] [4.5]|", "T: #[]|",      "T: #[.1]|",       "T: #[1.]|",
+      "T: #[1..2]|",                "T: #[1a]|: #[2]|",       "T: #[1]: #[2]|", "T: #[12",         ": #[7]",
+      "T:#[1]| : #[x] : #[3.4]",    "T: #[١]|",          "",             "no mark at all|", "T: # [1]|: #[9]"};
+  for (const char *name : names) {
+    const QString text = QString::fromUtf8(name);
+    QString expected = text;
+    const QRegularExpressionMatch m = mark.match(text);
+    if (m.hasMatch()) expected.remove(m.capturedStart(), m.capturedLength());
+    EXPECT_EQ(withoutIndexMark(text), expected) << name;
+  }
+  EXPECT_EQ(withoutIndexMark(QStringLiteral("T: #[1.3.6] [2]|")), QStringLiteral("T [2]|"));
 }
 
 TEST(CommaText, SplitsAndJoinsLikeTheStoredLists) {
