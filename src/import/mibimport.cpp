@@ -56,13 +56,13 @@ std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, OidLibra
           library.status(text);
       return cached;
     }
-    // Stored parses hold no status texts.
-    if (!wantTexts) {
-      if (std::shared_ptr<ParsedModule> stored = session.moduleStore().load(path, stamp)) {
-        stored->reader->setVerbose(library.verbose());
-        session.parsedModules().insert(stored);
-        return stored;
-      }
+    if (std::shared_ptr<ParsedModule> stored = session.moduleStore().load(path, stamp, wantTexts)) {
+      stored->reader->setVerbose(library.verbose());
+      session.parsedModules().insert(stored);
+      if (wantTexts)
+        for (const QString &text : stored->statusTexts)
+          library.status(text);
+      return stored;
     }
   }
   const QString text = readOrThrow(files, path);

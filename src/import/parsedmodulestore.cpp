@@ -25,7 +25,8 @@
 //   files (lists), type count (u32) and per type: table name, name, type (texts), members,
 //   named numbers (lists), element type (text), flags (u8); value count (u32) and per value:
 //   table name, name (texts), arc count (u32) and per arc: name (text), number (i32), clauses
-//   (list), type, augments (texts), flags (u8).
+//   (list), type, augments (texts), flags (u8); whether status texts follow (u8), and when they
+//   do, their length in bytes (u32) and their list, last so that a load without them skips it.
 //   A list is its count (u32) and its texts. A text is one u32 word, its top two bits the kind:
 //   0 Latin-1 with the low bits its length and that many bytes following, 1 UTF-16 with the
 //   length in code units and twice as many bytes, 2 the same text as the earlier text numbered
@@ -173,6 +174,9 @@ public:
   bool ok() const { return m_ok; }
   bool atEnd() const { return m_pos == m_bytes.size(); }
 
+  qsizetype position() const { return m_pos; }
+  void skip(qsizetype n) { take(n); }
+
   quint8 u8() { return take(1) ? quint8(m_bytes[m_pos - 1]) : 0; }
   quint32 u32() { return take(4) ? qFromLittleEndian<quint32>(m_bytes.data() + m_pos - 4) : 0; }
   qint32 i32() { return qint32(u32()); }
@@ -285,6 +289,13 @@ QByteArray payloadOf(const ParsedModule &module) {
     out.u8(quint8((value.m_imported ? ValueImported : 0) | (value.m_unsigned ? ValueUnsigned : 0) |
                   (value.m_64Bit ? Value64Bit : 0) | (value.m_float ? ValueFloat : 0)));
   }
+  out.u8(module.hasStatusTexts ? 1 : 0);
+  if (module.hasStatusTexts) {
+    const qsizetype lengthAt = out.bytes().size();
+    out.u32(0);
+    out.list(module.statusTexts);
+    qToLittleEndian(quint32(out.bytes().size() - lengthAt - 4), out.bytes().data() + lengthAt);
+  }
   return out.ok() ? std::move(out.bytes()) : QByteArray();
 }
 
@@ -328,7 +339,7 @@ QByteArray ParsedModuleStore::toBytes(const ParsedModule &module) {
 }
 
 std::shared_ptr<ParsedModule> ParsedModuleStore::fromBytes(QByteArrayView bytes, const QString &path,
-                                                           const FileStamp &stamp) {
+                                                           const FileStamp &stamp, bool needStatusTexts) {
   if (bytes.size() < kHeaderSize || bytes.size() > kMaxFileBytes || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0)
     return nullptr;
   const char *header = bytes.data();
@@ -342,11 +353,11 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromBytes(QByteArrayView bytes,
   const QByteArrayView payload = bytes.sliced(kHeaderSize);
   if (qFromLittleEndian<quint64>(header + kChecksumAt) != checksum(payload))
     return nullptr;
-  return fromPayload(payload, path, stamp);
+  return fromPayload(payload, path, stamp, needStatusTexts);
 }
 
 std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payload, const QString &path,
-                                                             const FileStamp &stamp) {
+                                                             const FileStamp &stamp, bool needStatusTexts) {
   PayloadReader in(payload);
   auto module = std::make_shared<ParsedModule>();
   module->stamp = stamp;
@@ -402,6 +413,21 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     value->m_float = flags & ValueFloat;
     reader.addValue(name, std::move(value));
   }
+  const quint8 hasStatusTexts = in.u8();
+  if (hasStatusTexts > 1 || (needStatusTexts && !hasStatusTexts))
+    return nullptr;
+  if (hasStatusTexts) {
+    const quint32 length = in.u32();
+    const qsizetype start = in.position();
+    if (needStatusTexts) {
+      module->statusTexts = in.list();
+      module->hasStatusTexts = true;
+      if (in.position() - start != qsizetype(length))
+        return nullptr;
+    } else {
+      in.skip(qsizetype(length));
+    }
+  }
   if (!in.ok() || !in.atEnd())
     return nullptr;
   reader.loadText(QString(), path);  // the state a parse leaves behind: no text, the file's name
@@ -412,7 +438,8 @@ QString ParsedModuleStore::entryPath(const QString &path) const {
   return m_folder + u'/' + entryName(entryKey(path));
 }
 
-std::shared_ptr<ParsedModule> ParsedModuleStore::load(const QString &path, const FileStamp &stamp) const {
+std::shared_ptr<ParsedModule> ParsedModuleStore::load(const QString &path, const FileStamp &stamp,
+                                                      bool needStatusTexts) const {
   if (!isEnabled() || !stamp.exists)
     return nullptr;
   QFile file(entryPath(path));
@@ -424,7 +451,7 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::load(const QString &path, const
   QByteArray bytes(qsizetype(size), Qt::Uninitialized);
   if (file.read(bytes.data(), size) != size)
     return nullptr;
-  return fromBytes(bytes, path, stamp);
+  return fromBytes(bytes, path, stamp, needStatusTexts);
 }
 
 bool ParsedModuleStore::save(const ParsedModule &module) {
@@ -490,7 +517,8 @@ QString ParsedModuleStore::defaultFolder() {
 }
 
 bool sameParse(const ParsedModule &a, const ParsedModule &b) {
-  if (a.path != b.path || !(a.stamp == b.stamp) || a.cost != b.cost || !a.reader != !b.reader)
+  if (a.path != b.path || !(a.stamp == b.stamp) || a.cost != b.cost || !a.reader != !b.reader ||
+      a.hasStatusTexts != b.hasStatusTexts || a.statusTexts != b.statusTexts)
     return false;
   if (!a.reader)
     return true;

@@ -15,8 +15,8 @@
 // An entry is keyed by the module file's path (as the import names it), size and modification
 // time, and by a fingerprint of the parser's sources and the Qt version: it is used only while
 // all of them match. Like the module index, a file changed in place without a change of size or
-// modification time is not noticed. Entries hold no status texts; a parse that sends them does
-// not use the store.
+// modification time is not noticed. An entry holds the parse's status texts when the parse
+// sent them; a load that needs them uses only such entries.
 //
 // Entries are outside input: read with a bounded size, checked against a checksum, decoded with
 // every count checked against the bytes left, and ignored whole when anything does not match.
@@ -38,8 +38,9 @@ public:
   const QString &folder() const { return m_folder; }
   bool isEnabled() const { return !m_folder.isEmpty(); }
 
-  // The module parsed from `path` when the store holds it intact for exactly `stamp`, else null.
-  std::shared_ptr<ParsedModule> load(const QString &path, const FileStamp &stamp) const;
+  // The module parsed from `path` when the store holds it intact for exactly `stamp` (with its
+  // status texts when `needStatusTexts`), else null.
+  std::shared_ptr<ParsedModule> load(const QString &path, const FileStamp &stamp, bool needStatusTexts = false) const;
   // Keeps `module` (parsed from module.path with module.stamp) for later processes, unless its
   // file changed too recently for a later change to show in the stamp. Returns whether it was
   // written.
@@ -51,12 +52,13 @@ public:
   // The entry of `module` as bytes, and back: null when `bytes` are not a whole, intact entry of
   // `path` with `stamp` written by this build.
   static QByteArray toBytes(const ParsedModule &module);
-  static std::shared_ptr<ParsedModule> fromBytes(QByteArrayView bytes, const QString &path, const FileStamp &stamp);
+  static std::shared_ptr<ParsedModule> fromBytes(QByteArrayView bytes, const QString &path, const FileStamp &stamp,
+                                                 bool needStatusTexts = false);
   // The part of an entry behind its header and checksum, decoded on its own: null unless it is
   // a whole, well-formed description of a module of `path`. (fromBytes uses it; fuzzing feeds it
   // directly, as random bytes rarely pass a checksum.)
   static std::shared_ptr<ParsedModule> fromPayload(QByteArrayView payload, const QString &path,
-                                                   const FileStamp &stamp);
+                                                   const FileStamp &stamp, bool needStatusTexts = false);
 
   // The folder of stored parses: "parsed-modules" in the environment variable TOLVANE_CACHE_DIR
   // when set, else in the user's cache folder of the program.
@@ -74,5 +76,5 @@ private:
 };
 
 // Whether two parsed modules hold the same tables (names and contents, in order), module name,
-// import lists, path, stamp and cost: what the import reads of a module.
+// import lists, status texts, path, stamp and cost: what the import reads of a module.
 bool sameParse(const ParsedModule &a, const ParsedModule &b);

@@ -68,6 +68,8 @@ std::shared_ptr<ParsedModule> handMadeModule() {
   bare->m_name = QStringLiteral("");
   reader.addValue(QStringLiteral("other name"), std::move(bare));
   reader.loadText(QString(), kPath);
+  module->hasStatusTexts = true;
+  module->statusTexts = {QStringLiteral("Type: Gr\u00fc\u00dfe"), QStringLiteral("Value: testObject (OBJECT-TYPE)")};
   return module;
 }
 
@@ -98,18 +100,28 @@ TEST(ParsedModuleEntry, RoundTripsEveryField) {
   const std::shared_ptr<ParsedModule> module = handMadeModule();
   const QByteArray bytes = ParsedModuleStore::toBytes(*module);
   ASSERT_FALSE(bytes.isEmpty());
-  const std::shared_ptr<ParsedModule> back = ParsedModuleStore::fromBytes(bytes, kPath, kStamp);
+  const std::shared_ptr<ParsedModule> back = ParsedModuleStore::fromBytes(bytes, kPath, kStamp, true);
   ASSERT_TRUE(back);
   EXPECT_TRUE(sameParse(*back, *module));
   EXPECT_EQ(nullTexts(*back), nullTexts(*module));
   EXPECT_EQ(back->reader->fileName(), kPath);
-  EXPECT_FALSE(back->hasStatusTexts);
+  EXPECT_TRUE(back->hasStatusTexts);
   // The lookups a parse's reader answers, answered the same way.
   EXPECT_EQ(back->reader->findType(QStringLiteral("GR\u00dc\u00dfE")), 0);
   EXPECT_EQ(back->reader->indexOfValue(QStringLiteral("other name")), 1);
 
+  // Without the need for them, the status texts are passed over.
+  const std::shared_ptr<ParsedModule> quiet = ParsedModuleStore::fromBytes(bytes, kPath, kStamp);
+  ASSERT_TRUE(quiet);
+  EXPECT_FALSE(quiet->hasStatusTexts);
+  EXPECT_EQ(quiet->statusTexts, QStringList());
+  quiet->hasStatusTexts = true;
+  quiet->statusTexts = module->statusTexts;
+  EXPECT_TRUE(sameParse(*quiet, *module));
+
   // sameParse itself tells a changed field apart (or the checks above prove nothing).
   const std::function<void(ParsedModule &)> changes[] = {
+      [](ParsedModule &m) { m.statusTexts.removeLast(); },
       [](ParsedModule &m) { m.cost += 1; },
       [](ParsedModule &m) { m.reader->m_importPositions[1] = QStringLiteral("58"); },
       [](ParsedModule &m) { m.reader->type(0)->namedNumbers[2] = QStringLiteral("\U0001F601(3)"); },
@@ -119,7 +131,7 @@ TEST(ParsedModuleEntry, RoundTripsEveryField) {
       [](ParsedModule &m) { m.reader->addValue(QStringLiteral("extra"), std::make_unique<MibValue>()); },
   };
   for (size_t i = 0; i < std::size(changes); ++i) {
-    const std::shared_ptr<ParsedModule> changed = ParsedModuleStore::fromBytes(bytes, kPath, kStamp);
+    const std::shared_ptr<ParsedModule> changed = ParsedModuleStore::fromBytes(bytes, kPath, kStamp, true);
     changes[i](*changed);
     EXPECT_FALSE(sameParse(*changed, *module)) << i;
   }
@@ -159,7 +171,7 @@ TEST(ParsedModuleEntry, RoundTripsAParsedModule) {
 
 TEST(ParsedModuleEntry, RefusesEveryDamageAndEveryOtherKey) {
   const QByteArray bytes = ParsedModuleStore::toBytes(*handMadeModule());
-  ASSERT_TRUE(ParsedModuleStore::fromBytes(bytes, kPath, kStamp));
+  ASSERT_TRUE(ParsedModuleStore::fromBytes(bytes, kPath, kStamp, true));
   for (qsizetype length = 0; length < bytes.size(); ++length)
     EXPECT_FALSE(ParsedModuleStore::fromBytes(QByteArrayView(bytes).first(length), kPath, kStamp)) << length;
   for (qsizetype at = 0; at < bytes.size(); ++at) {
@@ -179,7 +191,7 @@ TEST(ParsedModuleEntry, RefusesEveryDamageAndEveryOtherKey) {
 }
 
 // Payloads that pass any checksum but describe no module: each must be refused, quickly and
-// without reserving what its counts claim.
+// without reserving what its counts claim. Each differs from an accepted payload in one thing.
 TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
   const auto u32 = [](quint32 v) -> QByteArray {
     QByteArray b(4, '\0');
@@ -189,37 +201,63 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
   const auto latin1 = [&u32](const char *s) -> QByteArray { return u32(quint32(qstrlen(s))) + QByteArray(s); };
   const QByteArray path = u32(1u << 30 | quint32(kPath.size())) +
                           QByteArray(reinterpret_cast<const char *>(kPath.utf16()), kPath.size() * 2);
-  const QByteArray cost = QByteArray(8, '\0');
-  const QByteArray head = path + cost + latin1("M") + u32(0) + u32(0) + u32(0);
-  const QByteArray empty = head + u32(0) + u32(0);
-  ASSERT_TRUE(ParsedModuleStore::fromPayload(empty, kPath, kStamp));  // the cases below differ from it in one thing
+  const QByteArray cost(8, '\0');
+  const QByteArray none = u32(0);
+  // path, cost, module name, the three import lists, the types, the values, the status texts
+  const auto payload = [&](const QByteArray &name, const QByteArray &imports, const QByteArray &types,
+                           const QByteArray &values, const QByteArray &texts) -> QByteArray {
+    return path + cost + name + imports + none + none + types + values + texts;
+  };
+  const auto type = [&](char flags) -> QByteArray {
+    return latin1("t") + latin1("t") + latin1("") + none + none + latin1("") + QByteArray(1, flags);
+  };
+  const auto value = [&](quint32 arcs, char flags) -> QByteArray {
+    return latin1("v") + latin1("v") + u32(arcs) + latin1("a") + u32(5) + none + latin1("OBJECT-TYPE") + latin1("") +
+           QByteArray(1, flags);
+  };
+  const QByteArray noTexts(1, '\0');
+  const auto texts = [&](quint32 length) -> QByteArray { return '\1' + u32(length) + u32(1) + latin1("Type: t"); };
 
-  const QByteArray valueStart = head + u32(0) + u32(1) + latin1("v") + latin1("v");
-  const QByteArray valueEnd = u32(0) + latin1("OBJECT-TYPE") + latin1("") + QByteArray(1, '\0');
-  ASSERT_TRUE(ParsedModuleStore::fromPayload(QByteArray(valueStart + u32(1) + latin1("a") + u32(5) + valueEnd), kPath, kStamp));
+  const QByteArray name = latin1("M");
+  const QByteArray valid = payload(name, none, none, none, noTexts);
   struct Case {
     const char *what;
     QByteArray payload;
-  } cases[] = {
-      {"trailing byte", empty + '\0'},
-      {"negative cost", path + QByteArray(8, '\xff') + latin1("M") + u32(0) + u32(0) + u32(0) + u32(0) + u32(0)},
-      {"huge type count", head + u32(0xffffffff) + u32(0)},
-      {"type count one too many", head + u32(1) + u32(0)},
-      {"huge list count", path + cost + latin1("M") + u32(0x7fffffff)},
-      {"huge arc count", valueStart + u32(0x40000000) + valueEnd},
-      {"text longer than the payload", path + cost + u32(0x3fffffff)},
-      {"UTF-16 text longer than the payload", path + cost + u32(1u << 30 | 0x3fffffff)},
-      {"reference to a text not yet read", path + cost + u32(2u << 30 | 1) + u32(0) + u32(0) + u32(0) + u32(0) + u32(0)},
-      {"null text with a length", path + cost + u32(3u << 30 | 1) + u32(0) + u32(0) + u32(0) + u32(0) + u32(0)},
-      {"unknown value flag", valueStart + u32(1) + latin1("a") + u32(5) + u32(0) + latin1("T") + latin1("") +
-                                 QByteArray(1, '\x10')},
-      {"unknown type flag", head + u32(1) + latin1("t") + latin1("t") + latin1("") + u32(0) + u32(0) + latin1("") +
-                                QByteArray(1, '\x08') + u32(0)},
-      {"another path", latin1("/mibs/other.mib") + cost + latin1("M") + u32(0) + u32(0) + u32(0) + u32(0) + u32(0)},
+    bool needStatusTexts = false;
+  };
+  const Case accepted[] = {
+      {"empty module", valid},
+      {"a type and a value", payload(name, none, u32(1) + type('\7'), u32(1) + value(1, '\17'), noTexts)},
+      {"status texts", payload(name, none, none, none, texts(15)), true},
+      {"status texts skipped", payload(name, none, none, none, texts(15))},
+      {"a name repeating the path", payload(u32(2u << 30), none, none, none, noTexts)},
+  };
+  for (const Case &c : accepted)
+    ASSERT_TRUE(ParsedModuleStore::fromPayload(c.payload, kPath, kStamp, c.needStatusTexts)) << c.what;
+
+  const Case refused[] = {
+      {"trailing byte", valid + '\0'},
+      {"negative cost", path + QByteArray(8, '\xff') + valid.sliced(path.size() + 8)},
+      {"another path", latin1("/mibs/other.mib") + valid.sliced(path.size())},
+      {"huge type count", payload(name, none, u32(0xffffffff), none, noTexts)},
+      {"one type fewer than counted", payload(name, none, u32(2) + type('\0'), none, noTexts)},
+      {"huge list count", payload(name, u32(0x7fffffff), none, none, noTexts)},
+      {"huge arc count", payload(name, none, none, u32(1) + value(0x40000000, '\0'), noTexts)},
+      {"text longer than the payload", payload(u32(0x3fffffff), none, none, none, noTexts)},
+      {"UTF-16 text longer than the payload", payload(u32(1u << 30 | 0x3fffffff), none, none, none, noTexts)},
+      {"reference to a text not yet read", payload(u32(2u << 30 | 1), none, none, none, noTexts)},
+      {"null text with a length", payload(u32(3u << 30 | 1), none, none, none, noTexts)},
+      {"unknown type flag", payload(name, none, u32(1) + type('\10'), none, noTexts)},
+      {"unknown value flag", payload(name, none, none, u32(1) + value(1, '\20'), noTexts)},
+      {"status texts flag 2", payload(name, none, none, none, '\2' + texts(15).sliced(1))},
+      {"status texts shorter than their length", payload(name, none, none, none, texts(16)), true},
+      {"status texts longer than their length", payload(name, none, none, none, texts(14)), true},
+      {"skipped status texts longer than the payload", payload(name, none, none, none, texts(1000))},
+      {"status texts needed but not there", valid, true},
       {"nothing", QByteArray()},
   };
-  for (const Case &c : cases)
-    EXPECT_FALSE(ParsedModuleStore::fromPayload(c.payload, kPath, kStamp)) << c.what;
+  for (const Case &c : refused)
+    EXPECT_FALSE(ParsedModuleStore::fromPayload(c.payload, kPath, kStamp, c.needStatusTexts)) << c.what;
 }
 
 // File access that counts the MIB files read, so a test sees which modules a process parsed.
@@ -452,13 +490,20 @@ TEST_F(ParsedModuleStoreTest, RecentlyChangedFilesAreNotStored) {
   EXPECT_EQ(withStore().read, QStringList{QStringLiteral("TEST-TC.mib")});
 }
 
-TEST_F(ParsedModuleStoreTest, StatusTextsComeFromAFreshParse) {
+TEST_F(ParsedModuleStoreTest, StatusTextsAreSentAsAParseSendsThem) {
   const Run fresh = run(QString(), QStringLiteral("TEST-MIB.mib"), 2);
   ASSERT_TRUE(fresh.messages.contains(QStringLiteral("Value: testLevel (OBJECT-TYPE)")));
-  withStore();
-  const Run verbose = run(storeFolder, QStringLiteral("TEST-MIB.mib"), 2);
-  EXPECT_EQ(verbose.messages, fresh.messages);
-  EXPECT_EQ(verbose.library, fresh.library);
+  const QString file = QStringLiteral("TEST-MIB.mib");
+  withStore();  // a quiet import stores no texts: the verbose one parses again, and stores them
+  const Run verbose = run(storeFolder, file, 2);
+  EXPECT_EQ(verbose.read, fresh.read);
+  const Run again = run(storeFolder, file, 2);
+  EXPECT_EQ(again.read, QStringList());
+  for (const Run *r : {&verbose, &again}) {
+    EXPECT_EQ(r->messages, fresh.messages);
+    EXPECT_EQ(r->library, fresh.library);
+  }
+  EXPECT_EQ(withStore().read, QStringList());  // a quiet import uses entries with texts
 }
 
 TEST_F(ParsedModuleStoreTest, PruningKeepsTheFolderBelowItsLimit) {
