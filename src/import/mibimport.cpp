@@ -43,8 +43,8 @@ QString readOrThrow(FileSource &files, const QString &path) {
   return text;
 }
 
-// The module in `path`, parsed or taken from the session's cache. Its status texts reach the
-// library as a fresh parse would send them.
+// The module in `path`, parsed or taken from the session's cache or the store of earlier
+// processes. Its status texts reach the library as a fresh parse would send them.
 std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, OidLibrary &library, const QString &path) {
   FileSource &files = session.files();
   const FileStamp stamp = files.stamp(path);
@@ -55,6 +55,14 @@ std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, OidLibra
         for (const QString &text : cached->statusTexts)
           library.status(text);
       return cached;
+    }
+    if (std::shared_ptr<ParsedModule> stored = session.moduleStore().load(path, stamp, wantTexts)) {
+      stored->reader->setVerbose(library.verbose());
+      session.parsedModules().insert(stored);
+      if (wantTexts)
+        for (const QString &text : stored->statusTexts)
+          library.status(text);
+      return stored;
     }
   }
   const QString text = readOrThrow(files, path);
@@ -76,8 +84,10 @@ std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, OidLibra
   reader.parse();
   reader.setStatusHandler(nullptr);
   reader.loadText(QString(), path);  // the tables stay; the text is not needed again
-  if (stamp.exists)
+  if (stamp.exists) {
     session.parsedModules().insert(module);
+    session.moduleStore().save(*module);
+  }
   return module;
 }
 
@@ -89,6 +99,7 @@ ImportSession::ImportSession(ProgramFolder program)
       m_files(m_ownFiles.get()),
       m_modules(*m_files) {
   m_modules.setIndexFolder(ModuleIndex::defaultCacheFolder());
+  m_store = ParsedModuleStore(ParsedModuleStore::defaultFolder());
 }
 
 ImportSession::ImportSession(ProgramFolder program, FileSource &files)

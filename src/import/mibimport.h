@@ -7,25 +7,31 @@
 #include "filesource.h"
 #include "moduleset.h"
 #include "modulesearch.h"
+#include "parsedmodulestore.h"
 #include "programfolder.h"
 
 class OidLibrary;
 
 // What an importing caller keeps across imports: the program's folder (for stdmib/ and
 // replacelist.txt), the file access, the module header cache of the searched folders and the
-// modules already parsed (each kept while its file is unchanged).
+// modules already parsed (each kept while its file is unchanged), in memory and, for later
+// processes, on disk.
 // The editor keeps one for its library, a command-line run one for its run; there is no global.
 class ImportSession {
 public:
-  // Reads files from disk, keeping module indexes in ModuleIndex::defaultCacheFolder().
+  // Reads files from disk, keeping module indexes in ModuleIndex::defaultCacheFolder() and
+  // parsed modules in ParsedModuleStore::defaultFolder().
   explicit ImportSession(ProgramFolder program);
-  // Reads files through `files`, which must outlive the session (tests pass an in-memory one).
+  // Reads files through `files`, which must outlive the session (tests pass an in-memory one);
+  // keeps nothing on disk.
   ImportSession(ProgramFolder program, FileSource &files);
 
   const ProgramFolder &program() const { return m_program; }
   FileSource &files() { return *m_files; }
   ModuleFileCache &modules() { return m_modules; }
   ParsedModuleCache &parsedModules() { return m_parsed; }
+  ParsedModuleStore &moduleStore() { return m_store; }
+  void setModuleStore(ParsedModuleStore store) { m_store = std::move(store); }
 
 private:
   ProgramFolder m_program;
@@ -33,6 +39,7 @@ private:
   FileSource *m_files;
   ModuleFileCache m_modules;
   ParsedModuleCache m_parsed;
+  ParsedModuleStore m_store;
 };
 
 // Marks several imports as one command for the session's folder checks (ModuleFileCache::

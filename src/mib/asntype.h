@@ -30,6 +30,8 @@ public:
   // `c` exactly, case included; -1 when there is none.
   int indexOfMember(const QString &c) const;
 
+  friend bool operator==(const AsnType &, const AsnType &) = default;
+
   QString m_name;  // "none" for a type read inside another definition
   QString m_type;
   QStringList members;       // SEQUENCE and CHOICE members: name "=" type text

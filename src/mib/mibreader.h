@@ -92,6 +92,8 @@ public:
   int findType(const QString &s) const { return m_types.indexOf(s); }
   // The type table itself (names and objects, first-match lookups).
   const NamedList<AsnType> &types() const { return m_types; }
+  // Appends `type` under `name` as a parse would; for readers rebuilt from a stored parse.
+  void addType(const QString &name, std::unique_ptr<AsnType> type) { m_types.add(name, std::move(type)); }
 
   // --- Values ---------------------------------------------------------------------------------
 
@@ -104,6 +106,8 @@ public:
   MibValue *findValue(const QString &s) const;
   // The value table itself.
   const NamedList<MibValue> &values() const { return m_values; }
+  // Appends `value` under `name` as a parse would; for readers rebuilt from a stored parse.
+  void addValue(const QString &name, std::unique_ptr<MibValue> value) { m_values.add(name, std::move(value)); }
 
   // The built-in type text ("@...") that v's SYNTAX clause resolves to through the type table;
   // the last type name reached when the chain leaves the table; empty without SYNTAX or when a

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -59,33 +60,86 @@ QString normalizeLineBreaks(const QString &raw) {
   return out;
 }
 
-// normalizeLineBreaks(QString::fromLatin1(bytes)) for ASCII bytes, in two passes over the bytes
-// and one allocation: a MIB file is decoded every time it is parsed.
-QString asciiWithLineBreaks(QByteArrayView bytes) {
-  const char *begin = bytes.data();
-  const char *end = begin + bytes.size();
-  qsizetype size = bytes.size();
-  for (const char *p = begin; p < end; ++p) {
-    if (*p == '\r') {
-      if (p + 1 < end && p[1] == '\n')
-        ++p;
-      else
-        ++size;  // CR becomes CR LF
-    } else if (*p == '\n') {
-      ++size;  // LF becomes CR LF
+// Bytes of a 64-bit word that equal the byte in every lane of `pattern`: their top bits set,
+// all other bits clear (exact for every byte value, no carries between lanes).
+inline quint64 bytesEqual(quint64 word, quint64 pattern) {
+  constexpr quint64 kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const quint64 x = word ^ pattern;
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+constexpr quint64 kEveryByte = 0x0101010101010101ull;
+constexpr quint64 kCrs = kEveryByte * '\r';
+constexpr quint64 kLfs = kEveryByte * '\n';
+
+// Eight bytes, the first in the lowest bits.
+inline quint64 wordAt(const char *p) {
+  return qFromLittleEndian<quint64>(p);
+}
+
+// How many bytes of a bytesEqual result match (one bit each, summed by a multiply: the baseline
+// instruction set has no popcount).
+inline qsizetype byteCount(quint64 matches) {
+  return qsizetype(((matches >> 7) * kEveryByte) >> 56);
+}
+
+// normalizeLineBreaks(QString::fromLatin1(bytes)) when every byte is ASCII (most MIB files), in
+// two passes over the bytes and one allocation, eight bytes at a time away from line breaks: a
+// MIB file is decoded every time it is parsed. False, with `out` untouched, for other bytes.
+bool asciiWithLineBreaks(QByteArrayView bytes, QString &out) {
+  const char *const begin = bytes.data();
+  const char *const end = begin + bytes.size();
+  // Size: a lone CR or LF becomes CR LF (one more character), a CR LF stays as it is.
+  quint64 any = 0;
+  qsizetype breaks = 0, pairs = 0;
+  bool lastWasCr = false;
+  const char *p = begin;
+  for (; end - p >= 8; p += 8) {
+    const quint64 word = wordAt(p);
+    any |= word;
+    const quint64 crs = bytesEqual(word, kCrs);
+    const quint64 lfs = bytesEqual(word, kLfs);
+    if ((crs | lfs) == 0) {
+      lastWasCr = false;
+      continue;
     }
+    breaks += byteCount(crs | lfs);
+    pairs += byteCount((crs << 8) & lfs) + qsizetype(lastWasCr && (lfs & 0x80));
+    lastWasCr = crs >> 63;
   }
+  for (; p < end; ++p) {
+    const char c = *p;
+    any |= quint64(static_cast<unsigned char>(c));
+    breaks += c == '\r' || c == '\n';
+    pairs += lastWasCr && c == '\n';
+    lastWasCr = c == '\r';
+  }
+  if (any & 0x8080808080808080ull)
+    return false;
+  qsizetype size = bytes.size() + breaks - 2 * pairs;
   const bool openLastLine = bytes.size() > 0 && end[-1] != '\r' && end[-1] != '\n';
   if (openLastLine)
     size += 2;
-  QString out(size, Qt::Uninitialized);
+
+  out = QString(size, Qt::Uninitialized);
   char16_t *dst = reinterpret_cast<char16_t *>(out.data());
-  for (const char *p = begin; p < end; ++p) {
-    const char c = *p;
+  p = begin;
+  while (p < end) {
+    if (end - p >= 8) {
+      const quint64 word = wordAt(p);
+      if ((bytesEqual(word, kCrs) | bytesEqual(word, kLfs)) == 0) {
+        for (int k = 0; k < 8; ++k)
+          dst[k] = char16_t(static_cast<unsigned char>(p[k]));
+        dst += 8;
+        p += 8;
+        continue;
+      }
+    }
+    const char c = *p++;
     if (c == '\r' || c == '\n') {
       *dst++ = u'\r';
       *dst++ = u'\n';
-      if (c == '\r' && p + 1 < end && p[1] == '\n')
+      if (c == '\r' && p < end && *p == '\n')
         ++p;
     } else {
       *dst++ = char16_t(static_cast<unsigned char>(c));
@@ -95,7 +149,7 @@ QString asciiWithLineBreaks(QByteArrayView bytes) {
     *dst++ = u'\r';
     *dst++ = u'\n';
   }
-  return out;
+  return true;
 }
 
 }  // namespace
@@ -111,9 +165,9 @@ QString decode(const QByteArray &bytes) {
     raw = decodeWith(QStringConverter::Utf16BE, view.sliced(2), nullptr);
   } else {
     // Most MIB files are plain ASCII, which reads the same in every one of these encodings.
-    const bool ascii = std::all_of(view.begin(), view.end(), [](char c) { return (c & 0x80) == 0; });
-    if (ascii)
-      return asciiWithLineBreaks(view);
+    QString ascii;
+    if (asciiWithLineBreaks(view, ascii))
+      return ascii;
     bool valid = true;
     raw = decodeWith(QStringConverter::Utf8, view, &valid);
     if (!valid)

@@ -43,6 +43,8 @@ public:
   // or an empty text; `found` (when given) tells the two apart.
   QString clause(QStringView keyword, bool *found = nullptr) const;
 
+  friend bool operator==(const MibValue &, const MibValue &) = default;
+
   QString m_name;
   QList<OidArc> m_oid;
   QStringList m_clauses;

@@ -1,0 +1,537 @@
+#include "parsedmodulestore.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "parsersourceshash.h"
+
+// Entry layout, integers little-endian:
+//   header: magic "TLVPMODS", version (u32), payload length (u32), build fingerprint (20 bytes),
+//   file size (i64), file modification time (i64), checksum of the payload (u64);
+//   payload: path (text), cost (i64), module name (text), imports, import positions, import
+//   files (lists), type count (u32) and per type: table name, name, type (texts), members,
+//   named numbers (lists), element type (text), flags (u8); value count (u32) and per value:
+//   table name, name (texts), arc count (u32) and per arc: name (text), number (i32), clauses
+//   (list), type, augments (texts), flags (u8); whether status texts follow (u8), and when they
+//   do, their length in bytes (u32) and their list, last so that a load without them skips it.
+//   A list is its count (u32) and its texts. A text is one u32 word, its top two bits the kind:
+//   0 Latin-1 with the low bits its length and that many bytes following, 1 UTF-16 with the
+//   length in code units and twice as many bytes, 2 the same text as the earlier text numbered
+//   by the low bits (texts are numbered as they first occur), 3 (no other bits) a null text.
+//   Most texts are ASCII and many repeat (import files, arc names, type names), so entries stay
+//   about as large as the module's source and load with one allocation per distinct text.
+
+namespace {
+
+constexpr char kMagic[] = "TLVPMODS";
+constexpr qsizetype kMagicSize = 8;
+constexpr quint32 kVersion = 1;
+constexpr qsizetype kFingerprintSize = 20;
+constexpr qsizetype kFingerprintAt = kMagicSize + 4 + 4;
+constexpr qsizetype kStampAt = kFingerprintAt + kFingerprintSize;
+constexpr qsizetype kChecksumAt = kStampAt + 16;
+constexpr qsizetype kHeaderSize = kChecksumAt + 8;
+
+constexpr quint32 kKindShift = 30;
+constexpr quint32 kLengthMask = (1u << kKindShift) - 1;
+constexpr quint32 kLatin1 = 0;
+constexpr quint32 kUtf16 = 1;
+constexpr quint32 kReference = 2;
+constexpr quint32 kNull = 3;
+
+// Fewest payload bytes of a list item, an arc, a type and a value: counts read from the file
+// are checked against the bytes left before anything is reserved for them.
+constexpr qsizetype kMinTextSize = 4;
+constexpr qsizetype kMinArcSize = kMinTextSize + 4;
+constexpr qsizetype kMinTypeSize = 4 * kMinTextSize + 2 * 4 + 1;
+constexpr qsizetype kMinValueSize = 4 * kMinTextSize + 2 * 4 + 1;
+
+enum TypeFlag : quint8 { TypeUnsigned = 1, Type64Bit = 2, TypeFloat = 4 };
+enum ValueFlag : quint8 { ValueImported = 1, ValueUnsigned = 2, Value64Bit = 4, ValueFloat = 8 };
+
+// A 64-bit checksum over whole words, four lanes at a time (the rounds of xxHash64): it notices
+// damage, and costs little beside decoding.
+quint64 checksum(QByteArrayView bytes) {
+  constexpr quint64 k1 = 0x9E3779B185EBCA87ull;
+  constexpr quint64 k2 = 0xC2B2AE3D27D4EB4Full;
+  constexpr quint64 k3 = 0x165667B19E3779F9ull;
+  const auto round = [](quint64 acc, quint64 word) { return std::rotl(acc + word * k2, 31) * k1; };
+  const auto word = [](const char *p) { return qFromLittleEndian<quint64>(p); };
+  const char *p = bytes.data();
+  const qsizetype n = bytes.size();
+  qsizetype i = 0;
+  quint64 lanes[4] = {k1 + k2, k2, 0, 0 - k1};
+  for (; i + 32 <= n; i += 32)
+    for (int l = 0; l < 4; ++l)
+      lanes[l] = round(lanes[l], word(p + i + 8 * l));
+  quint64 h = std::rotl(lanes[0], 1) + std::rotl(lanes[1], 7) + std::rotl(lanes[2], 12) + std::rotl(lanes[3], 18);
+  for (const quint64 lane : lanes)
+    h = (h ^ round(0, lane)) * k1 + k3;
+  h += quint64(n);
+  for (; i + 8 <= n; i += 8)
+    h = std::rotl(h ^ round(0, word(p + i)), 27) * k1 + k3;
+  for (; i < n; ++i)
+    h = std::rotl(h ^ (quint64(quint8(p[i])) * k3), 11) * k1;
+  h ^= h >> 33;
+  h *= k2;
+  h ^= h >> 29;
+  h *= k3;
+  return h ^ (h >> 32);
+}
+
+// What makes this build's parses differ from another's: the parser's sources, the entry format
+// and the Qt library (its case folding is part of the parse).
+const QByteArray &buildFingerprint() {
+  static const QByteArray fingerprint = [] {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArrayView(TOLVANE_PARSER_SOURCES_HASH));
+    hash.addData(QByteArrayView(qVersion()));
+    return hash.result();
+  }();
+  return fingerprint;
+}
+
+class PayloadWriter {
+public:
+  // False when a text was too long to describe; the bytes are then not an entry.
+  bool ok() const { return m_ok; }
+  QByteArray &bytes() { return m_out; }
+
+  void u8(quint8 value) { m_out.append(char(value)); }
+  void u32(quint32 value) {
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    m_out.append(bytes, 4);
+  }
+  void i32(qint32 value) { u32(quint32(value)); }
+  void i64(qint64 value) {
+    char bytes[8];
+    qToLittleEndian(value, bytes);
+    m_out.append(bytes, 8);
+  }
+
+  void text(const QString &text) {
+    if (text.isNull()) {
+      u32(kNull << kKindShift);
+      return;
+    }
+    if (const auto it = m_numbers.constFind(text); it != m_numbers.cend()) {
+      u32(kReference << kKindShift | *it);
+      return;
+    }
+    const qsizetype length = text.size();
+    if (quint64(length) > kLengthMask || quint64(m_numbers.size()) >= kLengthMask) {
+      m_ok = false;
+      return;
+    }
+    m_numbers.insert(text, quint32(m_numbers.size()));
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    const bool latin1 = std::all_of(units, units + length, [](char16_t c) { return c < 0x100; });
+    u32((latin1 ? kLatin1 : kUtf16) << kKindShift | quint32(length));
+    const qsizetype at = m_out.size();
+    if (latin1) {
+      m_out.resize(at + length);
+      char *out = m_out.data() + at;
+      for (qsizetype i = 0; i < length; ++i)
+        out[i] = char(units[i]);
+    } else {
+      m_out.resize(at + 2 * length);
+      qToLittleEndian<char16_t>(units, length, m_out.data() + at);
+    }
+  }
+
+  void list(const QStringList &texts) {
+    u32(quint32(texts.size()));
+    for (const QString &item : texts)
+      text(item);
+  }
+
+private:
+  QByteArray m_out;
+  QHash<QString, quint32> m_numbers;
+  bool m_ok = true;
+};
+
+// Reads the payload front to back; every read checks the bytes left, and the first failure
+// sticks (reads after it return empty values).
+class PayloadReader {
+public:
+  explicit PayloadReader(QByteArrayView bytes) : m_bytes(bytes) {}
+
+  bool ok() const { return m_ok; }
+  bool atEnd() const { return m_pos == m_bytes.size(); }
+
+  qsizetype position() const { return m_pos; }
+  void skip(qsizetype n) { take(n); }
+
+  quint8 u8() { return take(1) ? quint8(m_bytes[m_pos - 1]) : 0; }
+  quint32 u32() { return take(4) ? qFromLittleEndian<quint32>(m_bytes.data() + m_pos - 4) : 0; }
+  qint32 i32() { return qint32(u32()); }
+  qint64 i64() { return take(8) ? qFromLittleEndian<qint64>(m_bytes.data() + m_pos - 8) : 0; }
+
+  // A count of items of at least `itemSize` bytes each, refused when they cannot all follow.
+  qsizetype count(qsizetype itemSize) {
+    const quint32 n = u32();
+    if (qint64(n) > left() / itemSize)
+      m_ok = false;
+    return m_ok ? qsizetype(n) : 0;
+  }
+
+  QString text() {
+    const quint32 word = u32();
+    if (!m_ok)
+      return QString();
+    const quint32 kind = word >> kKindShift;
+    const quint32 low = word & kLengthMask;
+    if (kind == kReference) {
+      if (low >= m_texts.size())
+        return fail();
+      return m_texts[low];
+    }
+    if (kind == kNull)
+      return low == 0 ? QString() : fail();
+    const qsizetype bytes = kind == kUtf16 ? 2 * qsizetype(low) : qsizetype(low);
+    if (bytes > left())
+      return fail();
+    const char *at = m_bytes.data() + m_pos;
+    m_pos += bytes;
+    QString text;
+    if (kind == kLatin1) {
+      text = QString::fromLatin1(at, qsizetype(low));
+    } else {
+      text = QString(qsizetype(low), Qt::Uninitialized);
+      qFromLittleEndian<char16_t>(at, qsizetype(low), text.data());
+    }
+    m_texts.push_back(text);
+    return text;
+  }
+
+  QStringList list() {
+    const qsizetype n = count(kMinTextSize);
+    QStringList out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n && m_ok; ++i)
+      out.append(text());
+    return out;
+  }
+
+private:
+  qsizetype left() const { return m_bytes.size() - m_pos; }
+  bool take(qsizetype n) {
+    if (!m_ok || left() < n) {
+      m_ok = false;
+      return false;
+    }
+    m_pos += n;
+    return true;
+  }
+  QString fail() {
+    m_ok = false;
+    return QString();
+  }
+
+  QByteArrayView m_bytes;
+  qsizetype m_pos = 0;
+  bool m_ok = true;
+  std::vector<QString> m_texts;
+};
+
+QByteArray payloadOf(const ParsedModule &module) {
+  const MibReader &reader = *module.reader;
+  PayloadWriter out;
+  out.bytes().reserve(qsizetype(std::min<qint64>(module.cost, 64 * 1024 * 1024)));
+  out.text(module.path);
+  out.i64(module.cost);
+  out.text(reader.moduleName());
+  out.list(reader.m_imports);
+  out.list(reader.m_importPositions);
+  out.list(reader.m_importFiles);
+
+  out.u32(quint32(reader.typeCount()));
+  for (int i = 0; i < reader.typeCount(); ++i) {
+    const AsnType &type = *reader.type(i);
+    out.text(reader.types().name(i));
+    out.text(type.m_name);
+    out.text(type.m_type);
+    out.list(type.members);
+    out.list(type.namedNumbers);
+    out.text(type.m_elementType);
+    out.u8(quint8((type.m_unsigned ? TypeUnsigned : 0) | (type.m_64Bit ? Type64Bit : 0) |
+                  (type.m_float ? TypeFloat : 0)));
+  }
+
+  out.u32(quint32(reader.valueCount()));
+  for (int i = 0; i < reader.valueCount(); ++i) {
+    const MibValue &value = *reader.value(i);
+    out.text(reader.values().name(i));
+    out.text(value.m_name);
+    out.u32(quint32(value.m_oid.size()));
+    for (const OidArc &arc : value.m_oid) {
+      out.text(arc.name);
+      out.i32(arc.number);
+    }
+    out.list(value.m_clauses);
+    out.text(value.m_type);
+    out.text(value.m_augments);
+    out.u8(quint8((value.m_imported ? ValueImported : 0) | (value.m_unsigned ? ValueUnsigned : 0) |
+                  (value.m_64Bit ? Value64Bit : 0) | (value.m_float ? ValueFloat : 0)));
+  }
+  out.u8(module.hasStatusTexts ? 1 : 0);
+  if (module.hasStatusTexts) {
+    const qsizetype lengthAt = out.bytes().size();
+    out.u32(0);
+    out.list(module.statusTexts);
+    qToLittleEndian(quint32(out.bytes().size() - lengthAt - 4), out.bytes().data() + lengthAt);
+  }
+  return out.ok() ? std::move(out.bytes()) : QByteArray();
+}
+
+// The key of an entry: the path as the import names it, and the file it names from here.
+QByteArray entryKey(const QString &path) {
+  const QString absolute = QDir::isAbsolutePath(path) ? path : QFileInfo(path).absoluteFilePath();
+  QCryptographicHash hash(QCryptographicHash::Sha1);
+  hash.addData(absolute.toUtf8());
+  hash.addData(QByteArrayView("\n", 1));
+  hash.addData(path.toUtf8());
+  return hash.result();
+}
+
+QString entryName(const QByteArray &key) {
+  return QString::fromLatin1(key.toHex()) + QStringLiteral(".pmod");
+}
+
+}  // namespace
+
+QByteArray ParsedModuleStore::toBytes(const ParsedModule &module) {
+  const QByteArray payload = payloadOf(module);
+  if (payload.isEmpty() || quint64(payload.size()) > quint64(kMaxFileBytes - kHeaderSize))
+    return QByteArray();
+  QByteArray out;
+  out.reserve(kHeaderSize + payload.size());
+  out.append(kMagic, kMagicSize);
+  char word[8];
+  qToLittleEndian(kVersion, word);
+  out.append(word, 4);
+  qToLittleEndian(quint32(payload.size()), word);
+  out.append(word, 4);
+  out.append(buildFingerprint());
+  qToLittleEndian(module.stamp.size, word);
+  out.append(word, 8);
+  qToLittleEndian(module.stamp.mtime, word);
+  out.append(word, 8);
+  qToLittleEndian(checksum(payload), word);
+  out.append(word, 8);
+  out.append(payload);
+  return out;
+}
+
+std::shared_ptr<ParsedModule> ParsedModuleStore::fromBytes(QByteArrayView bytes, const QString &path,
+                                                           const FileStamp &stamp, bool needStatusTexts) {
+  if (bytes.size() < kHeaderSize || bytes.size() > kMaxFileBytes || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0)
+    return nullptr;
+  const char *header = bytes.data();
+  if (qFromLittleEndian<quint32>(header + kMagicSize) != kVersion ||
+      qFromLittleEndian<quint32>(header + kMagicSize + 4) != quint64(bytes.size() - kHeaderSize) ||
+      bytes.sliced(kFingerprintAt, kFingerprintSize) != buildFingerprint())
+    return nullptr;
+  if (!stamp.exists || qFromLittleEndian<qint64>(header + kStampAt) != stamp.size ||
+      qFromLittleEndian<qint64>(header + kStampAt + 8) != stamp.mtime)
+    return nullptr;
+  const QByteArrayView payload = bytes.sliced(kHeaderSize);
+  if (qFromLittleEndian<quint64>(header + kChecksumAt) != checksum(payload))
+    return nullptr;
+  return fromPayload(payload, path, stamp, needStatusTexts);
+}
+
+std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payload, const QString &path,
+                                                             const FileStamp &stamp, bool needStatusTexts) {
+  PayloadReader in(payload);
+  auto module = std::make_shared<ParsedModule>();
+  module->stamp = stamp;
+  module->path = in.text();
+  module->cost = in.i64();
+  if (!in.ok() || module->path != path || module->cost < 0)
+    return nullptr;
+  module->reader = std::make_unique<MibReader>();
+  MibReader &reader = *module->reader;
+  reader.setModuleName(in.text());
+  reader.m_imports = in.list();
+  reader.m_importPositions = in.list();
+  reader.m_importFiles = in.list();
+
+  const qsizetype typeCount = in.count(kMinTypeSize);
+  for (qsizetype i = 0; i < typeCount && in.ok(); ++i) {
+    const QString name = in.text();
+    auto type = std::make_unique<AsnType>();
+    type->m_name = in.text();
+    type->m_type = in.text();
+    type->members = in.list();
+    type->namedNumbers = in.list();
+    type->m_elementType = in.text();
+    const quint8 flags = in.u8();
+    if (flags & ~(TypeUnsigned | Type64Bit | TypeFloat))
+      return nullptr;
+    type->m_unsigned = flags & TypeUnsigned;
+    type->m_64Bit = flags & Type64Bit;
+    type->m_float = flags & TypeFloat;
+    reader.addType(name, std::move(type));
+  }
+
+  const qsizetype valueCount = in.count(kMinValueSize);
+  for (qsizetype i = 0; i < valueCount && in.ok(); ++i) {
+    const QString name = in.text();
+    auto value = std::make_unique<MibValue>();
+    value->m_name = in.text();
+    const qsizetype arcs = in.count(kMinArcSize);
+    value->m_oid.reserve(arcs);
+    for (qsizetype a = 0; a < arcs && in.ok(); ++a) {
+      QString arcName = in.text();
+      value->m_oid.append({std::move(arcName), in.i32()});
+    }
+    value->m_clauses = in.list();
+    value->m_type = in.text();
+    value->m_augments = in.text();
+    const quint8 flags = in.u8();
+    if (flags & ~(ValueImported | ValueUnsigned | Value64Bit | ValueFloat))
+      return nullptr;
+    value->m_imported = flags & ValueImported;
+    value->m_unsigned = flags & ValueUnsigned;
+    value->m_64Bit = flags & Value64Bit;
+    value->m_float = flags & ValueFloat;
+    reader.addValue(name, std::move(value));
+  }
+  const quint8 hasStatusTexts = in.u8();
+  if (hasStatusTexts > 1 || (needStatusTexts && !hasStatusTexts))
+    return nullptr;
+  if (hasStatusTexts) {
+    const quint32 length = in.u32();
+    const qsizetype start = in.position();
+    if (needStatusTexts) {
+      module->statusTexts = in.list();
+      module->hasStatusTexts = true;
+      if (in.position() - start != qsizetype(length))
+        return nullptr;
+    } else {
+      in.skip(qsizetype(length));
+    }
+  }
+  if (!in.ok() || !in.atEnd())
+    return nullptr;
+  reader.loadText(QString(), path);  // the state a parse leaves behind: no text, the file's name
+  return module;
+}
+
+QString ParsedModuleStore::entryPath(const QString &path) const {
+  return m_folder + u'/' + entryName(entryKey(path));
+}
+
+std::shared_ptr<ParsedModule> ParsedModuleStore::load(const QString &path, const FileStamp &stamp,
+                                                      bool needStatusTexts) const {
+  if (!isEnabled() || !stamp.exists)
+    return nullptr;
+  QFile file(entryPath(path));
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    return nullptr;
+  const qint64 size = file.size();
+  if (size < kHeaderSize || size > kMaxFileBytes)
+    return nullptr;
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+  if (file.read(bytes.data(), size) != size)
+    return nullptr;
+  return fromBytes(bytes, path, stamp, needStatusTexts);
+}
+
+bool ParsedModuleStore::save(const ParsedModule &module) {
+  // A file changed within the last seconds may change again without a new modification time
+  // (timestamps are coarser than writes): it is parsed again by the next process instead.
+  const qint64 settled = (QDateTime::currentMSecsSinceEpoch() - 2000) * 1000000;
+  if (!isEnabled() || !module.reader || !module.stamp.exists || module.stamp.mtime >= settled)
+    return false;
+  const QByteArray bytes = toBytes(module);
+  if (bytes.isEmpty() || !QDir().mkpath(m_folder))
+    return false;
+  const QByteArray key = entryKey(module.path);
+  const QString target = m_folder + u'/' + entryName(key);
+  QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+  if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+    return false;
+  file.close();
+  // rename() replaces the old entry in one step; a reader sees the old file or the new one.
+  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    return false;
+  file.setAutoRemove(false);
+  // Every writer would list the whole folder otherwise: about one save in 32 looks at its size.
+  if ((quint8(key[0]) & 31) == 0)
+    prune();
+  return true;
+}
+
+void ParsedModuleStore::prune() {
+  struct Entry {
+    QString path;
+    qint64 size;
+    qint64 modified;  // milliseconds since the epoch
+  };
+  std::vector<Entry> entries;
+  qint64 total = 0;
+  const qint64 abandoned = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
+  const QFileInfoList files = QDir(m_folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort);
+  for (const QFileInfo &info : files) {
+    if (info.fileName().endsWith(QStringLiteral(".pmod"))) {
+      entries.push_back({info.filePath(), info.size(), info.lastModified().toMSecsSinceEpoch()});
+      total += info.size();
+    } else if (info.lastModified().toMSecsSinceEpoch() < abandoned) {
+      QFile::remove(info.filePath());  // a temporary file of a writer that never finished
+    }
+  }
+  if (total <= m_limit)
+    return;
+  // Oldest written first, down to three quarters of the limit so the next save does not prune.
+  std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.modified < b.modified; });
+  for (const Entry &entry : entries) {
+    if (total <= m_limit / 4 * 3)
+      break;
+    if (QFile::remove(entry.path))
+      total -= entry.size;
+  }
+}
+
+QString ParsedModuleStore::defaultFolder() {
+  const QString fromEnvironment = qEnvironmentVariable("TOLVANE_CACHE_DIR");
+  const QString root =
+      fromEnvironment.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) : fromEnvironment;
+  return root.isEmpty() ? QString() : root + QStringLiteral("/parsed-modules");
+}
+
+bool sameParse(const ParsedModule &a, const ParsedModule &b) {
+  if (a.path != b.path || !(a.stamp == b.stamp) || a.cost != b.cost || !a.reader != !b.reader ||
+      a.hasStatusTexts != b.hasStatusTexts || a.statusTexts != b.statusTexts)
+    return false;
+  if (!a.reader)
+    return true;
+  const MibReader &x = *a.reader;
+  const MibReader &y = *b.reader;
+  if (x.moduleName() != y.moduleName() || x.m_imports != y.m_imports || x.m_importPositions != y.m_importPositions ||
+      x.m_importFiles != y.m_importFiles || x.typeCount() != y.typeCount() || x.valueCount() != y.valueCount())
+    return false;
+  for (int i = 0; i < x.typeCount(); ++i)
+    if (x.types().name(i) != y.types().name(i) || !(*x.type(i) == *y.type(i)))
+      return false;
+  for (int i = 0; i < x.valueCount(); ++i)
+    if (x.values().name(i) != y.values().name(i) || !(*x.value(i) == *y.value(i)))
+      return false;
+  return true;
+}
