@@ -11,11 +11,11 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "cachechecksum.h"
 #include "parsersourceshash.h"
 
 // Entry layout, integers little-endian:
@@ -61,36 +61,6 @@ constexpr qsizetype kMinValueSize = 4 * kMinTextSize + 2 * 4 + 1;
 
 enum TypeFlag : quint8 { TypeUnsigned = 1, Type64Bit = 2, TypeFloat = 4 };
 enum ValueFlag : quint8 { ValueImported = 1, ValueUnsigned = 2, Value64Bit = 4, ValueFloat = 8 };
-
-// A 64-bit checksum over whole words, four lanes at a time (the rounds of xxHash64): it notices
-// damage, and costs little beside decoding.
-quint64 checksum(QByteArrayView bytes) {
-  constexpr quint64 k1 = 0x9E3779B185EBCA87ull;
-  constexpr quint64 k2 = 0xC2B2AE3D27D4EB4Full;
-  constexpr quint64 k3 = 0x165667B19E3779F9ull;
-  const auto round = [](quint64 acc, quint64 word) { return std::rotl(acc + word * k2, 31) * k1; };
-  const auto word = [](const char *p) { return qFromLittleEndian<quint64>(p); };
-  const char *p = bytes.data();
-  const qsizetype n = bytes.size();
-  qsizetype i = 0;
-  quint64 lanes[4] = {k1 + k2, k2, 0, 0 - k1};
-  for (; i + 32 <= n; i += 32)
-    for (int l = 0; l < 4; ++l)
-      lanes[l] = round(lanes[l], word(p + i + 8 * l));
-  quint64 h = std::rotl(lanes[0], 1) + std::rotl(lanes[1], 7) + std::rotl(lanes[2], 12) + std::rotl(lanes[3], 18);
-  for (const quint64 lane : lanes)
-    h = (h ^ round(0, lane)) * k1 + k3;
-  h += quint64(n);
-  for (; i + 8 <= n; i += 8)
-    h = std::rotl(h ^ round(0, word(p + i)), 27) * k1 + k3;
-  for (; i < n; ++i)
-    h = std::rotl(h ^ (quint64(quint8(p[i])) * k3), 11) * k1;
-  h ^= h >> 33;
-  h *= k2;
-  h ^= h >> 29;
-  h *= k3;
-  return h ^ (h >> 32);
-}
 
 // What makes this build's parses differ from another's: the parser's sources, the entry format
 // and the Qt library (its case folding is part of the parse).
@@ -332,7 +302,7 @@ QByteArray ParsedModuleStore::toBytes(const ParsedModule &module) {
   out.append(word, 8);
   qToLittleEndian(module.stamp.mtime, word);
   out.append(word, 8);
-  qToLittleEndian(checksum(payload), word);
+  qToLittleEndian(cacheChecksum(payload), word);
   out.append(word, 8);
   out.append(payload);
   return out;
@@ -351,7 +321,7 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromBytes(QByteArrayView bytes,
       qFromLittleEndian<qint64>(header + kStampAt + 8) != stamp.mtime)
     return nullptr;
   const QByteArrayView payload = bytes.sliced(kHeaderSize);
-  if (qFromLittleEndian<quint64>(header + kChecksumAt) != checksum(payload))
+  if (qFromLittleEndian<quint64>(header + kChecksumAt) != cacheChecksum(payload))
     return nullptr;
   return fromPayload(payload, path, stamp, needStatusTexts);
 }
