@@ -124,7 +124,7 @@ QList<FileStamp> DiskFileSource::stamps(const QString &folder, const QStringList
     cache.encoded.clear();
     cache.encoded.reserve(names.size());
     for (const QString &name : names)
-      cache.encoded.append(QFile::encodeName(name));
+      cache.encoded.append(name.toUtf8());  // QFile::encodeName, without a converter per name
   }
   const int dir = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);

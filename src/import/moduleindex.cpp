@@ -190,10 +190,14 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
 
 std::optional<ModuleIndex> ModuleIndex::load(const QString &path, const QString &folder) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
     return std::nullopt;
-  const QByteArray bytes = file.read(kMaxFileBytes + 1);
-  if (file.error() != QFileDevice::NoError)
+  // Sized by the file, not by the limit: reading up to the limit would reserve all of it.
+  const qint64 size = file.size();
+  if (size <= 0 || size > kMaxFileBytes)
+    return std::nullopt;
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+  if (file.read(bytes.data(), size) != size)
     return std::nullopt;
   return fromBytes(bytes, folder);
 }
