@@ -1,6 +1,7 @@
 #include "processinfo.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace cli {
@@ -18,7 +19,9 @@ QStringList commandLineArguments([[maybe_unused]] int argc, [[maybe_unused]] cha
 
 QString executableFolder() {
 #ifdef Q_OS_LINUX
-  const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  // The link's target is the executable's absolute path: one readlink, where canonicalFilePath
+  // would look at every folder on the way.
+  const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
   if (!self.isEmpty())
     return QFileInfo(self).absolutePath();
 #endif
