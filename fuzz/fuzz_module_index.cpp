@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 
 #include <cstddef>
 #include <cstdint>
 
+#include "cachechecksum.h"
 #include "mibtext.h"
 #include "moduleheaderscan.h"
 #include "moduleindex.h"
@@ -18,10 +20,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
 
   const QString folder = QStringLiteral("/f/");
-  if (const std::optional<ModuleIndex> index = ModuleIndex::fromBytes(input, folder)) {
-    const std::optional<ModuleIndex> again = ModuleIndex::fromBytes(index->toBytes(), folder);
-    if (!again || !(*again == *index))
-      __builtin_trap();
+  // The input as a whole file, and as the payload of a file whose header and checksum are right,
+  // so that the decoding behind the checksum is reached as well.
+  QByteArray sealed = ModuleIndex(folder).toBytes().first(12);  // magic and version
+  char word[8];
+  qToLittleEndian(quint32(input.size()), word);
+  sealed.append(word, 4);
+  qToLittleEndian(cacheChecksum(input), word);
+  sealed.append(word, 8);
+  sealed.append(input);
+  for (const QByteArray *bytes : {&input, static_cast<const QByteArray *>(&sealed)}) {
+    if (const std::optional<ModuleIndex> index = ModuleIndex::fromBytes(*bytes, folder)) {
+      const std::optional<ModuleIndex> again = ModuleIndex::fromBytes(index->toBytes(), folder);
+      if (!again || !(*again == *index))
+        __builtin_trap();
+    }
   }
 
   const QString expected = declaredModuleName(mibtext::decode(input));
