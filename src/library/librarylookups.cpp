@@ -22,7 +22,7 @@ void OidLibrary::optimizeLookups() {
       NamedLookup *prop = map.lookupAt(p);
       if (prop->keptAt() == prop->changedAt()) continue;
       const QString key = map.keyAt(p);
-      const QString usage = prop->usage().value(0);
+      const QString usage = prop->usageText();
       const QString body = usage.chopped(1);
       if (usage.isEmpty() || key.contains(asciitext::toLower(body))) {
         prop->setKeptAt(prop->changedAt());

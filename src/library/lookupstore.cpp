@@ -1,7 +1,5 @@
 #include "lookupstore.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 #include "asciitext.h"
@@ -133,22 +131,14 @@ void LookupStore::loadFromXml(XmlElement *node) {
   Lock lock(*this);
   clear();
   // Gather the tables in document order, then sort once: a file with many tables must not
-  // shift the sorted list for every insertion. The first of two equal keys stays.
+  // shift the sorted list for every insertion.
   LoadedTables loaded;
-  QSet<QString> seen;
   auto finish = [&] { replaceAll(std::move(loaded)); };
   try {
     for (int i = 0; i < node->childCount(); ++i) {
       XmlElement *child = node->childAt(i);
-      QString key = asciitext::toLower(child->name());
-      auto prop = std::make_unique<NamedLookup>(1);
-      NamedLookup *raw = prop.get();
-      const bool fresh = !seen.contains(key);
-      if (fresh) {
-        seen.insert(key);
-        loaded.emplace_back(std::move(key), std::move(prop));
-      }
-      raw->loadFromXml(child);
+      loaded.emplace_back(asciitext::toLower(child->name()), std::make_unique<NamedLookup>(1));
+      loaded.back().second->loadFromXml(child);
     }
   } catch (...) {
     finish();
@@ -159,9 +149,20 @@ void LookupStore::loadFromXml(XmlElement *node) {
 
 void LookupStore::replaceAll(LoadedTables tables) {
   Lock lock(*this);
-  // Sorted in place: a large file's tables need no second list.
-  std::sort(tables.begin(), tables.end(), [](const Entry &a, const Entry &b) { return a.first < b.first; });
-  m_entries = std::move(tables);
+  // A stable sort keeps tables of one key in document order, so the first is the one kept.
+  std::stable_sort(tables.begin(), tables.end(), [](const Entry &a, const Entry &b) { return a.first < b.first; });
+  m_entries.clear();
+  m_entries.shrink_to_fit();
+  qsizetype distinct = 0;
+  for (size_t i = 0; i < tables.size(); ++i)
+    if (i == 0 || tables[i].first != tables[i - 1].first) ++distinct;
+  m_entries.reserve(size_t(distinct));
+  // Taken from the front, so the gathered tables shrink as the sorted list grows.
+  while (!tables.empty()) {
+    if (m_entries.empty() || m_entries.back().first != tables.front().first)
+      m_entries.push_back(std::move(tables.front()));
+    tables.pop_front();
+  }
   ++m_revision;
   for (Entry &e : m_entries) {
     e.second->m_owner = this;

@@ -47,8 +47,7 @@ void OidLibrary::rebuildNameIndex() {
   for (size_t i = 0; i < Data.size(); ++i) {
     Slot &slot = Data[i];
     if (!slot.item) continue;
-    slot.indexedName = slot.item->name;
-    m_nameIndex[slot.indexedName].push_back(i);
+    m_nameIndex[slot.item->name].push_back(i);
   }
   m_indexStale = false;
 }
@@ -68,7 +67,7 @@ int OidLibrary::add(OidEntry *item) {
       Data[first].item.reset();
     --m_live;
   }
-  Data.push_back({std::unique_ptr<OidEntry>(item), item->name});
+  Data.push_back({std::unique_ptr<OidEntry>(item)});
   m_nameIndex[item->name].push_back(Data.size() - 1);
   ++m_live;
   m_lastAdded = item;
@@ -123,7 +122,7 @@ void OidLibrary::setEntries(std::vector<std::unique_ptr<OidEntry>> entries) {
   Data.clear();
   Data.reserve(entries.size());
   for (std::unique_ptr<OidEntry> &entry : entries) {
-    if (entry) Data.push_back({std::move(entry), QString()});
+    if (entry) Data.push_back({std::move(entry)});
   }
   m_live = int(Data.size());
   m_nameIndex.clear();
@@ -312,16 +311,10 @@ private:
     if (m_tableError) return nullptr;
     if (m_tableElement != element) {
       m_tableElement = element;
-      QString key = asciitext::toLower(element->name());
-      auto table = std::make_unique<NamedLookup>(1);
-      m_table = table.get();
-      // Of two tables with one key the first stays; the later one is still read for errors.
-      if (m_keys.contains(key)) {
-        m_duplicate = std::move(table);
-      } else {
-        m_keys.insert(key);
-        m_tables.emplace_back(std::move(key), std::move(table));
-      }
+      // Of two tables with one key the first stays (LookupStore::replaceAll); the later one is
+      // still read for errors.
+      m_tables.emplace_back(asciitext::toLower(element->name()), std::make_unique<NamedLookup>(1));
+      m_table = m_tables.back().second.get();
       m_table->beginLoad();
     }
     return m_table;
@@ -340,10 +333,8 @@ private:
   XmlElement *m_root;
   std::vector<std::unique_ptr<OidEntry>> m_entries;
   LookupStore::LoadedTables m_tables;
-  QSet<QString> m_keys;
   const XmlElement *m_tableElement = nullptr;
   NamedLookup *m_table = nullptr;
-  std::unique_ptr<NamedLookup> m_duplicate;
   std::optional<LibraryError> m_tableError;
 };
 

@@ -114,7 +114,6 @@ private:
 
   struct Slot {
     std::unique_ptr<OidEntry> item;  // null once the entry was replaced
-    QString indexedName;             // the name under which the entry sits in the index
   };
   // Entries in list order. Replacing an entry leaves a hole that is squeezed out before the
   // next access by position, so a long run of adds never shifts the list.

@@ -59,18 +59,18 @@ TEST(OidEntry, CreateDefaultsAndAssignCopiesEveryField) {
   src.max = -7;
   src.valueMode = ValueMode::Trap;
   src.isUnsigned = false;
-  src.suffix = QStringLiteral("s");
-  src.interfaceName = QStringLiteral("i");
-  src.device = QStringLiteral("d");
-  src.status = QStringLiteral("st");
-  src.hostAlias = QStringLiteral("h");
+  src.setSuffix(QStringLiteral("s"));
+  src.setInterfaceName(QStringLiteral("i"));
+  src.setDevice(QStringLiteral("d"));
+  src.setStatus(QStringLiteral("st"));
+  src.setHostAlias(QStringLiteral("h"));
   OidEntry copy;
   copy.assign(src);
   EXPECT_EQ(copy.name, src.name);
   EXPECT_EQ(copy.max, -7);
   EXPECT_EQ(copy.valueMode, ValueMode::Trap);
   EXPECT_FALSE(copy.isUnsigned);
-  EXPECT_EQ(QStringList({copy.suffix, copy.interfaceName, copy.device, copy.status, copy.hostAlias}),
+  EXPECT_EQ(QStringList({copy.suffix(), copy.interfaceName(), copy.device(), copy.status(), copy.hostAlias()}),
             QStringList({u"s"_qs, u"i"_qs, u"d"_qs, u"st"_qs, u"h"_qs}));
 }
 

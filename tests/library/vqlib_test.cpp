@@ -177,7 +177,9 @@ TEST(Vqlib, LaterEntryOfSameNameWinsAndUnstoredFieldsAreDropped) {
     auto *e = new OidEntry;
     e->name = u"same"_qs;
     e->oid = QString::fromLatin1(oid);
-    e->suffix = e->interfaceName = e->device = e->status = e->hostAlias = u"kept in memory"_qs;
+    for (auto set : {&OidEntry::setSuffix, &OidEntry::setInterfaceName, &OidEntry::setDevice, &OidEntry::setStatus,
+                     &OidEntry::setHostAlias})
+      (e->*set)(u"kept in memory"_qs);
     lib.add(e);
   }
   // Two entries of one name in a file, as an editor can produce.
@@ -189,7 +191,7 @@ TEST(Vqlib, LaterEntryOfSameNameWinsAndUnstoredFieldsAreDropped) {
   ASSERT_EQ(back.loadBytes(lib.saveToBytes()), QString());
   const OidEntry &e = onlyEntry(back);
   EXPECT_EQ(e.oid, u"3");
-  EXPECT_EQ(QStringList({e.suffix, e.interfaceName, e.device, e.status, e.hostAlias}).join(QString()), QString());
+  EXPECT_EQ(QStringList({e.suffix(), e.interfaceName(), e.device(), e.status(), e.hostAlias()}).join(QString()), QString());
 }
 
 TEST(Vqlib, RefusedAndIgnoredFiles) {
