@@ -54,9 +54,9 @@ void OidLibrary::optimizeLookups() {
     // The pass ends quietly; the renames made so far stay.
   }
   if (renames.empty()) return;
-  for (const Slot &slot : Data) {
-    if (!slot.item) continue;
-    QString &name = slot.item->lookupName;
+  for (const std::unique_ptr<OidEntry> &entry : Data) {
+    if (!entry) continue;
+    QString &name = entry->lookupName;
     for (const auto &[from, to] : renames)
       if (name == from) name = to;
   }
