@@ -20,12 +20,12 @@ void OidLibrary::optimizeLookups() {
     // afresh each time.
     for (int p = n - 1; p >= 0; --p) {
       NamedLookup *prop = map.lookupAt(p);
-      if (prop->keptAt() == prop->changedAt()) continue;
+      if (prop->keptUnchanged()) continue;
       const QString key = map.keyAt(p);
       const QString usage = prop->usageText();
       const QString body = usage.chopped(1);
       if (usage.isEmpty() || key.contains(asciitext::toLower(body))) {
-        prop->setKeptAt(prop->changedAt());
+        prop->setKeptUnchanged(true);
         continue;
       }
 
@@ -38,7 +38,7 @@ void OidLibrary::optimizeLookups() {
       // A cut name can come out as the key it replaces; renaming a table onto itself would
       // delete it.
       if (newKey == key) {
-        prop->setKeptAt(prop->changedAt());
+        prop->setKeptUnchanged(true);
         continue;
       }
 

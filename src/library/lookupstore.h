@@ -38,8 +38,8 @@ public:
   void saveToXml(XmlElement *node, const QStringList *skippedKeys = nullptr, bool maskSecrets = false) const;
   void loadFromXml(XmlElement *node);
 
-  // Tables as a reader gathers them, in document order. A deque grows without moving what it
-  // holds, so gathering many tables never needs room for them twice.
+  // Tables as a reader gathers them, in document order: the store's own list, so that it takes
+  // them over without a copy.
   using LoadedTables = std::deque<std::pair<QString, std::unique_ptr<NamedLookup>>>;
   // Replaces every table by `tables`, whose keys are taken as they are (loadFromXml lower-cases
   // them); of tables with equal keys the first stays.
@@ -58,10 +58,11 @@ private:
   using Entry = std::pair<QString, std::unique_ptr<NamedLookup>>;
 
   class Lock;
-  std::vector<Entry>::const_iterator lowerBound(const QString &key) const;
+  LoadedTables::const_iterator lowerBound(const QString &key) const;
   QString keyOf(const NamedLookup *prop) const;
 
-  std::vector<Entry> m_entries;
+  // A deque grows without moving what it holds, so a large list never needs room twice.
+  LoadedTables m_entries;
   quint64 m_revision = 0;
   bool m_lockingEnabled = true;
   mutable QRecursiveMutex m_lock;

@@ -39,7 +39,9 @@ void LookupTable::touchOwner() {
 }
 
 void LookupTable::countChange() {
-  if (m_owner && m_owner->m_owner) m_owner->m_changedAt = ++m_owner->m_owner->m_revision;
+  if (!m_owner) return;
+  m_owner->m_keptUnchanged = false;
+  if (m_owner->m_owner) ++m_owner->m_owner->m_revision;
 }
 
 int LookupTable::lowerBound(quint64 k) const {

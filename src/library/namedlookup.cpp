@@ -53,7 +53,8 @@ void NamedLookup::assign(const NamedLookup &prop) {
   } else {
     // The copied list is the empty one; copying counts as a change all the same.
     m_usage.reset();
-    if (m_owner) m_changedAt = ++m_owner->m_revision;
+    m_keptUnchanged = false;
+    if (m_owner) ++m_owner->m_revision;
   }
   m_flags = prop.m_flags;
   m_unused = prop.m_unused;

@@ -26,11 +26,10 @@ public:
   LookupFlags flags() const { return m_flags; }
   void setFlags(LookupFlags flags) { m_flags = flags; }
   bool unused() const { return m_unused; }
-  // The revision of the holding map (LookupStore::revision) at the table's last change.
-  quint64 changedAt() const { return m_changedAt; }
-  // The changedAt of the table when OidLibrary::optimizeLookups last looked at it and kept it.
-  quint64 keptAt() const { return m_keptAt; }
-  void setKeptAt(quint64 revision) { m_keptAt = revision; }
+  // Whether OidLibrary::optimizeLookups looked at the table and kept it, and the table has not
+  // changed since (any change, and being stored in a map, clears it).
+  bool keptUnchanged() const { return m_keptUnchanged; }
+  void setKeptUnchanged(bool kept) { m_keptUnchanged = kept; }
   LookupStore *store() const { return m_owner; }
 
   void addRow() { m_data.addRow(); }
@@ -69,10 +68,9 @@ private:
 
   LookupTable m_data;
   mutable std::unique_ptr<LookupTable> m_usage;  // null while it would be an empty one-column list
-  quint64 m_changedAt = 0;
-  quint64 m_keptAt = ~quint64(0);
   LookupStore *m_owner = nullptr;
   LookupFlags m_flags = 0;
   bool m_unused = true;
+  bool m_keptUnchanged = false;
   bool m_flagsLoaded = false;  // while loading: the "flags" child was read
 };
