@@ -177,7 +177,8 @@ void LookupStore::replaceAll(LoadedTables tables) {
     order[at] = quint32(at);
   }
   order = {};
-  tables.erase(std::unique(tables.begin(), tables.end(), [](const Entry &a, const Entry &b) { return a.first == b.first; }),
+  tables.erase(std::unique(tables.begin(), tables.end(),
+                           [](const Entry &a, const Entry &b) { return a.first == b.first; }),
                tables.end());
   m_entries = std::move(tables);
   ++m_revision;

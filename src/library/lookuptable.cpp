@@ -45,7 +45,8 @@ void LookupTable::countChange() {
 }
 
 int LookupTable::lowerBound(quint64 k) const {
-  const Cell *at = std::lower_bound(cellsBegin(), cellsEnd(), k, [](const Cell &c, quint64 v) { return c.key < v; });
+  const Cell *at =
+      std::lower_bound(cellsBegin(), cellsEnd(), k, [](const Cell &c, quint64 v) { return c.key < v; });
   return int(at - cellsBegin());
 }
 

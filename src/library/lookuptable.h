@@ -96,7 +96,8 @@ private:
   [[noreturn]] void rangeError(const char *what, int pos) const;
   void setCell(int row, int col, const QString &value);
   void touchOwner();
-  void countChange();  // in the revision of the map holding the table
+  // Counts a change in the revision of the map holding the table and clears its kept mark.
+  void countChange();
 
   // The cells are one array, grown by doubling and freed when the last cell goes: a table costs
   // no allocation until it holds a cell, and one small block for a single value.
@@ -118,7 +119,7 @@ private:
   int m_columnCount;
   bool m_changed = false;
   bool m_isUsageList = false;
-  bool m_loadedChild = false;   // while loading: a child element was read
+  bool m_loadedChild = false;     // while loading: a child element was read
   bool m_unsettledCells = false;  // while loading: cells were read out of order or empty
   NamedLookup *m_owner;
 };

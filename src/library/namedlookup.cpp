@@ -29,17 +29,21 @@ const LookupTable &NamedLookup::emptyUsage() {
   return empty;
 }
 
-LookupTable &NamedLookup::usage() {
+LookupTable &NamedLookup::madeUsage() const {
   if (!m_usage) {
-    m_usage = std::make_unique<LookupTable>(this, 1);
+    m_usage = std::make_unique<LookupTable>(const_cast<NamedLookup *>(this), 1);
     m_usage->setUsageList(true);
   }
   return *m_usage;
 }
 
+LookupTable &NamedLookup::usage() {
+  return madeUsage();
+}
+
 const LookupTable &NamedLookup::usage() const {
   // Made here too, so that the list's errors name this table.
-  return const_cast<NamedLookup *>(this)->usage();
+  return madeUsage();
 }
 
 QString NamedLookup::usageText() const {

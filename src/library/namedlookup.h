@@ -62,12 +62,14 @@ private:
   friend class LookupTable;
   friend class LookupStore;
 
+  // The usage list, made when missing.
+  LookupTable &madeUsage() const;
   // The usage list as a table without one shows it.
   static const LookupTable &emptyUsage();
   const LookupTable &usageOrEmpty() const { return m_usage ? *m_usage : emptyUsage(); }
 
   LookupTable m_data;
-  mutable std::unique_ptr<LookupTable> m_usage;  // null while it would be an empty one-column list
+  mutable std::unique_ptr<LookupTable> m_usage;  // null until asked for: an empty one-column list
   LookupStore *m_owner = nullptr;
   LookupFlags m_flags = 0;
   bool m_unused = true;

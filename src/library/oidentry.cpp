@@ -135,8 +135,9 @@ void OidEntry::assign(const OidEntry &source) {
 
 bool OidEntry::operator==(const OidEntry &other) const {
   auto fields = [](const OidEntry &e) {
-    return std::tie(e.name, e.oid, e.units, e.indicator, e.scale, e.description, e.lookupName, e.max, e.valueMode,
-                    e.unitType, e.kind, e.scaleMultiply, e.useGetNext, e.is64Bit, e.isUnsigned, e.isFloat);
+    return std::tie(e.name, e.oid, e.units, e.indicator, e.scale, e.description, e.lookupName, e.max,
+                    e.valueMode, e.unitType, e.kind, e.scaleMultiply, e.useGetNext, e.is64Bit, e.isUnsigned,
+                    e.isFloat);
   };
   return fields(*this) == fields(other) && carried() == other.carried();
 }
@@ -153,7 +154,8 @@ void OidEntry::setCarried(QString Carried::*field, const QString &text) {
   }
   (*m_carried).*field = text;
   const Carried &c = *m_carried;
-  if (c.suffix.isNull() && c.interfaceName.isNull() && c.device.isNull() && c.status.isNull() && c.hostAlias.isNull())
+  if (c.suffix.isNull() && c.interfaceName.isNull() && c.device.isNull() && c.status.isNull() &&
+      c.hostAlias.isNull())
     m_carried.reset();
 }
 

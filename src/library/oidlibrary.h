@@ -11,9 +11,9 @@
 
 #include "entrynameindex.h"
 #include "importstatistics.h"
-#include "oidentry.h"
 #include "lookupindex.h"
 #include "lookupstore.h"
+#include "oidentry.h"
 
 class QIODevice;
 class OidLibrary;

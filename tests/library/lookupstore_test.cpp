@@ -237,8 +237,8 @@ TEST(LookupStore, CellsInAnyOrderReadAsApplyingThemInFileOrder) {
     int rows = 0;
     int columns = 0;
     for (const Cell &cell : cells) {
-      xml += "<cell row=\"" + QByteArray::number(cell.row) + "\" col=\"" + QByteArray::number(cell.col) + "\">" +
-             cell.text + "</cell>\n";
+      xml += "<cell row=\"" + QByteArray::number(cell.row) + "\" col=\"" + QByteArray::number(cell.col) +
+             "\">" + cell.text + "</cell>\n";
       if (*cell.text)
         expected[{cell.row, cell.col}] = QString::fromLatin1(cell.text);
       else
@@ -263,12 +263,13 @@ TEST(LookupStore, CellsInAnyOrderReadAsApplyingThemInFileOrder) {
 
 TEST(LookupStore, AFailedReadKeepsTheCellsReadBeforeTheFault) {
   LookupStore map;
-  EXPECT_FALSE(errorOf([&] {
-                 load(map,
-                      "<lookups><a>x</a><t><cell row=\"5\">five</cell><cell row=\"2\">two</cell><cell row=\"5\"/>"
-                      "<cell row=\"3\">three</cell><cell row=\"-1\">bad</cell><cell row=\"1\">one</cell></t>"
-                      "<z>not read</z></lookups>");
-               }).isEmpty());
+  EXPECT_FALSE(
+      errorOf([&] {
+        load(map,
+             "<lookups><a>x</a><t><cell row=\"5\">five</cell><cell row=\"2\">two</cell><cell row=\"5\"/>"
+             "<cell row=\"3\">three</cell><cell row=\"-1\">bad</cell><cell row=\"1\">one</cell></t>"
+             "<z>not read</z></lookups>");
+      }).isEmpty());
   ASSERT_EQ(map.count(), 2);
   const NamedLookup *table = map.lookup(u"t"_qs);
   EXPECT_EQ(table->rowCount(), 6);

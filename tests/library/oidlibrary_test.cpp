@@ -73,8 +73,9 @@ TEST(OidEntry, CreateDefaultsAndAssignCopiesEveryField) {
   EXPECT_EQ(copy.max, -7);
   EXPECT_EQ(copy.valueMode, ValueMode::Trap);
   EXPECT_FALSE(copy.isUnsigned);
-  EXPECT_EQ(QStringList({copy.suffix(), copy.interfaceName(), copy.device(), copy.status(), copy.hostAlias()}),
-            QStringList({u"s"_qs, u"i"_qs, u"d"_qs, u"st"_qs, u"h"_qs}));
+  EXPECT_EQ(
+      QStringList({copy.suffix(), copy.interfaceName(), copy.device(), copy.status(), copy.hostAlias()}),
+      QStringList({u"s"_qs, u"i"_qs, u"d"_qs, u"st"_qs, u"h"_qs}));
 }
 
 // The five texts kept apart from the rest of an entry still belong to it: they are compared,
@@ -143,7 +144,8 @@ TEST(OidLibrary, AddFollowsTheFirstOfSameNameRuleThroughEveryChange) {
         const QString name = u"n"_qs + QString::number(random() % names);
         const QString runOid = oid + u'.' + QString::number(run);
         lib.add(entry(name, runOid));
-        const auto same = std::find_if(model.begin(), model.end(), [&](const Held &h) { return h.name == name; });
+        const auto same =
+            std::find_if(model.begin(), model.end(), [&](const Held &h) { return h.name == name; });
         if (same != model.end()) model.erase(same);
         model.push_back({name, runOid});
       }

@@ -178,8 +178,8 @@ TEST(Vqlib, LaterEntryOfSameNameWinsAndUnstoredFieldsAreDropped) {
     auto *e = new OidEntry;
     e->name = u"same"_qs;
     e->oid = QString::fromLatin1(oid);
-    for (auto set : {&OidEntry::setSuffix, &OidEntry::setInterfaceName, &OidEntry::setDevice, &OidEntry::setStatus,
-                     &OidEntry::setHostAlias})
+    for (auto set : {&OidEntry::setSuffix, &OidEntry::setInterfaceName, &OidEntry::setDevice,
+                     &OidEntry::setStatus, &OidEntry::setHostAlias})
       (e->*set)(u"kept in memory"_qs);
     lib.add(e);
   }
@@ -192,7 +192,9 @@ TEST(Vqlib, LaterEntryOfSameNameWinsAndUnstoredFieldsAreDropped) {
   ASSERT_EQ(back.loadBytes(lib.saveToBytes()), QString());
   const OidEntry &e = onlyEntry(back);
   EXPECT_EQ(e.oid, u"3");
-  EXPECT_EQ(QStringList({e.suffix(), e.interfaceName(), e.device(), e.status(), e.hostAlias()}).join(QString()), QString());
+  EXPECT_EQ(
+      QStringList({e.suffix(), e.interfaceName(), e.device(), e.status(), e.hostAlias()}).join(QString()),
+      QString());
 }
 
 TEST(Vqlib, RefusedAndIgnoredFiles) {
@@ -544,9 +546,11 @@ TEST(Vqlib, DenseValidContentCostsBoundedMemory) {
     const QString path = dir.filePath(u"dense.vqlib"_qs);
     int elements = 0;
     {
-      QByteArray bytes = "<?xml version=\"1.0\"?>\n<oidlist><system><version>2</version></system>" + shape.head;
+      QByteArray bytes =
+          "<?xml version=\"1.0\"?>\n<oidlist><system><version>2</version></system>" + shape.head;
       bytes.reserve(size + 200);
-      for (; bytes.size() < size; ++elements) bytes += QByteArray(shape.unit).replace('#', QByteArray::number(elements));
+      for (; bytes.size() < size; ++elements)
+        bytes += QByteArray(shape.unit).replace('#', QByteArray::number(elements));
       QFile out(path);
       ASSERT_TRUE(out.open(QIODevice::WriteOnly));
       out.write(bytes + shape.tail + "</oidlist>");
