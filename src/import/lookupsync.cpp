@@ -15,7 +15,7 @@ bool sameContent(const NamedLookup &a, const NamedLookup &b) {
   return true;
 }
 
-QString usageOf(const NamedLookup &prop) { return prop.usage().value(0); }
+QString usageOf(const NamedLookup &prop) { return prop.usageText(); }
 
 }  // namespace
 

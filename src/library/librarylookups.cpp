@@ -20,12 +20,12 @@ void OidLibrary::optimizeLookups() {
     // afresh each time.
     for (int p = n - 1; p >= 0; --p) {
       NamedLookup *prop = map.lookupAt(p);
-      if (prop->keptAt() == prop->changedAt()) continue;
+      if (prop->keptUnchanged()) continue;
       const QString key = map.keyAt(p);
-      const QString usage = prop->usage().value(0);
+      const QString usage = prop->usageText();
       const QString body = usage.chopped(1);
       if (usage.isEmpty() || key.contains(asciitext::toLower(body))) {
-        prop->setKeptAt(prop->changedAt());
+        prop->setKeptUnchanged(true);
         continue;
       }
 
@@ -38,7 +38,7 @@ void OidLibrary::optimizeLookups() {
       // A cut name can come out as the key it replaces; renaming a table onto itself would
       // delete it.
       if (newKey == key) {
-        prop->setKeptAt(prop->changedAt());
+        prop->setKeptUnchanged(true);
         continue;
       }
 
@@ -54,9 +54,9 @@ void OidLibrary::optimizeLookups() {
     // The pass ends quietly; the renames made so far stay.
   }
   if (renames.empty()) return;
-  for (const Slot &slot : Data) {
-    if (!slot.item) continue;
-    QString &name = slot.item->lookupName;
+  for (const std::unique_ptr<OidEntry> &entry : Data) {
+    if (!entry) continue;
+    QString &name = entry->lookupName;
     for (const auto &[from, to] : renames)
       if (name == from) name = to;
   }

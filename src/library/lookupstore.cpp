@@ -1,8 +1,8 @@
 #include "lookupstore.h"
 
-#include <QSet>
-
 #include <algorithm>
+#include <numeric>
+#include <string_view>
 
 #include "asciitext.h"
 #include "libraryerror.h"
@@ -29,7 +29,7 @@ LookupStore::~LookupStore() {
   clear();
 }
 
-std::vector<LookupStore::Entry>::const_iterator LookupStore::lowerBound(const QString &key) const {
+LookupStore::LoadedTables::const_iterator LookupStore::lowerBound(const QString &key) const {
   return std::lower_bound(m_entries.begin(), m_entries.end(), key,
                           [](const Entry &e, const QString &k) { return e.first < k; });
 }
@@ -70,7 +70,7 @@ void LookupStore::setLookup(const QString &index, NamedLookup *value) {
   }
   if (value) {
     value->m_owner = this;
-    value->m_changedAt = m_revision;
+    value->m_keptUnchanged = false;
   }
   m_entries.emplace(it, index, std::move(owned));
 }
@@ -133,22 +133,14 @@ void LookupStore::loadFromXml(XmlElement *node) {
   Lock lock(*this);
   clear();
   // Gather the tables in document order, then sort once: a file with many tables must not
-  // shift the sorted list for every insertion. The first of two equal keys stays.
+  // shift the sorted list for every insertion.
   LoadedTables loaded;
-  QSet<QString> seen;
   auto finish = [&] { replaceAll(std::move(loaded)); };
   try {
     for (int i = 0; i < node->childCount(); ++i) {
       XmlElement *child = node->childAt(i);
-      QString key = asciitext::toLower(child->name());
-      auto prop = std::make_unique<NamedLookup>(1);
-      NamedLookup *raw = prop.get();
-      const bool fresh = !seen.contains(key);
-      if (fresh) {
-        seen.insert(key);
-        loaded.emplace_back(std::move(key), std::move(prop));
-      }
-      raw->loadFromXml(child);
+      loaded.emplace_back(asciitext::toLower(child->name()), std::make_unique<NamedLookup>(1));
+      loaded.back().second->loadFromXml(child);
     }
   } catch (...) {
     finish();
@@ -159,12 +151,39 @@ void LookupStore::loadFromXml(XmlElement *node) {
 
 void LookupStore::replaceAll(LoadedTables tables) {
   Lock lock(*this);
-  // Sorted in place: a large file's tables need no second list.
-  std::sort(tables.begin(), tables.end(), [](const Entry &a, const Entry &b) { return a.first < b.first; });
+  // Sorted in place, without a second list: a merge sort of positions (ties keep document
+  // order, so of equal keys the first comes first and stays), then every table is moved once
+  // to its place.
+  const size_t n = tables.size();
+  std::vector<quint32> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  auto units = [&](quint32 i) {
+    const QString &key = tables[i].first;
+    return std::u16string_view(reinterpret_cast<const char16_t *>(key.constData()), size_t(key.size()));
+  };
+  std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return units(a) < units(b); });
+  // order[k] names the table that belongs at k; follow each cycle of the permutation.
+  for (size_t k = 0; k < n; ++k) {
+    if (order[k] == k) continue;
+    Entry held = std::move(tables[k]);
+    size_t at = k;
+    while (order[at] != k) {
+      const size_t from = order[at];
+      tables[at] = std::move(tables[from]);
+      order[at] = quint32(at);
+      at = from;
+    }
+    tables[at] = std::move(held);
+    order[at] = quint32(at);
+  }
+  order = {};
+  tables.erase(std::unique(tables.begin(), tables.end(),
+                           [](const Entry &a, const Entry &b) { return a.first == b.first; }),
+               tables.end());
   m_entries = std::move(tables);
   ++m_revision;
   for (Entry &e : m_entries) {
     e.second->m_owner = this;
-    e.second->m_changedAt = m_revision;
+    e.second->m_keptUnchanged = false;
   }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -37,10 +38,11 @@ public:
   void saveToXml(XmlElement *node, const QStringList *skippedKeys = nullptr, bool maskSecrets = false) const;
   void loadFromXml(XmlElement *node);
 
-  // Tables as a reader gathers them, in document order.
-  using LoadedTables = std::vector<std::pair<QString, std::unique_ptr<NamedLookup>>>;
-  // Replaces every table by `tables`, whose keys are distinct and taken as they are
-  // (loadFromXml lower-cases them).
+  // Tables as a reader gathers them, in document order: the store's own list, so that it takes
+  // them over without a copy.
+  using LoadedTables = std::deque<std::pair<QString, std::unique_ptr<NamedLookup>>>;
+  // Replaces every table by `tables`, whose keys are taken as they are (loadFromXml lower-cases
+  // them); of tables with equal keys the first stays.
   void replaceAll(LoadedTables tables);
 
   bool lockingEnabled() const { return m_lockingEnabled; }
@@ -56,10 +58,11 @@ private:
   using Entry = std::pair<QString, std::unique_ptr<NamedLookup>>;
 
   class Lock;
-  std::vector<Entry>::const_iterator lowerBound(const QString &key) const;
+  LoadedTables::const_iterator lowerBound(const QString &key) const;
   QString keyOf(const NamedLookup *prop) const;
 
-  std::vector<Entry> m_entries;
+  // A deque grows without moving what it holds, so a large list never needs room twice.
+  LoadedTables m_entries;
   quint64 m_revision = 0;
   bool m_lockingEnabled = true;
   mutable QRecursiveMutex m_lock;

@@ -1,5 +1,7 @@
 #include "lookuptable.h"
 
+#include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "asciitext.h"
@@ -29,13 +31,57 @@ int intParam(const QStringList &params, QStringView name) {
 LookupTable::LookupTable(NamedLookup *owner, int columns)
     : m_columnCount(std::max(columns, 0)), m_owner(owner) {}
 
+LookupTable::~LookupTable() = default;
+
 void LookupTable::touchOwner() {
   if (m_owner) m_owner->m_unused = false;
   countChange();
 }
 
 void LookupTable::countChange() {
-  if (m_owner && m_owner->m_owner) m_owner->m_changedAt = ++m_owner->m_owner->m_revision;
+  if (!m_owner) return;
+  m_owner->m_keptUnchanged = false;
+  if (m_owner->m_owner) ++m_owner->m_owner->m_revision;
+}
+
+int LookupTable::lowerBound(quint64 k) const {
+  const Cell *at =
+      std::lower_bound(cellsBegin(), cellsEnd(), k, [](const Cell &c, quint64 v) { return c.key < v; });
+  return int(at - cellsBegin());
+}
+
+void LookupTable::insertCell(int at, quint64 k, const QString &text) {
+  // The array holds at least the next power of two of the cell count.
+  if (!m_cells || m_cellCount == int(std::bit_ceil(unsigned(m_cellCount)))) {
+    auto grown = std::make_unique<Cell[]>(std::bit_ceil(unsigned(m_cellCount) + 1));
+    std::move(cellsBegin(), cellsEnd(), grown.get());
+    m_cells = std::move(grown);
+  }
+  Cell *cells = m_cells.get();
+  std::move_backward(cells + at, cells + m_cellCount, cells + m_cellCount + 1);
+  cells[at].key = k;
+  cells[at].text = text;
+  ++m_cellCount;
+}
+
+void LookupTable::eraseCell(int at) {
+  Cell *cells = m_cells.get();
+  std::move(cells + at + 1, cells + m_cellCount, cells + at);
+  --m_cellCount;
+  if (m_cellCount == 0)
+    m_cells.reset();
+  else
+    cells[m_cellCount].text = QString();
+}
+
+void LookupTable::dropCellsOutside() {
+  Cell *cells = m_cells.get();
+  Cell *kept = std::remove_if(cells, cells + m_cellCount, [this](const Cell &c) {
+    return rowOf(c.key) >= m_rowCount || columnOf(c.key) >= m_columnCount;
+  });
+  for (Cell *c = kept; c != cells + m_cellCount; ++c) c->text = QString();
+  m_cellCount = int(kept - cells);
+  if (m_cellCount == 0) m_cells.reset();
 }
 
 void LookupTable::setSize(int rows, int columns) {
@@ -43,15 +89,7 @@ void LookupTable::setSize(int rows, int columns) {
   const bool shrinks = rows < m_rowCount || columns < m_columnCount;
   m_rowCount = std::max(rows, 0);
   m_columnCount = std::max(columns, 0);
-  if (!shrinks) return;
-  for (auto it = m_data.begin(); it != m_data.end();) {
-    const int row = int(it->first >> 32);
-    const int col = int(it->first & 0xffffffffu);
-    if (row >= m_rowCount || col >= m_columnCount)
-      it = m_data.erase(it);
-    else
-      ++it;
-  }
+  if (shrinks) dropCellsOutside();
 }
 
 void LookupTable::addRow() {
@@ -66,18 +104,25 @@ void LookupTable::addColumn() {
 
 void LookupTable::clear() {
   countChange();
-  m_data.clear();
+  m_cells.reset();
+  m_cellCount = 0;
+  m_unsettledCells = false;
   m_rowCount = 0;
   m_changed = false;
 }
 
 void LookupTable::assign(const LookupTable &other) {
   if (&other != this) {
-    m_data = other.m_data;
+    std::unique_ptr<Cell[]> cells;
+    if (other.m_cellCount > 0) {
+      cells = std::make_unique<Cell[]>(std::bit_ceil(unsigned(other.m_cellCount)));
+      std::copy(other.cellsBegin(), other.cellsEnd(), cells.get());
+    }
+    m_cells = std::move(cells);
+    m_cellCount = other.m_cellCount;
     m_rowCount = other.m_rowCount;
     m_columnCount = other.m_columnCount;
     m_isUsageList = other.m_isUsageList;
-    m_debugEnabled = other.m_debugEnabled;
   }
   m_changed = false;
   touchOwner();
@@ -85,7 +130,9 @@ void LookupTable::assign(const LookupTable &other) {
 
 bool LookupTable::sameContent(const LookupTable &other) const {
   return m_rowCount == other.m_rowCount && m_columnCount == other.m_columnCount &&
-         m_isUsageList == other.m_isUsageList && m_data == other.m_data;
+         m_isUsageList == other.m_isUsageList &&
+         std::equal(cellsBegin(), cellsEnd(), other.cellsBegin(), other.cellsEnd(),
+                    [](const Cell &a, const Cell &b) { return a.key == b.key && a.text == b.text; });
 }
 
 void LookupTable::rangeError(const char *what, int pos) const {
@@ -97,21 +144,23 @@ void LookupTable::rangeError(const char *what, int pos) const {
 QString LookupTable::cell(int row, int column) const {
   if (row < 0 || row >= m_rowCount) rangeError("GetData: Row index out of bounds: ", row);
   if (column < 0 || column >= m_columnCount) return QString();
-  auto it = m_data.find(key(row, column));
-  return it == m_data.end() ? QString() : it->second;
+  const quint64 k = key(row, column);
+  const int at = lowerBound(k);
+  return at < m_cellCount && m_cells[size_t(at)].key == k ? m_cells[size_t(at)].text : QString();
 }
 
 void LookupTable::setCell(int row, int col, const QString &value) {
   const quint64 k = key(row, col);
-  auto it = m_data.find(k);
-  const bool same = it == m_data.end() ? value.isEmpty() : it->second == value;
+  const int at = lowerBound(k);
+  const bool found = at < m_cellCount && m_cells[size_t(at)].key == k;
+  const bool same = found ? m_cells[size_t(at)].text == value : value.isEmpty();
   if (!same) {
     if (value.isEmpty())
-      m_data.erase(it);
-    else if (it == m_data.end())
-      m_data.emplace(k, value);
+      eraseCell(at);
+    else if (!found)
+      insertCell(at, k, value);
     else
-      it->second = value;
+      m_cells[size_t(at)].text = value;
     if (!m_isUsageList) m_changed = true;
   }
   touchOwner();
@@ -144,9 +193,10 @@ void LookupTable::setDescription(int i, const QString &value) {
 
 std::vector<LookupTable::FilledRow> LookupTable::filledRows() const {
   std::vector<FilledRow> rows;
-  for (const auto &[k, text] : m_data) {
-    const int row = int(k >> 32);
-    const int col = int(k & 0xffffffffu);
+  for (const Cell *c = cellsBegin(); c != cellsEnd(); ++c) {
+    const QString &text = c->text;
+    const int row = rowOf(c->key);
+    const int col = columnOf(c->key);
     if (row >= m_rowCount || col >= m_columnCount) continue;
     if (rows.empty() || rows.back().row != row) rows.push_back({row, {}});
     QStringList &cells = rows.back().cells;
@@ -157,24 +207,24 @@ std::vector<LookupTable::FilledRow> LookupTable::filledRows() const {
 }
 
 bool LookupTable::allCellsEmpty() const {
-  return m_data.empty();
+  return m_cellCount == 0;
 }
 
 void LookupTable::saveToXml(XmlElement *node, LookupFlags flags, bool maskSecrets) const {
   const bool masked = maskSecrets && (flags & flagBit(LookupFlag::Masked));
   if (m_rowCount <= 1 && m_columnCount <= 1 && flags == 0) {
     // A single value is the table element's own text.
-    auto it = m_data.find(key(0, 0));
-    node->setText(it == m_data.end() ? QString() : it->second);
+    const bool hasValue = m_cellCount > 0 && m_cells[0].key == key(0, 0);
+    node->setText(hasValue ? m_cells[0].text : QString());
     return;
   }
-  for (const auto &[k, text] : m_data) {
+  for (const Cell *c = cellsBegin(); c != cellsEnd(); ++c) {
     XmlElement *cell = node->addChild();
     cell->setName(QStringLiteral("cell"));
-    if (m_rowCount > 1) cell->attributes().append(QStringLiteral("row=") + QString::number(k >> 32));
+    if (m_rowCount > 1) cell->attributes().append(QStringLiteral("row=") + QString::number(c->key >> 32));
     if (m_columnCount > 1)
-      cell->attributes().append(QStringLiteral("col=") + QString::number(k & 0xffffffffu));
-    cell->setText(masked ? QStringLiteral("*****") : text);
+      cell->attributes().append(QStringLiteral("col=") + QString::number(c->key & 0xffffffffu));
+    cell->setText(masked ? QStringLiteral("*****") : c->text);
   }
 }
 
@@ -196,23 +246,64 @@ void LookupTable::loadChild(const XmlElement *child) {
   const int row = intParam(child->attributes(), u"row");
   const int col = intParam(child->attributes(), u"col");
   if (row < 0 || col < 0 || row >= kMaxRowsFromXml || col >= kMaxColsFromXml) {
+    // The table keeps the cells read so far.
+    settleLoadedCells();
     const QString namePart = m_owner ? m_owner->errorNamePart() : QString();
     const QString nodeName = child->parent() ? child->parent()->name() : QString();
     throw LibraryError(namePart + QStringLiteral("TVekInternalList.LoadFromXML: Wrong XML structure in Node: ") +
                        nodeName + QStringLiteral(", SubNode: ") + child->name());
   }
+  // Only grows the grid, so no cell is dropped while the read ones are unsorted.
   if (col > lastColumn()) setSize(lastRow() + 1, col + 1);
   if (row > lastRow()) setSize(row + 1, lastColumn() + 1);
-  if (child->text().isEmpty())
-    m_data.erase(key(row, col));
-  else
-    m_data.insert_or_assign(key(row, col), child->text());
+  // Cells come in order in the files the library writes, and are appended. Any other order
+  // is sorted once at the end, so a hostile order costs no shifting per cell.
+  const quint64 k = key(row, col);
+  const QString &text = child->text();
+  if (!m_unsettledCells) {
+    if (m_cellCount > 0 && m_cells[size_t(m_cellCount - 1)].key == k) {
+      if (text.isEmpty())
+        eraseCell(m_cellCount - 1);
+      else
+        m_cells[size_t(m_cellCount - 1)].text = text;
+      return;
+    }
+    if (m_cellCount == 0 || m_cells[size_t(m_cellCount - 1)].key < k) {
+      if (!text.isEmpty()) insertCell(m_cellCount, k, text);
+      return;
+    }
+  }
+  m_unsettledCells = true;
+  insertCell(m_cellCount, k, text);
+}
+
+void LookupTable::settleLoadedCells() {
+  if (!m_unsettledCells) return;
+  m_unsettledCells = false;
+  Cell *cells = m_cells.get();
+  Cell *end = cells + m_cellCount;
+  std::stable_sort(cells, end, [](const Cell &a, const Cell &b) { return a.key < b.key; });
+  // Of the cells of one position the last read counts; an empty one clears it.
+  Cell *out = cells;
+  for (Cell *c = cells; c != end;) {
+    Cell *last = c;
+    while (last + 1 != end && last[1].key == c->key) ++last;
+    if (!last->text.isEmpty()) {
+      if (out != last) *out = std::move(*last);
+      ++out;
+    }
+    c = last + 1;
+  }
+  for (Cell *c = out; c != end; ++c) c->text = QString();
+  m_cellCount = int(out - cells);
+  if (m_cellCount == 0) m_cells.reset();
 }
 
 void LookupTable::endLoad(const QString &text) {
+  settleLoadedCells();
   if (!m_loadedChild) {
     m_rowCount = 1;
-    if (!text.isEmpty()) m_data.emplace(key(0, 0), text);
+    if (!text.isEmpty() && (m_cellCount == 0 || m_cells[0].key != key(0, 0))) insertCell(0, key(0, 0), text);
   }
   m_changed = false;
   touchOwner();

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include <map>
+#include <memory>
 #include <vector>
 
 class NamedLookup;
@@ -35,6 +35,9 @@ public:
   static constexpr int kMaxColsFromXml = 1'000;
 
   LookupTable(NamedLookup *owner, int columns);
+  ~LookupTable();
+  LookupTable(const LookupTable &) = delete;
+  LookupTable &operator=(const LookupTable &) = delete;
 
   void setSize(int rows, int columns);
   void addRow();
@@ -81,18 +84,42 @@ public:
   void endLoad(const QString &text);
 
 private:
+  // A non-empty cell; `key` orders the cells row by row.
+  struct Cell {
+    quint64 key = 0;
+    QString text;
+  };
+
   static quint64 key(int row, int col) { return (quint64(quint32(row)) << 32) | quint32(col); }
+  static int rowOf(quint64 key) { return int(key >> 32); }
+  static int columnOf(quint64 key) { return int(key & 0xffffffffu); }
   [[noreturn]] void rangeError(const char *what, int pos) const;
   void setCell(int row, int col, const QString &value);
   void touchOwner();
-  void countChange();  // in the revision of the map holding the table
+  // Counts a change in the revision of the map holding the table and clears its kept mark.
+  void countChange();
 
-  std::map<quint64, QString> m_data;  // non-empty cells, row-major order
+  // The cells are one array, grown by doubling and freed when the last cell goes: a table costs
+  // no allocation until it holds a cell, and one small block for a single value.
+  const Cell *cellsBegin() const { return m_cells.get(); }
+  const Cell *cellsEnd() const { return m_cells.get() + m_cellCount; }
+  // Position of the first cell whose key is not below `k`.
+  int lowerBound(quint64 k) const;
+  void insertCell(int at, quint64 k, const QString &text);
+  void eraseCell(int at);
+  // Drops the cells outside the grid's size.
+  void dropCellsOutside();
+  // Sorts the cells read in file order, the last of one position winning, and drops the
+  // empty ones (a later empty cell clears the position).
+  void settleLoadedCells();
+
+  std::unique_ptr<Cell[]> m_cells;
+  int m_cellCount = 0;
   int m_rowCount = 0;
-  bool m_changed = false;
   int m_columnCount;
-  NamedLookup *m_owner;
+  bool m_changed = false;
   bool m_isUsageList = false;
-  bool m_debugEnabled = false;
-  bool m_loadedChild = false;  // while loading: a child element was read
+  bool m_loadedChild = false;     // while loading: a child element was read
+  bool m_unsettledCells = false;  // while loading: cells were read out of order or empty
+  NamedLookup *m_owner;
 };

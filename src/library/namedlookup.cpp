@@ -12,22 +12,61 @@ constexpr const char *kFlagNames[] = {"encrypted", "inherited", "empty", "dontsa
 
 }  // namespace
 
-NamedLookup::NamedLookup(int columns) : m_data(this, columns), m_usage(this, columns) {
-  m_usage.setUsageList(true);
+NamedLookup::NamedLookup(int columns) : m_data(this, columns) {
+  // Only the usual one-column list is left to be made on demand.
+  if (columns != 1) {
+    m_usage = std::make_unique<LookupTable>(this, columns);
+    m_usage->setUsageList(true);
+  }
   // Creating the lists touches nothing; a new table is unused until written.
   m_unused = true;
 }
 
+const LookupTable &NamedLookup::emptyUsage() {
+  static LookupTable empty(nullptr, 1);
+  static const bool marked = (empty.setUsageList(true), true);
+  Q_UNUSED(marked);
+  return empty;
+}
+
+LookupTable &NamedLookup::madeUsage() const {
+  if (!m_usage) {
+    m_usage = std::make_unique<LookupTable>(const_cast<NamedLookup *>(this), 1);
+    m_usage->setUsageList(true);
+  }
+  return *m_usage;
+}
+
+LookupTable &NamedLookup::usage() {
+  return madeUsage();
+}
+
+const LookupTable &NamedLookup::usage() const {
+  // Made here too, so that the list's errors name this table.
+  return madeUsage();
+}
+
+QString NamedLookup::usageText() const {
+  return usageOrEmpty().value(0);
+}
+
 void NamedLookup::assign(const NamedLookup &prop) {
   m_data.assign(prop.m_data);
-  m_usage.assign(prop.m_usage);
+  if (prop.m_usage) {
+    usage().assign(*prop.m_usage);
+  } else {
+    // The copied list is the empty one; copying counts as a change all the same.
+    m_usage.reset();
+    m_keptUnchanged = false;
+    if (m_owner) ++m_owner->m_revision;
+  }
   m_flags = prop.m_flags;
   m_unused = prop.m_unused;
 }
 
 bool NamedLookup::sameContent(const NamedLookup &other) const {
   return m_flags == other.m_flags && m_unused == other.m_unused && m_data.sameContent(other.m_data) &&
-         m_usage.sameContent(other.m_usage);
+         usageOrEmpty().sameContent(other.usageOrEmpty());
 }
 
 bool NamedLookup::hasNoData() const {

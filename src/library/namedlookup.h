@@ -2,12 +2,15 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "lookuptable.h"
 
 class LookupStore;
 
 // One lookup table: its cells, a second list of the same width that only lives in memory
 // (row 0, column 0 records which further objects share the table), flags and use state.
+// The second list is made when first asked for: most tables never have one.
 class NamedLookup {
 public:
   explicit NamedLookup(int columns = 1);
@@ -16,16 +19,17 @@ public:
 
   LookupTable &table() { return m_data; }
   const LookupTable &table() const { return m_data; }
-  LookupTable &usage() { return m_usage; }
-  const LookupTable &usage() const { return m_usage; }
+  LookupTable &usage();
+  const LookupTable &usage() const;
+  // usage().value(0), the objects sharing the table, read without making the usage list.
+  QString usageText() const;
   LookupFlags flags() const { return m_flags; }
   void setFlags(LookupFlags flags) { m_flags = flags; }
   bool unused() const { return m_unused; }
-  // The revision of the holding map (LookupStore::revision) at the table's last change.
-  quint64 changedAt() const { return m_changedAt; }
-  // The changedAt of the table when OidLibrary::optimizeLookups last looked at it and kept it.
-  quint64 keptAt() const { return m_keptAt; }
-  void setKeptAt(quint64 revision) { m_keptAt = revision; }
+  // Whether OidLibrary::optimizeLookups looked at the table and kept it, and the table has not
+  // changed since (any change, and being stored in a map, clears it).
+  bool keptUnchanged() const { return m_keptUnchanged; }
+  void setKeptUnchanged(bool kept) { m_keptUnchanged = kept; }
   LookupStore *store() const { return m_owner; }
 
   void addRow() { m_data.addRow(); }
@@ -58,12 +62,17 @@ private:
   friend class LookupTable;
   friend class LookupStore;
 
+  // The usage list, made when missing.
+  LookupTable &madeUsage() const;
+  // The usage list as a table without one shows it.
+  static const LookupTable &emptyUsage();
+  const LookupTable &usageOrEmpty() const { return m_usage ? *m_usage : emptyUsage(); }
+
   LookupTable m_data;
-  LookupTable m_usage;
+  mutable std::unique_ptr<LookupTable> m_usage;  // null until asked for: an empty one-column list
+  LookupStore *m_owner = nullptr;
   LookupFlags m_flags = 0;
   bool m_unused = true;
-  quint64 m_changedAt = 0;
-  quint64 m_keptAt = ~quint64(0);
+  bool m_keptUnchanged = false;
   bool m_flagsLoaded = false;  // while loading: the "flags" child was read
-  LookupStore *m_owner = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <tuple>
 
 #include "asciitext.h"
 #include "xmlelement.h"
@@ -102,8 +103,60 @@ UnitType unitTypeFromName(const QString &name) {
   return UnitType(indexOfName(kUnitNames, name));
 }
 
+OidEntry::OidEntry(const OidEntry &other)
+    : name(other.name),
+      oid(other.oid),
+      units(other.units),
+      indicator(other.indicator),
+      scale(other.scale),
+      description(other.description),
+      lookupName(other.lookupName),
+      max(other.max),
+      valueMode(other.valueMode),
+      unitType(other.unitType),
+      kind(other.kind),
+      scaleMultiply(other.scaleMultiply),
+      useGetNext(other.useGetNext),
+      is64Bit(other.is64Bit),
+      isUnsigned(other.isUnsigned),
+      isFloat(other.isFloat),
+      m_carried(other.m_carried ? std::make_unique<Carried>(*other.m_carried) : nullptr) {}
+
+OidEntry &OidEntry::operator=(const OidEntry &other) {
+  if (&other != this) *this = OidEntry(other);
+  return *this;
+}
+
+OidEntry::~OidEntry() = default;
+
 void OidEntry::assign(const OidEntry &source) {
   *this = source;
+}
+
+bool OidEntry::operator==(const OidEntry &other) const {
+  auto fields = [](const OidEntry &e) {
+    return std::tie(e.name, e.oid, e.units, e.indicator, e.scale, e.description, e.lookupName, e.max,
+                    e.valueMode, e.unitType, e.kind, e.scaleMultiply, e.useGetNext, e.is64Bit, e.isUnsigned,
+                    e.isFloat);
+  };
+  return fields(*this) == fields(other) && carried() == other.carried();
+}
+
+const OidEntry::Carried &OidEntry::noCarried() {
+  static const Carried none;
+  return none;
+}
+
+void OidEntry::setCarried(QString Carried::*field, const QString &text) {
+  if (!m_carried) {
+    if (text.isNull()) return;
+    m_carried = std::make_unique<Carried>();
+  }
+  (*m_carried).*field = text;
+  const Carried &c = *m_carried;
+  if (c.suffix.isNull() && c.interfaceName.isNull() && c.device.isNull() && c.status.isNull() &&
+      c.hostAlias.isNull())
+    m_carried.reset();
 }
 
 void OidEntry::saveToXml(XmlElement *node) const {

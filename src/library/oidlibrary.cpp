@@ -25,7 +25,7 @@ OidLibrary::~OidLibrary() {
 
 void OidLibrary::squeeze() const {
   if (size_t(m_live) == Data.size()) return;
-  Data.erase(std::remove_if(Data.begin(), Data.end(), [](const Slot &s) { return !s.item; }), Data.end());
+  std::erase(Data, nullptr);
   m_indexStale = true;
 }
 
@@ -33,23 +33,17 @@ OidEntry *OidLibrary::entry(int index) {
   if (index < 0 || index >= m_live) return nullptr;
   squeeze();
   m_indexStale = true;  // the caller may rename it
-  return Data[size_t(index)].item.get();
+  return Data[size_t(index)].get();
 }
 
 const OidEntry *OidLibrary::entry(int index) const {
   if (index < 0 || index >= m_live) return nullptr;
   squeeze();
-  return Data[size_t(index)].item.get();
+  return Data[size_t(index)].get();
 }
 
 void OidLibrary::rebuildNameIndex() {
-  m_nameIndex.clear();
-  for (size_t i = 0; i < Data.size(); ++i) {
-    Slot &slot = Data[i];
-    if (!slot.item) continue;
-    slot.indexedName = slot.item->name;
-    m_nameIndex[slot.indexedName].push_back(i);
-  }
+  m_nameIndex.rebuild();
   m_indexStale = false;
 }
 
@@ -58,18 +52,15 @@ int OidLibrary::add(OidEntry *item) {
   if (m_lastAdded && m_lastAdded->name != m_lastAddedName) m_indexStale = true;
   if (m_indexStale) rebuildNameIndex();
 
-  auto bucket = m_nameIndex.find(item->name);
-  if (bucket != m_nameIndex.end() && !bucket->empty()) {
-    const size_t first = bucket->front();
-    bucket->erase(bucket->begin());
-    if (Data[first].item.get() == item)
-      Data[first].item.release();  // adding an entry the library already holds moves it
+  const qsizetype first = m_nameIndex.add(item->name, Data.size());
+  if (first >= 0) {
+    if (Data[size_t(first)].get() == item)
+      Data[size_t(first)].release();  // adding an entry the library already holds moves it
     else
-      Data[first].item.reset();
+      Data[size_t(first)].reset();
     --m_live;
   }
-  Data.push_back({std::unique_ptr<OidEntry>(item), item->name});
-  m_nameIndex[item->name].push_back(Data.size() - 1);
+  Data.emplace_back(item);
   ++m_live;
   m_lastAdded = item;
   m_lastAddedName = item->name;
@@ -79,7 +70,7 @@ int OidLibrary::add(OidEntry *item) {
 void OidLibrary::remove(int index) {
   if (index < 0 || index >= m_live) return;
   squeeze();
-  if (Data[size_t(index)].item.get() == m_lastAdded) m_lastAdded = nullptr;
+  if (Data[size_t(index)].get() == m_lastAdded) m_lastAdded = nullptr;
   Data.erase(Data.begin() + index);
   --m_live;
   m_indexStale = true;
@@ -87,9 +78,9 @@ void OidLibrary::remove(int index) {
 
 int OidLibrary::removeIf(const std::function<bool(const OidEntry &)> &match) {
   squeeze();
-  const auto removed = std::erase_if(Data, [&](const Slot &slot) {
-    if (!match(*slot.item)) return false;
-    if (slot.item.get() == m_lastAdded) m_lastAdded = nullptr;
+  const auto removed = std::erase_if(Data, [&](const std::unique_ptr<OidEntry> &entry) {
+    if (!match(*entry)) return false;
+    if (entry.get() == m_lastAdded) m_lastAdded = nullptr;
     return true;
   });
   m_live -= int(removed);
@@ -110,7 +101,7 @@ std::vector<std::unique_ptr<OidEntry>> OidLibrary::takeEntries() {
   squeeze();
   std::vector<std::unique_ptr<OidEntry>> entries;
   entries.reserve(Data.size());
-  for (Slot &slot : Data) entries.push_back(std::move(slot.item));
+  for (std::unique_ptr<OidEntry> &entry : Data) entries.push_back(std::move(entry));
   Data.clear();
   m_live = 0;
   m_nameIndex.clear();
@@ -123,7 +114,7 @@ void OidLibrary::setEntries(std::vector<std::unique_ptr<OidEntry>> entries) {
   Data.clear();
   Data.reserve(entries.size());
   for (std::unique_ptr<OidEntry> &entry : entries) {
-    if (entry) Data.push_back({std::move(entry), QString()});
+    if (entry) Data.push_back(std::move(entry));
   }
   m_live = int(Data.size());
   m_nameIndex.clear();
@@ -155,11 +146,11 @@ void OidLibrary::writeDocument(QIODevice &device) const {
   if (writer.open(listName, {}, {}, m_live > 0)) {
     XmlElement entry;
     const QString entryName = QStringLiteral("entry");
-    for (const Slot &slot : Data) {
-      if (!slot.item) continue;
+    for (const std::unique_ptr<OidEntry> &item : Data) {
+      if (!item) continue;
       entry.clear();
       entry.setName(entryName);
-      slot.item->saveToXml(&entry);
+      item->saveToXml(&entry);
       writer.writeTree(&entry);
     }
     writer.close(listName);
@@ -312,16 +303,10 @@ private:
     if (m_tableError) return nullptr;
     if (m_tableElement != element) {
       m_tableElement = element;
-      QString key = asciitext::toLower(element->name());
-      auto table = std::make_unique<NamedLookup>(1);
-      m_table = table.get();
-      // Of two tables with one key the first stays; the later one is still read for errors.
-      if (m_keys.contains(key)) {
-        m_duplicate = std::move(table);
-      } else {
-        m_keys.insert(key);
-        m_tables.emplace_back(std::move(key), std::move(table));
-      }
+      // Of two tables with one key the first stays (LookupStore::replaceAll); the later one is
+      // still read for errors.
+      m_tables.emplace_back(asciitext::toLower(element->name()), std::make_unique<NamedLookup>(1));
+      m_table = m_tables.back().second.get();
       m_table->beginLoad();
     }
     return m_table;
@@ -340,10 +325,8 @@ private:
   XmlElement *m_root;
   std::vector<std::unique_ptr<OidEntry>> m_entries;
   LookupStore::LoadedTables m_tables;
-  QSet<QString> m_keys;
   const XmlElement *m_tableElement = nullptr;
   NamedLookup *m_table = nullptr;
-  std::unique_ptr<NamedLookup> m_duplicate;
   std::optional<LibraryError> m_tableError;
 };
 
@@ -374,7 +357,7 @@ QString OidLibrary::loadFromDevice(QIODevice &device) {
   if (version != u"1" && version != u"2") return QString();
 
   std::vector<std::unique_ptr<OidEntry>> &read = reader.entries();
-  m_nameIndex.reserve(m_nameIndex.size() + qsizetype(read.size()));
+  m_nameIndex.reserve(size_t(m_live) + read.size());
   Data.reserve(Data.size() + read.size());
   for (auto &entry : read) add(entry.release());
   m_lookups->replaceAll(std::move(reader.tables()));

@@ -4,16 +4,16 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "entrynameindex.h"
 #include "importstatistics.h"
-#include "oidentry.h"
 #include "lookupindex.h"
 #include "lookupstore.h"
+#include "oidentry.h"
 
 class QIODevice;
 class OidLibrary;
@@ -112,17 +112,13 @@ private:
   void rebuildNameIndex();
   void squeeze() const;
 
-  struct Slot {
-    std::unique_ptr<OidEntry> item;  // null once the entry was replaced
-    QString indexedName;             // the name under which the entry sits in the index
-  };
-  // Entries in list order. Replacing an entry leaves a hole that is squeezed out before the
-  // next access by position, so a long run of adds never shifts the list.
-  mutable std::vector<Slot> Data;
+  // Entries in list order. Replacing an entry leaves a hole (null) that is squeezed out before
+  // the next access by position, so a long run of adds never shifts the list.
+  mutable EntryNameIndex::Entries Data;
   int m_live = 0;
-  // Positions in Data by entry name, each bucket ascending. Entries handed out for editing
-  // may be renamed in place, so the index is rebuilt before the next add after that.
-  QHash<QString, QVarLengthArray<size_t, 1>> m_nameIndex;
+  // Positions in Data by entry name. Entries handed out for editing may be renamed in place,
+  // so the index is rebuilt before the next add after that.
+  EntryNameIndex m_nameIndex{Data};
   mutable bool m_indexStale = false;
   // The entry added last, with its name then: its creator may still be filling it in.
   OidEntry *m_lastAdded = nullptr;

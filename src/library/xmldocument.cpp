@@ -61,6 +61,7 @@ private:
   QByteArrayView normalize(QByteArrayView token);
   QString decodeText(QByteArrayView bytes);
   QString internName(QByteArrayView bytes);
+  QString shortText(QByteArrayView bytes);
   static QByteArray unescape(QByteArrayView bytes);
 
   void tagToken(QByteArrayView raw);
@@ -101,6 +102,14 @@ private:
   };
   static constexpr unsigned kNameCacheSlots = 64;
   CachedName m_nameCache[kNameCacheSlots];
+  // Short texts recently read ("1", "up", "yes", ...), shared by the elements that hold them.
+  struct CachedText {
+    char bytes[8];
+    qsizetype size = -1;
+    QString text;
+  };
+  static constexpr unsigned kTextCacheSlots = 256;
+  CachedText m_textCache[kTextCacheSlots];
   // Elements handed back by the closed-element hook, reused for the next ones: a file of many
   // entries then costs no allocation per element.
   std::vector<XmlElement *> m_spare;
@@ -357,6 +366,21 @@ QString XmlReader::internName(QByteArrayView bytes) {
   return name;
 }
 
+QString XmlReader::shortText(QByteArrayView bytes) {
+  // Library files repeat short texts in every entry and table; one copy of each recent one
+  // serves them all, so a file dense with small values costs no string per value.
+  const qsizetype n = bytes.size();
+  if (n > qsizetype(sizeof(CachedText::bytes))) return QString::fromUtf8(bytes);
+  unsigned hash = unsigned(n);
+  for (qsizetype i = 0; i < n; ++i) hash = hash * 31u + uchar(bytes[i]);
+  CachedText &cached = m_textCache[hash % kTextCacheSlots];
+  if (cached.size == n && std::memcmp(cached.bytes, bytes.data(), size_t(n)) == 0) return cached.text;
+  std::memcpy(cached.bytes, bytes.data(), size_t(n));
+  cached.size = n;
+  cached.text = QString::fromUtf8(bytes);
+  return cached.text;
+}
+
 QByteArray XmlReader::unescape(QByteArrayView bytes) {
   // One pass that equals replacing, in turn, "&#x0d;", "&lt;", "&gt;", "&quot;" and "&amp;":
   // every reference starts with "&" and none of the earlier results holds one.
@@ -403,7 +427,7 @@ void XmlReader::junk() {
 void XmlReader::textToken(QByteArrayView raw) {
   if (m_rootClosed) junk();
   QByteArrayView bytes = normalize(raw);
-  QString text = bytes.contains('&') ? QString::fromUtf8(unescape(bytes)) : QString::fromUtf8(bytes);
+  QString text = bytes.contains('&') ? QString::fromUtf8(unescape(bytes)) : shortText(bytes);
   if (m_current->m_readTextNonBlank) {
     m_current->m_text += QStringLiteral("\r\n") + text;
   } else {

@@ -182,7 +182,7 @@ TEST_F(RealMibs, LookupRenamesDoNotDependOnWhatEarlierPassesKept) {
   for (const QString &file : files) {
     importInto(remembering, file);
     for (int i = 0; i < forgetting.lookups().count(); ++i)
-      forgetting.lookups().lookupAt(i)->setKeptAt(~quint64(0));
+      forgetting.lookups().lookupAt(i)->setKeptUnchanged(false);
     importInto(forgetting, file);
     ASSERT_EQ(dump(remembering), dump(forgetting)) << "after " << file.toStdString();
   }

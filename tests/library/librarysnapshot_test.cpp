@@ -36,11 +36,11 @@ QString stateOf(const OidLibrary &library) {
                          QString::number(e.isUnsigned),
                          QString::number(e.isFloat),
                          e.lookupName,
-                         e.suffix,
-                         e.interfaceName,
-                         e.device,
-                         e.status,
-                         e.hostAlias}
+                         e.suffix(),
+                         e.interfaceName(),
+                         e.device(),
+                         e.status(),
+                         e.hostAlias()}
                  .join(u'\t');
   }
   const LookupStore &store = library.lookups();
@@ -65,8 +65,8 @@ OidEntry *newEntry(const QString &name, int number) {
   e->name = name;
   e->oid = QStringLiteral("1.3.6.1.4.1.9.%1").arg(number);
   e->units = QStringLiteral("octets");  // kept with a bytes unit in memory, not in a file
-  e->suffix = QStringLiteral("s%1").arg(number);
-  e->hostAlias = QStringLiteral("host%1").arg(number);
+  e->setSuffix(QStringLiteral("s%1").arg(number));
+  e->setHostAlias(QStringLiteral("host%1").arg(number));
   e->max = qint64(number) << 33;
   return e;
 }

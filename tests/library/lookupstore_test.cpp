@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <random>
+
 #include "libraryerror.h"
 #include "testutil.h"
 #include "lookupstore.h"
@@ -200,4 +204,145 @@ TEST(NamedLookup, AssignCopiesRowsUsageFlagsAndState) {
   EXPECT_EQ(copy.usage().value(0), u"users-");
   EXPECT_TRUE(copy.usage().isUsageList());
   EXPECT_EQ(copy.flags(), flagBit(LookupFlag::Revert));
+}
+
+// Files the library writes hold cells in order; a reader must give any other order the same
+// meaning (the last cell of a position wins, an empty one clears it) without shifting the cells
+// read so far for every cell that comes before them.
+TEST(LookupStore, CellsInAnyOrderReadAsApplyingThemInFileOrder) {
+  struct Cell {
+    int row;
+    int col;
+    const char *text;
+  };
+  std::vector<Cell> shuffled;
+  std::mt19937 random(11);
+  for (int i = 0; i < 400; ++i)
+    shuffled.push_back({int(random() % 30), int(random() % 3), i % 7 == 0 ? "" : (i % 2 ? "odd" : "even")});
+  std::vector<Cell> reversed;
+  for (int row = 299'999; row >= 0; --row) reversed.push_back({row, 0, "v"});
+  const std::pair<const char *, std::vector<Cell>> cases[] = {
+      {"in order", {{0, 0, "a"}, {0, 1, "b"}, {2, 0, "c"}}},
+      {"backwards", {{2, 0, "c"}, {0, 1, "b"}, {0, 0, "a"}}},
+      {"a later empty cell clears", {{3, 0, "x"}, {1, 0, "y"}, {3, 0, ""}, {2, 0, "z"}}},
+      {"the last of one position wins", {{1, 1, "first"}, {0, 0, "a"}, {1, 1, "second"}, {1, 1, "third"}}},
+      {"cleared, then set again", {{1, 0, "x"}, {0, 0, "a"}, {1, 0, ""}, {1, 0, "back"}}},
+      {"shuffled, with repeats", shuffled},
+      {"a long table backwards", reversed},
+  };
+  for (const auto &[what, cells] : cases) {
+    SCOPED_TRACE(what);
+    QByteArray xml = "<lookups><t>";
+    std::map<std::pair<int, int>, QString> expected;
+    int rows = 0;
+    int columns = 0;
+    for (const Cell &cell : cells) {
+      xml += "<cell row=\"" + QByteArray::number(cell.row) + "\" col=\"" + QByteArray::number(cell.col) +
+             "\">" + cell.text + "</cell>\n";
+      if (*cell.text)
+        expected[{cell.row, cell.col}] = QString::fromLatin1(cell.text);
+      else
+        expected.erase({cell.row, cell.col});
+      rows = std::max(rows, cell.row + 1);
+      columns = std::max(columns, cell.col + 1);
+    }
+    LookupStore map;
+    load(map, xml + "</t></lookups>");
+    const NamedLookup *table = map.lookup(u"t"_qs);
+    EXPECT_EQ(table->rowCount(), rows);
+    EXPECT_EQ(table->columnCount(), columns);
+    std::map<std::pair<int, int>, QString> read;
+    for (const LookupTable::FilledRow &row : table->table().filledRows())
+      for (int col = 0; col < int(row.cells.size()); ++col)
+        if (!row.cells[col].isEmpty()) read[{row.row, col}] = row.cells[col];
+    EXPECT_EQ(read, expected);
+    // Reading by position agrees with the rows.
+    for (const auto &[at, text] : expected) EXPECT_EQ(table->table().cell(at.first, at.second), text);
+  }
+}
+
+TEST(LookupStore, AFailedReadKeepsTheCellsReadBeforeTheFault) {
+  LookupStore map;
+  EXPECT_FALSE(
+      errorOf([&] {
+        load(map,
+             "<lookups><a>x</a><t><cell row=\"5\">five</cell><cell row=\"2\">two</cell><cell row=\"5\"/>"
+             "<cell row=\"3\">three</cell><cell row=\"-1\">bad</cell><cell row=\"1\">one</cell></t>"
+             "<z>not read</z></lookups>");
+      }).isEmpty());
+  ASSERT_EQ(map.count(), 2);
+  const NamedLookup *table = map.lookup(u"t"_qs);
+  EXPECT_EQ(table->rowCount(), 6);
+  QStringList rows;
+  for (const LookupTable::FilledRow &row : table->table().filledRows())
+    rows << QString::number(row.row) + u'=' + row.cells.join(u',');
+  EXPECT_EQ(rows, QStringList({u"2=two"_qs, u"3=three"_qs}));
+}
+
+// Most tables never get a usage list: one is only made when asked for, and a table without one
+// behaves as with an empty one-column list.
+TEST(NamedLookup, UsageListIsMadeWhenFirstAskedFor) {
+  NamedLookup plain(1);
+  NamedLookup asked(1);
+  EXPECT_EQ(std::as_const(asked).usage().rowCount(), 0);  // made by reading
+  EXPECT_EQ(asked.usage().columnCount(), 1);
+  EXPECT_TRUE(asked.usage().isUsageList());
+  EXPECT_TRUE(plain.sameContent(asked));
+  EXPECT_TRUE(asked.sameContent(plain));
+  EXPECT_EQ(NamedLookup(2).usage().columnCount(), 2);
+  EXPECT_FALSE(NamedLookup(2).sameContent(NamedLookup(1)));
+
+  NamedLookup shared(1);
+  shared.usage().setValue(0, u"a-"_qs);
+  EXPECT_EQ(shared.usageText(), u"a-");
+  EXPECT_EQ(plain.usageText(), QString());
+  EXPECT_FALSE(plain.sameContent(shared));
+
+  // Copying a table without a list drops the users of the target, and the other way round.
+  NamedLookup target(1);
+  target.usage().setValue(0, u"old-"_qs);
+  target.assign(plain);
+  EXPECT_EQ(target.usageText(), QString());
+  EXPECT_TRUE(target.sameContent(plain));
+  plain.assign(shared);
+  EXPECT_EQ(plain.usageText(), u"a-");
+  EXPECT_TRUE(plain.sameContent(shared));
+
+  // The list's errors name its table, however it was reached.
+  LookupStore map;
+  const NamedLookup *stored = map.lookup(u"k"_qs);
+  EXPECT_EQ(errorOf([&] { stored->usage().description(0); }),
+            u"Property \"k\": TVekInternalList.GetDescriptions: List index out of bounds: 0(-1)"_qs);
+}
+
+// The lookup optimizer skips tables it kept before and that did not change since: every way of
+// changing a stored table must clear the mark.
+TEST(NamedLookup, EveryChangeClearsTheKeptMark) {
+  NamedLookup other(1);
+  other.setValue(0, u"o"_qs);
+  const std::pair<const char *, std::function<void(LookupStore &, NamedLookup &)>> changes[] = {
+      {"value", [](LookupStore &, NamedLookup &t) { t.setValue(0, u"v"_qs); }},
+      {"description", [](LookupStore &, NamedLookup &t) { t.setDescription(0, u"d"_qs); }},
+      {"row", [](LookupStore &, NamedLookup &t) { t.addRow(); }},
+      {"size", [](LookupStore &, NamedLookup &t) { t.table().setSize(3, 2); }},
+      {"cleared", [](LookupStore &, NamedLookup &t) { t.table().clear(); }},
+      {"users", [](LookupStore &, NamedLookup &t) { t.usage().setValue(0, u"u-"_qs); }},
+      {"copied into", [&](LookupStore &, NamedLookup &t) { t.assign(other); }},
+  };
+  for (const auto &[what, change] : changes) {
+    SCOPED_TRACE(what);
+    LookupStore map;
+    NamedLookup *table = map.lookup(u"k"_qs);
+    table->setValue(0, u"x"_qs);
+    table->setKeptUnchanged(true);
+    EXPECT_TRUE(table->keptUnchanged());
+    change(map, *table);
+    EXPECT_FALSE(table->keptUnchanged());
+  }
+  // A table put into a map starts unkept there.
+  LookupStore map;
+  auto *moved = new NamedLookup(1);
+  moved->setKeptUnchanged(true);
+  map.setLookup(u"moved"_qs, moved);
+  EXPECT_FALSE(moved->keptUnchanged());
 }

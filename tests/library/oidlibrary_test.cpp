@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <random>
+
 #include "libraryerror.h"
 #include "oidlibrary.h"
 #include "testutil.h"
@@ -59,19 +62,119 @@ TEST(OidEntry, CreateDefaultsAndAssignCopiesEveryField) {
   src.max = -7;
   src.valueMode = ValueMode::Trap;
   src.isUnsigned = false;
-  src.suffix = QStringLiteral("s");
-  src.interfaceName = QStringLiteral("i");
-  src.device = QStringLiteral("d");
-  src.status = QStringLiteral("st");
-  src.hostAlias = QStringLiteral("h");
+  src.setSuffix(QStringLiteral("s"));
+  src.setInterfaceName(QStringLiteral("i"));
+  src.setDevice(QStringLiteral("d"));
+  src.setStatus(QStringLiteral("st"));
+  src.setHostAlias(QStringLiteral("h"));
   OidEntry copy;
   copy.assign(src);
   EXPECT_EQ(copy.name, src.name);
   EXPECT_EQ(copy.max, -7);
   EXPECT_EQ(copy.valueMode, ValueMode::Trap);
   EXPECT_FALSE(copy.isUnsigned);
-  EXPECT_EQ(QStringList({copy.suffix, copy.interfaceName, copy.device, copy.status, copy.hostAlias}),
-            QStringList({u"s"_qs, u"i"_qs, u"d"_qs, u"st"_qs, u"h"_qs}));
+  EXPECT_EQ(
+      QStringList({copy.suffix(), copy.interfaceName(), copy.device(), copy.status(), copy.hostAlias()}),
+      QStringList({u"s"_qs, u"i"_qs, u"d"_qs, u"st"_qs, u"h"_qs}));
+}
+
+// The five texts kept apart from the rest of an entry still belong to it: they are compared,
+// copied and set back like the other fields.
+TEST(OidEntry, UnsavedTextsAreComparedAndCopiedLikeTheOtherFields) {
+  using Getter = const QString &(OidEntry::*)() const;
+  using Setter = void (OidEntry::*)(const QString &);
+  const std::pair<Getter, Setter> texts[] = {{&OidEntry::suffix, &OidEntry::setSuffix},
+                                             {&OidEntry::interfaceName, &OidEntry::setInterfaceName},
+                                             {&OidEntry::device, &OidEntry::setDevice},
+                                             {&OidEntry::status, &OidEntry::setStatus},
+                                             {&OidEntry::hostAlias, &OidEntry::setHostAlias}};
+  for (const auto &[get, set] : texts) {
+    OidEntry entry;
+    EXPECT_TRUE((entry.*get)().isNull());
+    (entry.*set)(u"x"_qs);
+    EXPECT_EQ((entry.*get)(), u"x");
+    EXPECT_FALSE(entry == OidEntry());
+    for (const auto &[otherGet, otherSet] : texts)
+      if (otherGet != get) {
+        EXPECT_TRUE((entry.*otherGet)().isEmpty());
+      }
+
+    OidEntry copy(entry);
+    EXPECT_TRUE(copy == entry);
+    (copy.*set)(u"y"_qs);  // copies do not share the texts
+    EXPECT_EQ((entry.*get)(), u"x");
+    EXPECT_FALSE(copy == entry);
+    copy = entry;
+    EXPECT_TRUE(copy == entry);
+
+    // Back to nothing, the entry equals a fresh one again; an empty text is still a text.
+    (entry.*set)(QString());
+    EXPECT_TRUE(entry == OidEntry());
+    (entry.*set)(u""_qs);
+    EXPECT_FALSE((entry.*get)().isNull());
+  }
+}
+
+// add against a plain list that applies the rule directly, through edits in place, lists put
+// back with several entries of one name, removals and enough names to grow the index often.
+TEST(OidLibrary, AddFollowsTheFirstOfSameNameRuleThroughEveryChange) {
+  struct Held {
+    QString name;
+    QString oid;
+  };
+  std::vector<Held> model;
+  OidLibrary lib;
+  std::mt19937 random(5);
+  int serial = 0;
+  auto check = [&](int step) {
+    ASSERT_EQ(lib.count(), int(model.size())) << "step " << step;
+    for (int i = 0; i < lib.count(); ++i) {
+      ASSERT_EQ(std::as_const(lib).entry(i)->name, model[size_t(i)].name) << "step " << step;
+      ASSERT_EQ(std::as_const(lib).entry(i)->oid, model[size_t(i)].oid) << "step " << step;
+    }
+  };
+  for (int step = 0; step < 6000; ++step) {
+    const unsigned action = random() % 100;
+    const QString oid = QString::number(++serial);
+    if (action < 70 || model.empty()) {
+      // Runs of adds with nothing read by position in between, which would rebuild the index.
+      // Few names early on, so that they repeat; many later, so the index grows.
+      const unsigned names = step < 3000 ? 12 : 4000;
+      for (unsigned run = 1 + random() % 8; run > 0; --run) {
+        const QString name = u"n"_qs + QString::number(random() % names);
+        const QString runOid = oid + u'.' + QString::number(run);
+        lib.add(entry(name, runOid));
+        const auto same =
+            std::find_if(model.begin(), model.end(), [&](const Held &h) { return h.name == name; });
+        if (same != model.end()) model.erase(same);
+        model.push_back({name, runOid});
+      }
+    } else if (action < 80) {
+      const size_t at = random() % model.size();
+      const QString name = u"n"_qs + QString::number(random() % 12);
+      lib.entry(int(at))->name = name;
+      model[at].name = name;
+    } else if (action < 85) {
+      const size_t at = random() % model.size();
+      lib.remove(int(at));
+      model.erase(model.begin() + long(at));
+    } else if (action < 90) {
+      // A list put back as it was taken, plus copies of some entries: names held twice or more.
+      std::vector<std::unique_ptr<OidEntry>> entries = lib.takeEntries();
+      for (int copies = 0; copies < 3; ++copies) {
+        const size_t at = random() % entries.size();
+        entries.push_back(std::make_unique<OidEntry>(*entries[at]));
+        model.push_back(model[at]);
+      }
+      lib.setEntries(std::move(entries));
+    } else {
+      const QString name = u"n"_qs + QString::number(random() % 12);
+      lib.removeIf([&](const OidEntry &e) { return e.name == name; });
+      std::erase_if(model, [&](const Held &h) { return h.name == name; });
+    }
+    check(step);
+    if (HasFatalFailure()) return;
+  }
 }
 
 TEST(OidLibrary, AddReplacesFirstEntryOfSameNameAndAppends) {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,7 +178,9 @@ TEST(Vqlib, LaterEntryOfSameNameWinsAndUnstoredFieldsAreDropped) {
     auto *e = new OidEntry;
     e->name = u"same"_qs;
     e->oid = QString::fromLatin1(oid);
-    e->suffix = e->interfaceName = e->device = e->status = e->hostAlias = u"kept in memory"_qs;
+    for (auto set : {&OidEntry::setSuffix, &OidEntry::setInterfaceName, &OidEntry::setDevice,
+                     &OidEntry::setStatus, &OidEntry::setHostAlias})
+      (e->*set)(u"kept in memory"_qs);
     lib.add(e);
   }
   // Two entries of one name in a file, as an editor can produce.
@@ -189,7 +192,9 @@ TEST(Vqlib, LaterEntryOfSameNameWinsAndUnstoredFieldsAreDropped) {
   ASSERT_EQ(back.loadBytes(lib.saveToBytes()), QString());
   const OidEntry &e = onlyEntry(back);
   EXPECT_EQ(e.oid, u"3");
-  EXPECT_EQ(QStringList({e.suffix, e.interfaceName, e.device, e.status, e.hostAlias}).join(QString()), QString());
+  EXPECT_EQ(
+      QStringList({e.suffix(), e.interfaceName(), e.device(), e.status(), e.hostAlias()}).join(QString()),
+      QString());
 }
 
 TEST(Vqlib, RefusedAndIgnoredFiles) {
@@ -431,8 +436,12 @@ TEST(Vqlib, SavingWhereNoFileCanBeCreatedRewritesTheFileInPlace) {
 
 namespace {
 
-// Peak resident memory, in bytes, that `step` adds: the peak is reset first.
+// Peak resident memory, in bytes, that `step` adds: the peak is reset first, and memory freed
+// before is handed back to the system, so that reusing it counts too.
 qint64 peakMemoryOf(const std::function<void()> &step) {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
   auto peakKb = [] {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -510,5 +519,53 @@ TEST(Vqlib, HostileStructuresCostBoundedMemory) {
     if (used < 0) GTEST_SKIP() << "no peak memory figures on this system";
     EXPECT_EQ(failed, shape.fails);
     EXPECT_LT(used, 10 * fileSize) << used / 1'000'000 << " MB for a file of " << fileSize / 1'000'000 << " MB";
+  }
+}
+
+// Valid files dense with the smallest entries and tables: what the library keeps of each costs
+// about ten times the bytes that describe it (tables without a value, at 11 bytes each in the
+// file, somewhat more), not the 20 to 30 times of a hash node, a sorted map and a spare list
+// per element.
+TEST(Vqlib, DenseValidContentCostsBoundedMemory) {
+  QTemporaryDir dir;
+  const qsizetype size = 10'000'000;
+  struct Shape {
+    const char *what;
+    QByteArray head;
+    QByteArray unit;  // one element; "#" stands for its number
+    QByteArray tail;
+    double timesFileSize;
+  };
+  const Shape shapes[] = {
+      {"entries holding a name", "<list>", "<entry><name>#</name></entry>\n", "</list>", 12},
+      {"tables of one value", "<lookups>", "<t#>x</t#>\n", "</lookups>", 12},
+      {"tables without a value", "<lookups>", "<t#/>\n", "</lookups>", 16},
+  };
+  for (const Shape &shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    const QString path = dir.filePath(u"dense.vqlib"_qs);
+    int elements = 0;
+    {
+      QByteArray bytes =
+          "<?xml version=\"1.0\"?>\n<oidlist><system><version>2</version></system>" + shape.head;
+      bytes.reserve(size + 200);
+      for (; bytes.size() < size; ++elements)
+        bytes += QByteArray(shape.unit).replace('#', QByteArray::number(elements));
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(bytes + shape.tail + "</oidlist>");
+    }
+    const qint64 fileSize = QFileInfo(path).size();
+    int read = 0;
+    const qint64 used = peakMemoryOf([&] {
+      OidLibrary lib;
+      EXPECT_EQ(lib.loadFile(path), QString());
+      read = lib.count() + lib.lookups().count();
+    });
+    if (used < 0) GTEST_SKIP() << "no peak memory figures on this system";
+    EXPECT_EQ(read, elements);
+    EXPECT_LT(used, qint64(shape.timesFileSize * double(fileSize)))
+        << used / 1'000'000 << " MB for a file of " << fileSize / 1'000'000 << " MB";
+    std::printf("%s: %lld MB for a file of %lld MB\n", shape.what, used / 1'000'000, fileSize / 1'000'000);
   }
 }

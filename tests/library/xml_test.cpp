@@ -118,6 +118,26 @@ TEST(XmlReader, TreeNamesAndAttributes) {
   EXPECT_EQ(root->childAt(99), nullptr);
 }
 
+// The reader shares one copy of each recent short text; texts of every length around that
+// limit, including ones that meet in its cache, must still read back as written.
+TEST(XmlReader, ManyShortTextsReadBackAsWritten) {
+  const QByteArray pieces[] = {"a", "B", "7", "\xC3\xA9", "\xE2\x82\xAC", "x-", "_", "\xFF"};
+  QRandomGenerator random(3);
+  QByteArray xml = "<root>";
+  std::vector<QByteArray> texts;
+  for (int i = 0; i < 5000; ++i) {
+    QByteArray text;
+    while (text.size() < qsizetype(i % 12)) text += pieces[random.bounded(int(std::size(pieces)))];
+    texts.push_back(text);
+    xml += "<t>" + text + "</t>\n";
+  }
+  XmlDocument doc;
+  ASSERT_EQ(parseError(doc, xml + "</root>"), QString());
+  ASSERT_EQ(doc.root()->childCount(), int(texts.size()));
+  for (int i = 0; i < int(texts.size()); ++i)
+    ASSERT_EQ(doc.root()->childAt(i)->text(), QString::fromUtf8(texts[size_t(i)])) << i;
+}
+
 TEST(XmlReader, ErrorMessages) {
   struct Case {
     QByteArray input;
