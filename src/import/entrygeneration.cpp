@@ -32,7 +32,7 @@ const QString &parentName(const MibValue &value) {
 void appendArcs(QString &oid, const MibValue &value) {
   for (qsizetype i = 1; i < value.m_oid.size(); ++i) {
     oid += u'.';
-    oid += arcText(quint32(value.m_oid[i].number));
+    appendArcText(oid, quint32(value.m_oid[i].number));
   }
 }
 

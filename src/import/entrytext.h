@@ -61,3 +61,18 @@ QString joinCommaText(const QStringList &items);
 
 // An OID arc as written in entry OIDs: a signed 32-bit decimal.
 inline QString arcText(quint32 arc) { return QString::number(qint32(arc)); }
+
+// Appends arcText(arc) to `out` without a text of its own: OIDs are built arc by arc for every
+// entry an import makes.
+inline void appendArcText(QString &out, quint32 arc) {
+  const bool negative = qint32(arc) < 0;
+  quint32 magnitude = negative ? 0u - arc : arc;
+  char16_t digits[11];
+  int count = 0;
+  do {
+    digits[count++] = char16_t(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) out += u'-';
+  while (count > 0) out += QChar(digits[--count]);
+}

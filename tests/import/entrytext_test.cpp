@@ -114,6 +114,11 @@ TEST(CommaText, SplitsAndJoinsLikeTheStoredLists) {
   EXPECT_EQ(joinCommaText({q("demoIfEntry"), q("???"), q("a b")}), q("demoIfEntry,???,\"a b\""));
   EXPECT_EQ(arcText(4294967295u), q("-1"));
   EXPECT_EQ(arcText(2147483647u), q("2147483647"));
+  for (const quint32 arc : {0u, 7u, 10u, 99u, 1000000u, 2147483647u, 2147483648u, 4294967295u, 4294967286u}) {
+    QString appended = q("1.3");
+    appendArcText(appended, arc);
+    EXPECT_EQ(appended, q("1.3") + arcText(arc)) << arc;
+  }
 }
 
 }  // namespace
