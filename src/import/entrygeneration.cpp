@@ -75,6 +75,7 @@ private:
 
 Chain walkChain(const ImportModel &reader, const MibValue *value) {
   Chain chain;
+  chain.values.reserve(16);
   SeenValues seen;
   const MibValue *current = value;
   for (;;) {
@@ -82,7 +83,7 @@ Chain walkChain(const ImportModel &reader, const MibValue *value) {
     seen.insert(current);
     const QString &parent = parentName(*current);
     chain.stoppingName = parent;
-    if (asciitext::toUpper(parent) == kIso)
+    if (asciitext::equalsNoCase(parent, kIso))
       chain.rooted = true;
     const MibValue *next = reader.parentOf(current);
     if (!next)
@@ -126,12 +127,15 @@ QString borrowedColumnOid(const ImportModel &reader, const QString &column) {
   if (!value)
     return QString();
   QString text;
-  QSet<const MibValue *> seen;
+  SeenValues seen;
+  QString arcs;
   for (size_t steps = 0; value && !seen.contains(value) && steps < kMaxChain; ++steps) {
     seen.insert(value);
-    QString arcs;
-    for (qsizetype i = 1; i < value->m_oid.size(); ++i)
-      arcs += arcText(quint32(value->m_oid[i].number)) + u'.';
+    arcs.clear();
+    for (qsizetype i = 1; i < value->m_oid.size(); ++i) {
+      appendArcText(arcs, quint32(value->m_oid[i].number));
+      arcs += u'.';
+    }
     text.prepend(arcs);
     value = reader.findValue(parentName(*value));
   }
@@ -173,7 +177,12 @@ struct Placement {
 };
 
 // Scalar or table column, with the group text and index marks of a column.
-Placement place(OidLibrary &library, const ImportModel &reader, const Chain &chain, QString &oid, bool &result) {
+// Borrowed column OIDs by column name: the same for every column of a table, and the model
+// does not change while entries are made.
+using BorrowedOids = QHash<QString, QString>;
+
+Placement place(OidLibrary &library, const ImportModel &reader, const Chain &chain, QString &oid, bool &result,
+                BorrowedOids &borrowedOids) {
   Placement placement;
   const MibValue *object = chain.values[0];
   const MibValue *parent = chain.values[1];
@@ -235,7 +244,9 @@ Placement place(OidLibrary &library, const ImportModel &reader, const Chain &cha
                             .arg(firstIndex, object->m_name, indexRowName));
     if (const AsnType *indexRowType = reader.findType(indexRow->clause(u"SYNTAX"))) {
       const QString column = representativeColumn(library, reader, *indexRowType);
-      const QString columnOid = borrowedColumnOid(reader, column);
+      auto known = borrowedOids.constFind(column);
+      if (known == borrowedOids.cend()) known = borrowedOids.insert(column, borrowedColumnOid(reader, column));
+      const QString &columnOid = *known;
       if (!columnOid.isEmpty())
         placement.group += QStringLiteral(": #[") + columnOid + u']';
     }
@@ -289,6 +300,7 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
   const int count = reader.valueCount();
   const QString total = QString::number(count);
   const QString objectType = QStringLiteral("OBJECT-TYPE");
+  BorrowedOids borrowedOids;
   for (int p = 0; p < count; ++p) {
     if (library.progressHandler())
       library.progress(QStringLiteral("counterprog"),
@@ -313,7 +325,7 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
     else
       stat.addObject(object->m_name, chain.stoppingName + u'.' + oid, 0);
 
-    const Placement placement = place(library, reader, chain, oid, result);
+    const Placement placement = place(library, reader, chain, oid, result, borrowedOids);
     if (!placement.make)
       continue;
 
