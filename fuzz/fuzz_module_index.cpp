@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cachechecksum.h"
+#include "cachefile.h"
 #include "mibtext.h"
 #include "moduleheaderscan.h"
 #include "moduleindex.h"

@@ -1,16 +1,13 @@
 #include "moduleindex.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
 
-#include "cachechecksum.h"
+#include "cachefile.h"
 
 // File layout, integers little-endian:
 //   magic "TLVMODIX", version (u32), payload length (u32), checksum of the payload (u64),
@@ -28,71 +25,14 @@ constexpr qsizetype kChecksumSize = 8;
 constexpr qsizetype kHeaderSize = kMagicSize + 4 + 4 + kChecksumSize;
 constexpr qsizetype kMinEntrySize = 8 + 8 + 4 + 4;
 
-void putU32(QByteArray &out, quint32 value) {
-  char bytes[4];
-  qToLittleEndian(value, bytes);
-  out.append(bytes, 4);
+void putText(CacheWriter &out, const QString &text) {
+  out.u32(quint32(text.size()));
+  out.utf16(text);
 }
 
-void putI64(QByteArray &out, qint64 value) {
-  char bytes[8];
-  qToLittleEndian(value, bytes);
-  out.append(bytes, 8);
+QString readText(CacheReader &in) {
+  return in.utf16(in.count(2));
 }
-
-void putText(QByteArray &out, const QString &text) {
-  putU32(out, quint32(text.size()));
-  const qsizetype at = out.size();
-  out.resize(at + 2 * text.size());
-  qToLittleEndian<char16_t>(text.utf16(), text.size(), out.data() + at);
-}
-
-// Reads the payload front to back; every read checks the bytes left, and the first failure
-// sticks.
-class PayloadReader {
-public:
-  explicit PayloadReader(QByteArrayView bytes) : m_bytes(bytes) {}
-
-  bool ok() const { return m_ok; }
-  bool atEnd() const { return m_pos == m_bytes.size(); }
-  qsizetype left() const { return m_bytes.size() - m_pos; }
-
-  quint32 u32() {
-    if (!take(4))
-      return 0;
-    return qFromLittleEndian<quint32>(m_bytes.data() + m_pos - 4);
-  }
-  qint64 i64() {
-    if (!take(8))
-      return 0;
-    return qFromLittleEndian<qint64>(m_bytes.data() + m_pos - 8);
-  }
-  QString text() {
-    const quint32 length = u32();
-    if (!m_ok || qint64(length) > left() / 2) {
-      m_ok = false;
-      return QString();
-    }
-    QString out(qsizetype(length), Qt::Uninitialized);
-    qFromLittleEndian<char16_t>(m_bytes.data() + m_pos, qsizetype(length), out.data());
-    m_pos += 2 * qsizetype(length);
-    return out;
-  }
-
-private:
-  bool take(qsizetype count) {
-    if (!m_ok || left() < count) {
-      m_ok = false;
-      return false;
-    }
-    m_pos += count;
-    return true;
-  }
-
-  QByteArrayView m_bytes;
-  qsizetype m_pos = 0;
-  bool m_ok = true;
-};
 
 bool isFileName(const QString &name) {
   return !name.isEmpty() && std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'/' || c == u'\0'; });
@@ -106,31 +46,29 @@ const ModuleIndex::Entry *ModuleIndex::find(const QString &name, const FileStamp
 }
 
 QByteArray ModuleIndex::toBytes() const {
-  QByteArray payload;
+  CacheWriter payload;
   putText(payload, m_folder);
-  putU32(payload, quint32(m_entries.size()));
+  payload.u32(quint32(m_entries.size()));
   for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-    putI64(payload, it->stamp.size);
-    putI64(payload, it->stamp.mtime);
+    payload.i64(it->stamp.size);
+    payload.i64(it->stamp.mtime);
     putText(payload, it.key());
     putText(payload, it->module);
   }
-  putU32(payload, m_listing ? 1 : 0);
+  payload.u32(m_listing ? 1 : 0);
   if (m_listing) {
-    putI64(payload, m_listing->folderStamp.size);
-    putI64(payload, m_listing->folderStamp.mtime);
-    putU32(payload, quint32(m_listing->names.size()));
+    payload.i64(m_listing->folderStamp.size);
+    payload.i64(m_listing->folderStamp.mtime);
+    payload.u32(quint32(m_listing->names.size()));
     for (const QString &name : m_listing->names)
       putText(payload, name);
   }
-  QByteArray out(kMagic, kMagicSize);
-  putU32(out, kVersion);
-  putU32(out, quint32(payload.size()));
-  char checksum[8];
-  qToLittleEndian(cacheChecksum(payload), checksum);
-  out.append(checksum, 8);
-  out.append(payload);
-  return out;
+  CacheWriter out;
+  out.bytes().append(kMagic, kMagicSize);
+  out.u32(kVersion);
+  out.u32(quint32(payload.bytes().size()));
+  out.i64(qint64(cacheChecksum(payload.bytes())));
+  return out.bytes() + payload.bytes();
 }
 
 std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QString &folder) {
@@ -144,21 +82,21 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
   if (qFromLittleEndian<quint64>(bytes.data() + kMagicSize + 8) != cacheChecksum(payload))
     return std::nullopt;
 
-  PayloadReader reader(payload);
-  ModuleIndex index(reader.text());
+  CacheReader reader(payload);
+  ModuleIndex index(readText(reader));
   if (!reader.ok() || index.m_folder != folder)
     return std::nullopt;
-  const quint32 count = reader.u32();
-  if (!reader.ok() || qint64(count) > reader.left() / kMinEntrySize)
+  const qsizetype count = reader.count(kMinEntrySize);
+  if (!reader.ok())
     return std::nullopt;
   index.m_entries.reserve(qsizetype(count));
-  for (quint32 i = 0; i < count; ++i) {
+  for (qsizetype i = 0; i < count; ++i) {
     Entry entry;
     entry.stamp.exists = true;
     entry.stamp.size = reader.i64();
     entry.stamp.mtime = reader.i64();
-    const QString name = reader.text();
-    entry.module = reader.text();
+    const QString name = readText(reader);
+    entry.module = readText(reader);
     if (!reader.ok() || !isFileName(name) || entry.stamp.size < 0 || index.m_entries.contains(name))
       return std::nullopt;
     index.m_entries.insert(name, entry);
@@ -171,12 +109,12 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
     listing.folderStamp.exists = true;
     listing.folderStamp.size = reader.i64();
     listing.folderStamp.mtime = reader.i64();
-    const quint32 names = reader.u32();
-    if (!reader.ok() || qint64(names) > reader.left() / 4)
+    const qsizetype names = reader.count(4);
+    if (!reader.ok())
       return std::nullopt;
-    listing.names.reserve(qsizetype(names));
-    for (quint32 i = 0; i < names; ++i) {
-      QString name = reader.text();
+    listing.names.reserve(names);
+    for (qsizetype i = 0; i < names; ++i) {
+      QString name = readText(reader);
       if (!reader.ok() || !isFileName(name) || name.startsWith(u'.'))
         return std::nullopt;
       listing.names.append(std::move(name));
@@ -189,28 +127,12 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
 }
 
 std::optional<ModuleIndex> ModuleIndex::load(const QString &path, const QString &folder) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-    return std::nullopt;
-  // Sized by the file, not by the limit: reading up to the limit would reserve all of it.
-  const qint64 size = file.size();
-  if (size <= 0 || size > kMaxFileBytes)
-    return std::nullopt;
-  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-  if (file.read(bytes.data(), size) != size)
-    return std::nullopt;
-  return fromBytes(bytes, folder);
+  const std::optional<QByteArray> bytes = readCacheFile(path, kMaxFileBytes);
+  return bytes ? fromBytes(*bytes, folder) : std::nullopt;
 }
 
 bool ModuleIndex::save(const QString &path) const {
-  const qsizetype slash = path.lastIndexOf(u'/');
-  if (slash > 0 && !QDir().mkpath(path.left(slash)))
-    return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  file.write(toBytes());
-  return file.commit();
+  return writeCacheFile(path, toBytes());
 }
 
 QString ModuleIndex::cachePath(const QString &cacheFolder, const QString &folder) {

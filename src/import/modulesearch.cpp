@@ -1,6 +1,5 @@
 #include "modulesearch.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -8,6 +7,7 @@
 #include <string_view>
 
 #include "asciitext.h"
+#include "cachefile.h"
 #include "moduleheaderscan.h"
 #include "parseerror.h"
 
@@ -119,16 +119,6 @@ bool matchesMask(const QString &name, const QString &pattern) {
   return globMatch(name, pattern);
 }
 
-namespace {
-
-// A file or folder changed within the last seconds may change again without a new modification
-// time (timestamps are coarser than writes): what was read of it is not kept for later processes.
-bool settled(const FileStamp &stamp) {
-  return stamp.mtime < (QDateTime::currentMSecsSinceEpoch() - 2000) * 1000000;
-}
-
-}  // namespace
-
 ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) {
   Folder &f = m_folders[folder];
   if (f.listedIn == m_generation) return f;
@@ -143,15 +133,14 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
   QStringList listed;
   bool fromDisk = false;
   if (!stamp.exists) {
-    f.keptListing.reset();
+    f.listingKept = false;
   } else if (const auto &kept = f.cachedIndex.listing(); kept && kept->folderStamp == stamp) {
     listed = kept->names;
-    f.keptListing = kept;
+    f.listingKept = true;
   } else {
     listed = m_files->listFiles(folder);
     fromDisk = true;
-    f.keptListing.reset();
-    if (!m_files->listingFollowedLinks(folder) && settled(stamp)) f.keptListing = ModuleIndex::Listing{stamp, {}};
+    f.listingKept = !m_files->listingFollowedLinks(folder) && settledForCache(stamp);
   }
   // fileNameLess, with each name folded once instead of in every comparison; a kept listing is
   // in that order already.
@@ -182,7 +171,6 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
   }
   f.names = names;
   if (fromDisk) {
-    if (f.keptListing) f.keptListing->names = names;
     // Files may have gone: the next save drops what the index knew of them.
     f.indexDirty = true;
     saveListing(f);
@@ -212,10 +200,16 @@ void ModuleFileCache::loadOwnIndex(const QString &folder, Folder &f) {
                    .value_or(ModuleIndex(absolute));
 }
 
+std::optional<ModuleIndex::Listing> ModuleFileCache::keptListing(const Folder &f) {
+  if (!f.listingKept) return std::nullopt;
+  return ModuleIndex::Listing{f.stamp, f.names};
+}
+
 void ModuleFileCache::saveListing(Folder &f) {
-  if (m_indexFolder.isEmpty() || f.cachedIndex.listing() == f.keptListing) return;
+  const std::optional<ModuleIndex::Listing> listing = keptListing(f);
+  if (m_indexFolder.isEmpty() || f.cachedIndex.listing() == listing) return;
   ModuleIndex index = f.cachedIndex;
-  index.setListing(f.keptListing);
+  index.setListing(listing);
   index.save(ModuleIndex::cachePath(m_indexFolder, index.folder()));
   f.cachedIndex = std::move(index);
 }
@@ -225,7 +219,7 @@ void ModuleFileCache::saveIndex(Folder &f) {
   ModuleIndex index(f.cachedIndex.folder());
   for (const File &file : f.files) {
     if (file.known) {
-      if (file.error.isEmpty() && file.stamp.exists && settled(file.stamp) && file.stamp.size <= kMaxScannedBytes)
+      if (file.error.isEmpty() && file.stamp.exists && settledForCache(file.stamp) && file.stamp.size <= kMaxScannedBytes)
         index.insert(file.name, {file.stamp, file.module});
     } else {
       // Not a candidate of this process's scans: what an earlier process read still holds.
@@ -234,7 +228,7 @@ void ModuleFileCache::saveIndex(Folder &f) {
       if (cached) index.insert(file.name, *cached);
     }
   }
-  index.setListing(f.keptListing);
+  index.setListing(keptListing(f));
   if (index == f.cachedIndex) return;
   if (index.entries() == f.ownIndex.entries() && !index.listing()) return;  // the folder knows it all itself
   index.save(ModuleIndex::cachePath(m_indexFolder, index.folder()));

@@ -114,9 +114,9 @@ private:
     bool ownIndexLoaded = false;
     ModuleIndex cachedIndex;  // as the index folder holds it
     ModuleIndex ownIndex;     // the folder's own
-    // The listing as later processes may take it (none when it followed a link or the folder
+    // Whether later processes may take the listing (not when it followed a link or the folder
     // changed just now), and whether the cache no longer says what this process knows.
-    std::optional<ModuleIndex::Listing> keptListing;
+    bool listingKept = false;
     bool indexDirty = false;
   };
   Folder &refreshListing(const QString &folder);
@@ -124,6 +124,8 @@ private:
   static QString absoluteFolder(const QString &folder);
   void loadCachedIndex(const QString &folder, Folder &f);
   void loadOwnIndex(const QString &folder, Folder &f);
+  // The listing as the index keeps it for later processes, when it may.
+  static std::optional<ModuleIndex::Listing> keptListing(const Folder &f);
   void saveListing(Folder &f);
   void saveIndex(Folder &f);
 

@@ -7,15 +7,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "cachechecksum.h"
+#include "cachefile.h"
 #include "parsersourceshash.h"
 
 // Entry layout, integers little-endian:
@@ -74,24 +72,10 @@ const QByteArray &buildFingerprint() {
   return fingerprint;
 }
 
-class PayloadWriter {
+class PayloadWriter : public CacheWriter {
 public:
   // False when a text was too long to describe; the bytes are then not an entry.
   bool ok() const { return m_ok; }
-  QByteArray &bytes() { return m_out; }
-
-  void u8(quint8 value) { m_out.append(char(value)); }
-  void u32(quint32 value) {
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    m_out.append(bytes, 4);
-  }
-  void i32(qint32 value) { u32(quint32(value)); }
-  void i64(qint64 value) {
-    char bytes[8];
-    qToLittleEndian(value, bytes);
-    m_out.append(bytes, 8);
-  }
 
   void text(const QString &text) {
     if (text.isNull()) {
@@ -111,16 +95,16 @@ public:
     const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
     const bool latin1 = std::all_of(units, units + length, [](char16_t c) { return c < 0x100; });
     u32((latin1 ? kLatin1 : kUtf16) << kKindShift | quint32(length));
-    const qsizetype at = m_out.size();
-    if (latin1) {
-      m_out.resize(at + length);
-      char *out = m_out.data() + at;
-      for (qsizetype i = 0; i < length; ++i)
-        out[i] = char(units[i]);
-    } else {
-      m_out.resize(at + 2 * length);
-      qToLittleEndian<char16_t>(units, length, m_out.data() + at);
+    if (!latin1) {
+      utf16(text);
+      return;
     }
+    QByteArray &out = bytes();
+    const qsizetype at = out.size();
+    out.resize(at + length);
+    char *latin = out.data() + at;
+    for (qsizetype i = 0; i < length; ++i)
+      latin[i] = char(units[i]);
   }
 
   void list(const QStringList &texts) {
@@ -130,62 +114,28 @@ public:
   }
 
 private:
-  QByteArray m_out;
   QHash<QString, quint32> m_numbers;
   bool m_ok = true;
 };
 
-// Reads the payload front to back; every read checks the bytes left, and the first failure
-// sticks (reads after it return empty values).
-class PayloadReader {
+// The payload's texts: as written, or by number when they repeat an earlier one.
+class PayloadReader : public CacheReader {
 public:
-  explicit PayloadReader(QByteArrayView bytes) : m_bytes(bytes) {}
-
-  bool ok() const { return m_ok; }
-  bool atEnd() const { return m_pos == m_bytes.size(); }
-
-  qsizetype position() const { return m_pos; }
-  void skip(qsizetype n) { take(n); }
-
-  quint8 u8() { return take(1) ? quint8(m_bytes[m_pos - 1]) : 0; }
-  quint32 u32() { return take(4) ? qFromLittleEndian<quint32>(m_bytes.data() + m_pos - 4) : 0; }
-  qint32 i32() { return qint32(u32()); }
-  qint64 i64() { return take(8) ? qFromLittleEndian<qint64>(m_bytes.data() + m_pos - 8) : 0; }
-
-  // A count of items of at least `itemSize` bytes each, refused when they cannot all follow.
-  qsizetype count(qsizetype itemSize) {
-    const quint32 n = u32();
-    if (qint64(n) > left() / itemSize)
-      m_ok = false;
-    return m_ok ? qsizetype(n) : 0;
-  }
+  using CacheReader::CacheReader;
 
   QString text() {
     const quint32 word = u32();
-    if (!m_ok)
+    if (!ok())
       return QString();
     const quint32 kind = word >> kKindShift;
     const quint32 low = word & kLengthMask;
-    if (kind == kReference) {
-      if (low >= m_texts.size())
-        return fail();
-      return m_texts[low];
-    }
+    if (kind == kReference)
+      return low < m_texts.size() ? m_texts[low] : fail();
     if (kind == kNull)
       return low == 0 ? QString() : fail();
-    const qsizetype bytes = kind == kUtf16 ? 2 * qsizetype(low) : qsizetype(low);
-    if (bytes > left())
-      return fail();
-    const char *at = m_bytes.data() + m_pos;
-    m_pos += bytes;
-    QString text;
-    if (kind == kLatin1) {
-      text = QString::fromLatin1(at, qsizetype(low));
-    } else {
-      text = QString(qsizetype(low), Qt::Uninitialized);
-      qFromLittleEndian<char16_t>(at, qsizetype(low), text.data());
-    }
-    m_texts.push_back(text);
+    QString text = kind == kUtf16 ? utf16(qsizetype(low)) : latin1(qsizetype(low));
+    if (ok())
+      m_texts.push_back(text);
     return text;
   }
 
@@ -193,29 +143,12 @@ public:
     const qsizetype n = count(kMinTextSize);
     QStringList out;
     out.reserve(n);
-    for (qsizetype i = 0; i < n && m_ok; ++i)
+    for (qsizetype i = 0; i < n && ok(); ++i)
       out.append(text());
     return out;
   }
 
 private:
-  qsizetype left() const { return m_bytes.size() - m_pos; }
-  bool take(qsizetype n) {
-    if (!m_ok || left() < n) {
-      m_ok = false;
-      return false;
-    }
-    m_pos += n;
-    return true;
-  }
-  QString fail() {
-    m_ok = false;
-    return QString();
-  }
-
-  QByteArrayView m_bytes;
-  qsizetype m_pos = 0;
-  bool m_ok = true;
   std::vector<QString> m_texts;
 };
 
@@ -412,37 +345,18 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::load(const QString &path, const
                                                       bool needStatusTexts) const {
   if (!isEnabled() || !stamp.exists)
     return nullptr;
-  QFile file(entryPath(path));
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-    return nullptr;
-  const qint64 size = file.size();
-  if (size < kHeaderSize || size > kMaxFileBytes)
-    return nullptr;
-  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-  if (file.read(bytes.data(), size) != size)
-    return nullptr;
-  return fromBytes(bytes, path, stamp, needStatusTexts);
+  const std::optional<QByteArray> bytes = readCacheFile(entryPath(path), kMaxFileBytes);
+  return bytes ? fromBytes(*bytes, path, stamp, needStatusTexts) : nullptr;
 }
 
 bool ParsedModuleStore::save(const ParsedModule &module) {
-  // A file changed within the last seconds may change again without a new modification time
-  // (timestamps are coarser than writes): it is parsed again by the next process instead.
-  const qint64 settled = (QDateTime::currentMSecsSinceEpoch() - 2000) * 1000000;
-  if (!isEnabled() || !module.reader || !module.stamp.exists || module.stamp.mtime >= settled)
+  // A file changed just now is parsed again by the next process instead.
+  if (!isEnabled() || !module.reader || !module.stamp.exists || !settledForCache(module.stamp))
     return false;
   const QByteArray bytes = toBytes(module);
-  if (bytes.isEmpty() || !QDir().mkpath(m_folder))
-    return false;
   const QByteArray key = entryKey(module.path);
-  const QString target = m_folder + u'/' + entryName(key);
-  QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
-  if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+  if (bytes.isEmpty() || !writeCacheFile(m_folder + u'/' + entryName(key), bytes))
     return false;
-  file.close();
-  // rename() replaces the old entry in one step; a reader sees the old file or the new one.
-  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-    return false;
-  file.setAutoRemove(false);
   // Every writer would list the whole folder otherwise: about one save in 32 looks at its size.
   if ((quint8(key[0]) & 31) == 0)
     prune();
