@@ -1,5 +1,6 @@
 #include "moduleheaderscan.h"
 
+#include <optional>
 #include <string>
 
 #include "filesource.h"
@@ -294,16 +295,23 @@ ModuleHeaderScan scanModuleHeader(QByteArrayView bytes, bool whole) {
   HeaderText text(commentFree);
   // Everything in front of the first "DEFINITIONS", which must be ASCII: characters above it
   // could compare equal to its letters without regard to case.
-  std::string before;
+  // The next character into `c`, or the scan's answer when there is none to take: more bytes
+  // needed, the end of the text, or a character that is not ASCII.
   char c = 0;
-  for (;;) {
+  const auto nextAscii = [&]() -> std::optional<ModuleHeaderScan> {
     const HeaderText::Next next = text.next(c);
     if (next == HeaderText::Next::NeedMore)
-      return {Outcome::NeedMore, QString()};
+      return ModuleHeaderScan{Outcome::NeedMore, QString()};
     if (next == HeaderText::Next::End)
       return settled();
     if (!isAscii(c))
-      return {Outcome::NotAscii, QString()};
+      return ModuleHeaderScan{Outcome::NotAscii, QString()};
+    return std::nullopt;
+  };
+  std::string before;
+  for (;;) {
+    if (const std::optional<ModuleHeaderScan> stop = nextAscii())
+      return *stop;
     before += c;
     if (endsWithKeyword(before))
       break;
@@ -312,13 +320,8 @@ ModuleHeaderScan scanModuleHeader(QByteArrayView bytes, bool whole) {
 
   // The character right after the word is dropped (it may stand for two bytes or two UTF-16
   // code units); what follows, past blanks and control characters, must be the assignment.
-  HeaderText::Next next = text.next(c);
-  if (next == HeaderText::Next::NeedMore)
-    return {Outcome::NeedMore, QString()};
-  if (next == HeaderText::Next::End)
-    return settled();
-  if (!isAscii(c))
-    return {Outcome::NotAscii, QString()};
+  if (const std::optional<ModuleHeaderScan> stop = nextAscii())
+    return *stop;
   Lookahead after(text);
   size_t start = 0;
   for (;; ++start) {
