@@ -113,6 +113,29 @@ def line_diff(a: str, b: str, limit: int = 4) -> list[str]:
     return out
 
 
+def report_equivalence(pairs, first, second, title, normalise):
+    """Prints how many (label, first result, second result) pairs gave the same library (after
+    `normalise`), failed in both, or differ, with the differences; True when any differ."""
+    same = both_failed = 0
+    differences = []
+    for label, a, b in pairs:
+        if a["rc"] != 0 and b["rc"] != 0:
+            both_failed += 1
+        elif a["rc"] != 0 or b["rc"] != 0:
+            differences.append((label, [f"{first}: exit {a['rc']} {a['error']}",
+                                        f"{second}: exit {b['rc']} {b['error']}"]))
+        elif normalise(a["dump"] or "") == normalise(b["dump"] or ""):
+            same += 1
+        else:
+            differences.append((label, line_diff(normalise(a["dump"] or ""), normalise(b["dump"] or ""))))
+    print(f"{title}{same} identical libraries, {both_failed} failed in both, {len(differences)} different")
+    for label, lines in differences:
+        print(f"  {label}")
+        for line in lines:
+            print(f"    {line}")
+    return bool(differences)
+
+
 def main(argv: list[str]) -> int:
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("vendor_dirs", nargs="+")
@@ -205,51 +228,17 @@ def main(argv: list[str]) -> int:
     status = 0
     first = stds[0][0]
     for name, _ in stds[1:]:
-        same = both_failed = 0
-        differences = []
-        for vendor, path in files:
-            a, b = results[(path, first)], results[(path, name)]
-            label = os.path.join(os.path.basename(vendor), os.path.basename(path))
-            if a["rc"] != 0 and b["rc"] != 0:
-                both_failed += 1
-            elif a["rc"] != 0 or b["rc"] != 0:
-                differences.append((label, [f"{first}: exit {a['rc']} {a['error']}",
-                                            f"{name}: exit {b['rc']} {b['error']}"]))
-            elif a["dump"] == b["dump"]:
-                same += 1
-            else:
-                differences.append((label, line_diff(a["dump"] or "", b["dump"] or "")))
-        print(f"\n{first} vs {name}: {same} identical libraries, {both_failed} failed in both, "
-              f"{len(differences)} different")
-        for label, lines in differences:
-            print(f"  {label}")
-            for line in lines:
-                print(f"    {line}")
-        if differences:
+        pairs = [(os.path.join(os.path.basename(vendor), os.path.basename(path)),
+                  results[(path, first)], results[(path, name)]) for vendor, path in files]
+        if report_equivalence(pairs, first, name, f"\n{first} vs {name}: ", lambda dump: dump):
             status = 1
 
     if modules:
-        same = both_failed = 0
-        differences = []
-        for module, _, _ in modules:
-            a, b = results[(module, "original")], results[(module, "generated")]
-            if a["rc"] != 0 and b["rc"] != 0:
-                both_failed += 1
-            elif a["rc"] != 0 or b["rc"] != 0:
-                differences.append((module, [f"original: exit {a['rc']} {a['error']}",
-                                             f"generated: exit {b['rc']} {b['error']}"]))
-            elif without_prose(a["dump"] or "") == without_prose(b["dump"] or ""):
-                same += 1
-            else:
-                differences.append((module, line_diff(without_prose(a["dump"] or ""),
-                                                      without_prose(b["dump"] or ""))))
-        print(f"\nmodules imported themselves, original vs generated (without {', '.join(sorted(PROSE_COLUMNS))}): "
-              f"{same} identical libraries, {both_failed} failed in both, {len(differences)} different")
-        for label, lines in differences:
-            print(f"  {label}")
-            for line in lines:
-                print(f"    {line}")
-        if differences:
+        pairs = [(module, results[(module, "original")], results[(module, "generated")])
+                 for module, _, _ in modules]
+        title = (f"\nmodules imported themselves, original vs generated "
+                 f"(without {', '.join(sorted(PROSE_COLUMNS))}): ")
+        if report_equivalence(pairs, "original", "generated", title, without_prose):
             status = 1
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
