@@ -59,11 +59,8 @@ QStringList splitCommaText(const QString &text);
 // quote or control character.
 QString joinCommaText(const QStringList &items);
 
-// An OID arc as written in entry OIDs: a signed 32-bit decimal.
-inline QString arcText(quint32 arc) { return QString::number(qint32(arc)); }
-
-// Appends arcText(arc) to `out` without a text of its own: OIDs are built arc by arc for every
-// entry an import makes.
+// Appends an OID arc as entry OIDs write it, a signed 32-bit decimal, to `out`, without a text
+// of its own: OIDs are built arc by arc for every entry an import makes.
 inline void appendArcText(QString &out, quint32 arc) {
   const bool negative = qint32(arc) < 0;
   quint32 magnitude = negative ? 0u - arc : arc;

@@ -112,13 +112,15 @@ TEST(CommaText, SplitsAndJoinsLikeTheStoredLists) {
             (QStringList{q("a"), q("b"), q("c, \"d\""), q("e"), QString()}));
   EXPECT_TRUE(splitCommaText(q("  ")).isEmpty());
   EXPECT_EQ(joinCommaText({q("demoIfEntry"), q("???"), q("a b")}), q("demoIfEntry,???,\"a b\""));
+  const auto arcText = [](quint32 arc) {
+    QString text = q("1.3.");
+    appendArcText(text, arc);
+    return text.mid(4);
+  };
   EXPECT_EQ(arcText(4294967295u), q("-1"));
   EXPECT_EQ(arcText(2147483647u), q("2147483647"));
-  for (const quint32 arc : {0u, 7u, 10u, 99u, 1000000u, 2147483647u, 2147483648u, 4294967295u, 4294967286u}) {
-    QString appended = q("1.3");
-    appendArcText(appended, arc);
-    EXPECT_EQ(appended, q("1.3") + arcText(arc)) << arc;
-  }
+  for (const quint32 arc : {0u, 7u, 10u, 99u, 1000000u, 2147483647u, 2147483648u, 4294967295u, 4294967286u})
+    EXPECT_EQ(arcText(arc), QString::number(qint32(arc))) << arc;
 }
 
 }  // namespace
