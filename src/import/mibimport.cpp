@@ -50,19 +50,19 @@ std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, OidLibra
   const FileStamp stamp = files.stamp(path);
   const bool wantTexts = library.verbose() >= 2;
   if (stamp.exists) {
-    if (auto cached = session.parsedModules().find(path, stamp, wantTexts)) {
-      if (wantTexts)
-        for (const QString &text : cached->statusTexts)
-          library.status(text);
-      return cached;
+    std::shared_ptr<const ParsedModule> known = session.parsedModules().find(path, stamp, wantTexts);
+    if (!known) {
+      if (std::shared_ptr<ParsedModule> stored = session.moduleStore().load(path, stamp, wantTexts)) {
+        stored->reader->setVerbose(library.verbose());
+        session.parsedModules().insert(stored);
+        known = std::move(stored);
+      }
     }
-    if (std::shared_ptr<ParsedModule> stored = session.moduleStore().load(path, stamp, wantTexts)) {
-      stored->reader->setVerbose(library.verbose());
-      session.parsedModules().insert(stored);
+    if (known) {
       if (wantTexts)
-        for (const QString &text : stored->statusTexts)
+        for (const QString &text : known->statusTexts)
           library.status(text);
-      return stored;
+      return known;
     }
   }
   const QString text = readOrThrow(files, path);
