@@ -159,7 +159,7 @@ void LookupStore::replaceAll(LoadedTables tables) {
   std::iota(order.begin(), order.end(), 0u);
   auto units = [&](quint32 i) {
     const QString &key = tables[i].first;
-    return std::u16string_view(reinterpret_cast<const char16_t *>(key.constData()), size_t(key.size()));
+    return std::u16string_view(QStringView(key).utf16(), size_t(key.size()));
   };
   std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return units(a) < units(b); });
   // order[k] names the table that belongs at k; follow each cycle of the permutation.

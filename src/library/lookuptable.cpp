@@ -221,9 +221,9 @@ void LookupTable::saveToXml(XmlElement *node, LookupFlags flags, bool maskSecret
   for (const Cell *c = cellsBegin(); c != cellsEnd(); ++c) {
     XmlElement *cell = node->addChild();
     cell->setName(QStringLiteral("cell"));
-    if (m_rowCount > 1) cell->attributes().append(QStringLiteral("row=") + QString::number(c->key >> 32));
+    if (m_rowCount > 1) cell->attributes().append(QStringLiteral("row=") + QString::number(rowOf(c->key)));
     if (m_columnCount > 1)
-      cell->attributes().append(QStringLiteral("col=") + QString::number(c->key & 0xffffffffu));
+      cell->attributes().append(QStringLiteral("col=") + QString::number(columnOf(c->key)));
     cell->setText(masked ? QStringLiteral("*****") : c->text);
   }
 }
