@@ -37,6 +37,32 @@ QString withSlash(const QString &folder) {
   return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
+#ifndef _WIN32
+// The stamps of the `count` files `names` of the open folder `dir`, into `out`.
+void stampRange(int dir, const QString *names, qsizetype count, FileStamp *out) {
+  QByteArray encoded;
+  for (qsizetype k = 0; k < count; ++k) {
+    const QString &name = names[k];
+    // QFile::encodeName without a converter per name: names are UTF-8 here, and mostly ASCII.
+    encoded.resize(name.size());
+    bool ascii = true;
+    for (qsizetype i = 0; i < name.size() && ascii; ++i) {
+      const char16_t c = name.at(i).unicode();
+      ascii = c < 0x80;
+      encoded[i] = char(c);
+    }
+    if (!ascii)
+      encoded = name.toUtf8();
+    struct stat st {};
+    if (::fstatat(dir, encoded.constData(), &st, 0) == 0) {
+      out[k].exists = true;
+      out[k].size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+      out[k].mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+  }
+}
+#endif
+
 }  // namespace
 
 QStringList DiskFileSource::listFiles(const QString &folder) {
@@ -116,30 +142,13 @@ QList<FileStamp> DiskFileSource::stamps(const QString &folder, const QStringList
   return FileSource::stamps(folder, names);
 #else
   // One fstatat per file, relative to the open folder: no path walk per file.
-  QList<FileStamp> out;
-  out.reserve(names.size());
-  EncodedNames &cache = m_encoded[folder];
-  if (cache.names != names) {  // equal lists that share their data compare without a scan
-    cache.names = names;
-    cache.encoded.clear();
-    cache.encoded.reserve(names.size());
-    for (const QString &name : names)
-      cache.encoded.append(name.toUtf8());  // QFile::encodeName, without a converter per name
-  }
+  QList<FileStamp> out(names.size());
   const int dir = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  for (const QByteArray &name : std::as_const(cache.encoded)) {
-    FileStamp s;
-    struct stat st {};
-    if (dir >= 0 && ::fstatat(dir, name.constData(), &st, 0) == 0) {
-      s.exists = true;
-      s.size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
-      s.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    }
-    out.append(s);
-  }
-  if (dir >= 0)
-    ::close(dir);
+  if (dir < 0)
+    return out;
+  stampRange(dir, names.constData(), names.size(), out.data());
+  ::close(dir);
   return out;
 #endif
 }

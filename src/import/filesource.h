@@ -33,7 +33,8 @@ public:
   }
   // Stamp of a file or folder; `exists` false when there is nothing at `path`.
   virtual FileStamp stamp(const QString &path) = 0;
-  // Stamps of the files `names` of `folder`, in the same order.
+  // Stamps of the files `names` of `folder`, in the same order. The names may point into the
+  // caller's storage: they are read during the call only.
   virtual QList<FileStamp> stamps(const QString &folder, const QStringList &names) {
     QList<FileStamp> out;
     out.reserve(names.size());
@@ -61,13 +62,6 @@ public:
   bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) override;
 
 private:
-  // File names in the file system's encoding, per folder, for the list of names last asked
-  // about: the module search asks about the same list import after import.
-  struct EncodedNames {
-    QStringList names;
-    QList<QByteArray> encoded;
-  };
-  QHash<QString, EncodedNames> m_encoded;
   QSet<QString> m_linkedFolders;
 };
 

@@ -6,62 +6,166 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "cachefile.h"
+#include "filenameorder.h"
 
 // File layout, integers little-endian:
 //   magic "TLVMODIX", version (u32), payload length (u32), checksum of the payload (u64),
-//   payload: folder (text), entry count (u32), per entry: size (i64), modification time (i64),
-//   file name (text), module (text); then whether a listing follows (u32 0 or 1) and if so the
-//   folder's size (i64) and modification time (i64), the name count (u32) and the names (text).
-//   A text is its length in UTF-16 units (u32) and its UTF-16 units.
+//   payload:
+//     folder: length in UTF-16 units (u32) and its units;
+//     pool: length in UTF-16 units (u32) and its units;
+//     entry count (u32), per entry: name (at, size: u32 each), module (at, size), size (i64),
+//       modification time (i64);
+//     whether a listing follows (u32 0 or 1), and if so the folder's size (i64) and modification
+//       time (i64), the name count (u32) and per name its stretch of the pool (at, size).
+//   Entries and listed names are in folder order, each name once.
 
 namespace {
 
 constexpr char kMagic[] = "TLVMODIX";
 constexpr qsizetype kMagicSize = 8;
-constexpr quint32 kVersion = 2;
+constexpr quint32 kVersion = 3;
 constexpr qsizetype kChecksumSize = 8;
 constexpr qsizetype kHeaderSize = kMagicSize + 4 + 4 + kChecksumSize;
-constexpr qsizetype kMinEntrySize = 8 + 8 + 4 + 4;
+constexpr qsizetype kEntrySize = 4 * 4 + 8 + 8;
+constexpr qsizetype kListedSize = 4 + 4;
 
-void putText(CacheWriter &out, const QString &text) {
-  out.u32(quint32(text.size()));
-  out.utf16(text);
-}
-
-QString readText(CacheReader &in) {
-  return in.utf16(in.count(2));
-}
-
-bool isFileName(const QString &name) {
+bool isFileName(QStringView name) {
   return !name.isEmpty() && std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'/' || c == u'\0'; });
+}
+
+bool inPool(ModuleIndex::TextRef ref, qsizetype poolSize) {
+  return qint64(ref.at) + qint64(ref.size) <= qint64(poolSize);
+}
+
+ModuleIndex::TextRef readRef(CacheReader &in) {
+  ModuleIndex::TextRef ref;
+  ref.at = in.u32();
+  ref.size = in.u32();
+  return ref;
+}
+
+void putRef(CacheWriter &out, ModuleIndex::TextRef ref) {
+  out.u32(ref.at);
+  out.u32(ref.size);
 }
 
 }  // namespace
 
-const ModuleIndex::Entry *ModuleIndex::find(const QString &name, const FileStamp &stamp) const {
-  const auto it = m_entries.constFind(name);
-  return it != m_entries.cend() && it->stamp == stamp ? &*it : nullptr;
+ModuleIndex::TextRef ModuleIndex::add(QStringView text) {
+  const TextRef ref{quint32(m_text.size()), quint32(text.size())};
+  m_text.append(text);
+  return ref;
+}
+
+std::optional<QStringView> ModuleIndex::find(QStringView name, const FileStamp &stamp) const {
+  const auto it = std::lower_bound(m_entries.cbegin(), m_entries.cend(), name, [this](const Entry &e, QStringView key) {
+    return filenameorder::compare(textOf(e.name), key) < 0;
+  });
+  if (it == m_entries.cend() || textOf(it->name) != name || !(it->stamp == stamp))
+    return std::nullopt;
+  return textOf(it->module);
+}
+
+void ModuleIndex::insert(QStringView name, const FileStamp &stamp, QStringView module) {
+  // Folder order is how indexes are built: appending is the common case.
+  auto it = m_entries.end();
+  if (!m_entries.empty() && filenameorder::compare(textOf(m_entries.back().name), name) >= 0)
+    it = std::lower_bound(m_entries.begin(), m_entries.end(), name, [this](const Entry &e, QStringView key) {
+      return filenameorder::compare(textOf(e.name), key) < 0;
+    });
+  if (it != m_entries.end() && textOf(it->name) == name) {
+    it->stamp = stamp;
+    it->module = add(module);
+    return;
+  }
+  const qsizetype at = it - m_entries.begin();
+  const TextRef nameRef = add(name);
+  m_entries.insert(m_entries.begin() + at, Entry{nameRef, stamp, add(module)});
+}
+
+bool ModuleIndex::sameEntries(const ModuleIndex &other) const {
+  if (m_entries.size() != other.m_entries.size())
+    return false;
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    const Entry &a = m_entries[i], &b = other.m_entries[i];
+    if (!(a.stamp == b.stamp) || textOf(a.name) != other.textOf(b.name) || textOf(a.module) != other.textOf(b.module))
+      return false;
+  }
+  return true;
+}
+
+std::optional<ModuleIndex::Listing> ModuleIndex::listing() const {
+  if (!m_hasListing)
+    return std::nullopt;
+  Listing listing{m_listingStamp, {}};
+  listing.names.reserve(qsizetype(m_listed.size()));
+  for (const TextRef &ref : m_listed)
+    listing.names.append(textOf(ref).toString());
+  return listing;
+}
+
+void ModuleIndex::setListing(const std::optional<Listing> &listing) {
+  m_hasListing = listing.has_value();
+  m_listingStamp = listing ? listing->folderStamp : FileStamp();
+  m_listed.clear();
+  if (!listing)
+    return;
+  QStringList names = listing->names;
+  const auto less = [](const QString &a, const QString &b) { return filenameorder::compare(a, b) < 0; };
+  if (!std::is_sorted(names.cbegin(), names.cend(), less))
+    std::sort(names.begin(), names.end(), less);
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  m_listed.reserve(size_t(names.size()));
+  // Listed names are mostly entries' names too: they share the entries' stretches of the pool.
+  size_t e = 0;
+  for (const QString &name : std::as_const(names)) {
+    while (e < m_entries.size() && filenameorder::compare(textOf(m_entries[e].name), name) < 0)
+      ++e;
+    m_listed.push_back(e < m_entries.size() && textOf(m_entries[e].name) == name ? m_entries[e].name : add(name));
+  }
+}
+
+bool operator==(const ModuleIndex &a, const ModuleIndex &b) {
+  if (a.m_folder != b.m_folder || !a.sameEntries(b) || a.m_hasListing != b.m_hasListing ||
+      !(a.m_listingStamp == b.m_listingStamp) || a.m_listed.size() != b.m_listed.size())
+    return false;
+  for (size_t i = 0; i < a.m_listed.size(); ++i)
+    if (a.textOf(a.m_listed[i]) != b.textOf(b.m_listed[i]))
+      return false;
+  return true;
 }
 
 QByteArray ModuleIndex::toBytes() const {
+  // A pool of only what the entries and the listing use, each listed name that is an entry's
+  // name stored once.
+  ModuleIndex compact(m_folder);
+  compact.m_entries.reserve(m_entries.size());
+  for (const Entry &e : m_entries)
+    compact.m_entries.push_back({compact.add(textOf(e.name)), e.stamp, compact.add(textOf(e.module))});
+  compact.setListing(listing());
+
   CacheWriter payload;
-  putText(payload, m_folder);
-  payload.u32(quint32(m_entries.size()));
-  for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-    payload.i64(it->stamp.size);
-    payload.i64(it->stamp.mtime);
-    putText(payload, it.key());
-    putText(payload, it->module);
+  payload.u32(quint32(m_folder.size()));
+  payload.utf16(m_folder);
+  payload.u32(quint32(compact.m_text.size()));
+  payload.utf16(compact.m_text);
+  payload.u32(quint32(compact.m_entries.size()));
+  for (const Entry &e : compact.m_entries) {
+    putRef(payload, e.name);
+    putRef(payload, e.module);
+    payload.i64(e.stamp.size);
+    payload.i64(e.stamp.mtime);
   }
-  payload.u32(m_listing ? 1 : 0);
-  if (m_listing) {
-    payload.i64(m_listing->folderStamp.size);
-    payload.i64(m_listing->folderStamp.mtime);
-    payload.u32(quint32(m_listing->names.size()));
-    for (const QString &name : m_listing->names)
-      putText(payload, name);
+  payload.u32(compact.m_hasListing ? 1 : 0);
+  if (compact.m_hasListing) {
+    payload.i64(compact.m_listingStamp.size);
+    payload.i64(compact.m_listingStamp.mtime);
+    payload.u32(quint32(compact.m_listed.size()));
+    for (const TextRef &ref : compact.m_listed)
+      putRef(payload, ref);
   }
   CacheWriter out;
   out.bytes().append(kMagic, kMagicSize);
@@ -82,46 +186,56 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
   if (qFromLittleEndian<quint64>(bytes.data() + kMagicSize + 8) != cacheChecksum(payload))
     return std::nullopt;
 
-  CacheReader reader(payload);
-  ModuleIndex index(readText(reader));
-  if (!reader.ok() || index.m_folder != folder)
+  CacheReader in(payload);
+  ModuleIndex index(in.utf16(in.count(2)));
+  if (!in.ok() || index.m_folder != folder)
     return std::nullopt;
-  const qsizetype count = reader.count(kMinEntrySize);
-  if (!reader.ok())
+  index.m_text = in.utf16(in.count(2));
+  const qsizetype pool = index.m_text.size();
+  const qsizetype entries = in.count(kEntrySize);
+  if (!in.ok())
     return std::nullopt;
-  index.m_entries.reserve(qsizetype(count));
-  for (qsizetype i = 0; i < count; ++i) {
-    Entry entry;
-    entry.stamp.exists = true;
-    entry.stamp.size = reader.i64();
-    entry.stamp.mtime = reader.i64();
-    const QString name = readText(reader);
-    entry.module = readText(reader);
-    if (!reader.ok() || !isFileName(name) || entry.stamp.size < 0 || index.m_entries.contains(name))
+  index.m_entries.reserve(size_t(entries));
+  for (qsizetype i = 0; i < entries; ++i) {
+    Entry e;
+    e.name = readRef(in);
+    e.module = readRef(in);
+    e.stamp.exists = true;
+    e.stamp.size = in.i64();
+    e.stamp.mtime = in.i64();
+    if (!in.ok() || !inPool(e.name, pool) || !inPool(e.module, pool) || e.stamp.size < 0 ||
+        !isFileName(index.textOf(e.name)))
       return std::nullopt;
-    index.m_entries.insert(name, entry);
+    // Strictly in folder order: sorted, and each name once.
+    if (!index.m_entries.empty() && filenameorder::compare(index.textOf(index.m_entries.back().name), index.textOf(e.name)) >= 0)
+      return std::nullopt;
+    index.m_entries.push_back(e);
   }
-  const quint32 hasListing = reader.u32();
-  if (!reader.ok() || hasListing > 1)
+  const quint32 hasListing = in.u32();
+  if (!in.ok() || hasListing > 1)
     return std::nullopt;
   if (hasListing) {
-    Listing listing;
-    listing.folderStamp.exists = true;
-    listing.folderStamp.size = reader.i64();
-    listing.folderStamp.mtime = reader.i64();
-    const qsizetype names = reader.count(4);
-    if (!reader.ok())
+    index.m_hasListing = true;
+    index.m_listingStamp.exists = true;
+    index.m_listingStamp.size = in.i64();
+    index.m_listingStamp.mtime = in.i64();
+    const qsizetype names = in.count(kListedSize);
+    if (!in.ok())
       return std::nullopt;
-    listing.names.reserve(names);
+    index.m_listed.reserve(size_t(names));
     for (qsizetype i = 0; i < names; ++i) {
-      QString name = readText(reader);
-      if (!reader.ok() || !isFileName(name) || name.startsWith(u'.'))
+      const TextRef ref = readRef(in);
+      if (!in.ok() || !inPool(ref, pool))
         return std::nullopt;
-      listing.names.append(std::move(name));
+      const QStringView name = index.textOf(ref);
+      if (!isFileName(name) || name.startsWith(u'.'))
+        return std::nullopt;
+      if (!index.m_listed.empty() && filenameorder::compare(index.textOf(index.m_listed.back()), name) >= 0)
+        return std::nullopt;
+      index.m_listed.push_back(ref);
     }
-    index.m_listing = std::move(listing);
   }
-  if (!reader.atEnd())
+  if (!in.atEnd())
     return std::nullopt;
   return index;
 }

@@ -2,11 +2,12 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
+#include <vector>
 
 #include "filesource.h"
 
@@ -18,14 +19,24 @@
 // It may also keep the folder's listing, valid while the folder's own stamp is unchanged: files
 // are added, removed and renamed only through the folder, which changes its modification time.
 //
+// Every process that imports reads the indexes of the folders it searches, so an index is flat:
+// all its texts in one pool, entries and listed names in folder order (filenameorder) referring
+// to stretches of it. Reading one costs a few allocations, whatever the number of files.
+//
 // The file is outside input: it is read with a bounded size, carries a version and a checksum,
-// and is rejected whole when any of them or its folder does not match.
+// and is rejected whole when any of them, its folder, a reference into its pool or the order of
+// its names does not match.
 class ModuleIndex {
 public:
+  // A stretch of the text pool.
+  struct TextRef {
+    quint32 at = 0;
+    quint32 size = 0;
+  };
   struct Entry {
+    TextRef name;
     FileStamp stamp;
-    QString module;  // in capitals, empty when the file declares none
-    friend bool operator==(const Entry &, const Entry &) = default;
+    TextRef module;  // in capitals, empty when the file declares none
   };
 
   // The name of the index a folder may carry itself (written by the build for stdmib/). Hidden,
@@ -34,7 +45,7 @@ public:
   // Index files larger than this are refused unread.
   static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
-  // The names of the folder's files (FileSource::listFiles) in listing order, as they were while
+  // The names of the folder's files (FileSource::listFiles) in folder order, as they were while
   // the folder had `folderStamp`.
   struct Listing {
     FileStamp folderStamp;
@@ -47,15 +58,26 @@ public:
   explicit ModuleIndex(QString folder) : m_folder(std::move(folder)) {}
 
   const QString &folder() const { return m_folder; }
-  const QHash<QString, Entry> &entries() const { return m_entries; }
-  bool isEmpty() const { return m_entries.isEmpty(); }
+  // The pool every TextRef of this index points into.
+  const QString &text() const { return m_text; }
+  QStringView textOf(TextRef ref) const { return QStringView(m_text).sliced(ref.at, ref.size); }
 
+  // Entries in folder order of their names, one per name.
+  const std::vector<Entry> &entries() const { return m_entries; }
+  bool isEmpty() const { return m_entries.empty(); }
   // The module of the file `name`, when the index holds it with exactly `stamp`.
-  const Entry *find(const QString &name, const FileStamp &stamp) const;
-  void insert(const QString &name, const Entry &entry) { m_entries.insert(name, entry); }
+  std::optional<QStringView> find(QStringView name, const FileStamp &stamp) const;
+  // Adds or replaces the entry of `name`. Cheapest in folder order.
+  void insert(QStringView name, const FileStamp &stamp, QStringView module);
+  bool sameEntries(const ModuleIndex &other) const;
 
-  const std::optional<Listing> &listing() const { return m_listing; }
-  void setListing(std::optional<Listing> listing) { m_listing = std::move(listing); }
+  bool hasListing() const { return m_hasListing; }
+  const FileStamp &listingStamp() const { return m_listingStamp; }
+  // The listed names, in folder order.
+  const std::vector<TextRef> &listed() const { return m_listed; }
+  std::optional<Listing> listing() const;
+  // Keeps `listing` (its names in folder order, each once), or none.
+  void setListing(const std::optional<Listing> &listing);
 
   QByteArray toBytes() const;
   // The index in `bytes`, or nothing when they are not a whole, intact index of `folder`.
@@ -74,10 +96,15 @@ public:
   // "module-index" in the user's cache folder of the program.
   static QString defaultCacheFolder();
 
-  friend bool operator==(const ModuleIndex &, const ModuleIndex &) = default;
+  friend bool operator==(const ModuleIndex &a, const ModuleIndex &b);
 
 private:
+  TextRef add(QStringView text);
+
   QString m_folder;
-  QHash<QString, Entry> m_entries;
-  std::optional<Listing> m_listing;
+  QString m_text;
+  std::vector<Entry> m_entries;
+  bool m_hasListing = false;
+  FileStamp m_listingStamp;
+  std::vector<TextRef> m_listed;
 };

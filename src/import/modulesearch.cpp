@@ -4,10 +4,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <string_view>
 
 #include "asciitext.h"
 #include "cachefile.h"
+#include "filenameorder.h"
 #include "moduleheaderscan.h"
 #include "parseerror.h"
 
@@ -52,11 +52,6 @@ bool globMatch(QStringView name, QStringView pattern) {
   }
   while (p < pattern.size() && pattern[p] == u'*') ++p;
   return p == pattern.size();
-}
-
-// A name's UTF-16 code units, compared one by one as fileNameLess does.
-std::u16string_view codeUnits(const QString &s) {
-  return std::u16string_view(QStringView(s).utf16(), size_t(s.size()));
 }
 
 qsizetype lastSeparator(const QString &path) {
@@ -106,13 +101,7 @@ QString declaredModuleName(const QString &text) {
 }
 
 bool fileNameLess(const QString &a, const QString &b) {
-  const qsizetype n = std::min(a.size(), b.size());
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t x = lower(a[i].unicode()), y = lower(b[i].unicode());
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return QStringView(a).compare(QStringView(b), Qt::CaseSensitive) < 0;
+  return filenameorder::compare(a, b) < 0;
 }
 
 bool matchesMask(const QString &name, const QString &pattern) {
@@ -129,53 +118,73 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
   f.listed = true;
   f.validatedIn = 0;
   if (!f.cachedIndexLoaded) loadCachedIndex(folder, f);
-  // The listing an earlier process kept stands while the folder's stamp is the same.
-  QStringList listed;
+
+  const QString oldText = std::exchange(f.text, QString());
+  const std::vector<File> oldFiles = std::exchange(f.files, {});
+  const QStringList oldErrors = std::exchange(f.errors, {});
   bool fromDisk = false;
   if (!stamp.exists) {
     f.listingKept = false;
-  } else if (const auto &kept = f.cachedIndex.listing(); kept && kept->folderStamp == stamp) {
-    listed = kept->names;
+  } else if (f.cachedIndex.hasListing() && f.cachedIndex.listingStamp() == stamp) {
+    // The listing an earlier process kept stands while the folder's stamp is the same; it is in
+    // folder order already, and its names stay in the index's pool.
+    f.text = f.cachedIndex.text();
+    f.files.reserve(f.cachedIndex.listed().size());
+    for (const TextRef &name : f.cachedIndex.listed()) f.files.push_back(File{name});
     f.listingKept = true;
   } else {
-    listed = m_files->listFiles(folder);
+    QStringList listed = m_files->listFiles(folder);
     fromDisk = true;
     f.listingKept = !m_files->listingFollowedLinks(folder) && settledForCache(stamp);
+    std::sort(listed.begin(), listed.end(), fileNameLess);
+    f.files.reserve(size_t(listed.size()));
+    for (const QString &name : std::as_const(listed)) f.files.push_back(File{f.add(name)});
   }
-  // fileNameLess, with each name folded once instead of in every comparison; a kept listing is
-  // in that order already.
-  struct Listed {
-    QString folded;
-    const QString *name;
-  };
-  std::vector<Listed> order;
-  order.reserve(size_t(listed.size()));
-  for (const QString &name : std::as_const(listed)) order.push_back({asciitext::toLower(name), &name});
-  const auto less = [](const Listed &a, const Listed &b) {
-    if (const int c = codeUnits(a.folded).compare(codeUnits(b.folded))) return c < 0;
-    return codeUnits(*a.name) < codeUnits(*b.name);
-  };
-  if (!std::is_sorted(order.begin(), order.end(), less)) std::sort(order.begin(), order.end(), less);
-  QHash<QString, File> known;
-  for (File &file : f.files) known.insert(file.name, std::move(file));
-  f.files.clear();
-  f.files.reserve(order.size());
-  QStringList names;
-  names.reserve(qsizetype(order.size()));
-  for (Listed &entry : order) {
-    File file = known.isEmpty() ? File() : known.take(*entry.name);
-    file.name = *entry.name;
-    file.folded = std::move(entry.folded);
-    names.append(file.name);
-    f.files.push_back(std::move(file));
+  // What was known of files that are still there stays known; both lists are in folder order.
+  const auto oldName = [&oldText](const File &file) { return QStringView(oldText).sliced(file.name.at, file.name.size); };
+  size_t o = 0;
+  for (File &file : f.files) {
+    if (o == oldFiles.size()) break;
+    while (o < oldFiles.size() && filenameorder::compare(oldName(oldFiles[o]), f.nameOf(file)) < 0) ++o;
+    if (o == oldFiles.size() || oldName(oldFiles[o]) != f.nameOf(file)) continue;
+    const File &old = oldFiles[o];
+    file.stamp = old.stamp;
+    file.known = old.known;
+    file.module = f.add(QStringView(oldText).sliced(old.module.at, old.module.size));
+    if (old.error >= 0) {
+      file.error = qint32(f.errors.size());
+      f.errors.append(oldErrors.at(old.error));
+    }
   }
-  f.names = names;
+  joinCachedIndex(f);
   if (fromDisk) {
     // Files may have gone: the next save drops what the index knew of them.
     f.indexDirty = true;
     saveListing(f);
   }
   return f;
+}
+
+void ModuleFileCache::joinCachedIndex(Folder &f) {
+  const std::vector<ModuleIndex::Entry> &entries = f.cachedIndex.entries();
+  size_t e = 0;
+  for (File &file : f.files) {
+    const QStringView name = f.nameOf(file);
+    while (e < entries.size() && filenameorder::compare(f.cachedIndex.textOf(entries[e].name), name) < 0) ++e;
+    file.cached = e < entries.size() && f.cachedIndex.textOf(entries[e].name) == name ? qint32(e) : -1;
+  }
+}
+
+void ModuleFileCache::compactText(Folder &f) {
+  qsizetype live = 0;
+  for (const File &file : f.files) live += file.name.size + file.module.size;
+  if (f.text.size() <= 2 * live + 4096) return;
+  const QString old = std::exchange(f.text, QString());
+  f.text.reserve(live);
+  for (File &file : f.files) {
+    file.name = f.add(QStringView(old).sliced(file.name.at, file.name.size));
+    file.module = f.add(QStringView(old).sliced(file.module.at, file.module.size));
+  }
 }
 
 QString ModuleFileCache::absoluteFolder(const QString &folder) {
@@ -202,7 +211,10 @@ void ModuleFileCache::loadOwnIndex(const QString &folder, Folder &f) {
 
 std::optional<ModuleIndex::Listing> ModuleFileCache::keptListing(const Folder &f) {
   if (!f.listingKept) return std::nullopt;
-  return ModuleIndex::Listing{f.stamp, f.names};
+  ModuleIndex::Listing listing{f.stamp, {}};
+  listing.names.reserve(qsizetype(f.files.size()));
+  for (const File &file : f.files) listing.names.append(f.nameOf(file).toString());
+  return listing;
 }
 
 void ModuleFileCache::saveListing(Folder &f) {
@@ -212,27 +224,30 @@ void ModuleFileCache::saveListing(Folder &f) {
   index.setListing(listing);
   index.save(ModuleIndex::cachePath(m_indexFolder, index.folder()));
   f.cachedIndex = std::move(index);
+  joinCachedIndex(f);
 }
 
 void ModuleFileCache::saveIndex(Folder &f) {
   f.indexDirty = false;
   ModuleIndex index(f.cachedIndex.folder());
   for (const File &file : f.files) {
+    const QStringView name = f.nameOf(file);
     if (file.known) {
-      if (file.error.isEmpty() && file.stamp.exists && settledForCache(file.stamp) && file.stamp.size <= kMaxScannedBytes)
-        index.insert(file.name, {file.stamp, file.module});
-    } else {
+      if (file.error < 0 && file.stamp.exists && settledForCache(file.stamp) && file.stamp.size <= kMaxScannedBytes)
+        index.insert(name, file.stamp, f.textOf(file.module));
+    } else if (file.cached >= 0 && f.cachedIndex.entries()[size_t(file.cached)].stamp == file.stamp) {
       // Not a candidate of this process's scans: what an earlier process read still holds.
-      const ModuleIndex::Entry *cached = f.cachedIndex.find(file.name, file.stamp);
-      if (!cached) cached = f.ownIndex.find(file.name, file.stamp);
-      if (cached) index.insert(file.name, *cached);
+      index.insert(name, file.stamp, f.cachedIndex.textOf(f.cachedIndex.entries()[size_t(file.cached)].module));
+    } else if (const std::optional<QStringView> own = f.ownIndex.find(name, file.stamp)) {
+      index.insert(name, file.stamp, *own);
     }
   }
   index.setListing(keptListing(f));
   if (index == f.cachedIndex) return;
-  if (index.entries() == f.ownIndex.entries() && !index.listing()) return;  // the folder knows it all itself
+  if (index.sameEntries(f.ownIndex) && !index.hasListing()) return;  // the folder knows it all itself
   index.save(ModuleIndex::cachePath(m_indexFolder, index.folder()));
   f.cachedIndex = std::move(index);
+  joinCachedIndex(f);
 }
 
 ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const QString &pattern,
@@ -243,7 +258,14 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
     changed = f.validatedIn == 0;  // listed afresh
     f.validatedIn = m_generation;
     if (!f.ownIndexLoaded) loadOwnIndex(folder, f);
-    const QList<FileStamp> stamps = m_files->stamps(folder, f.names);
+    QList<FileStamp> stamps;
+    {
+      // The names as they stand in the folder's text, not copied: the file source only reads them.
+      QStringList names;
+      names.reserve(qsizetype(f.files.size()));
+      for (const File &file : f.files) names.append(QString::fromRawData(f.text.constData() + file.name.at, file.name.size));
+      stamps = m_files->stamps(folder, names);
+    }
     for (size_t i = 0; i < f.files.size(); ++i) {
       File &file = f.files[i];
       const FileStamp &stamp = stamps.at(qsizetype(i));
@@ -255,79 +277,87 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
   }
   // Only candidates are read: a file no scan pattern matches is never opened.
   for (File &file : f.files) {
-    if (file.known || !matchesMask(file.name, pattern)) continue;
+    if (file.known || !globMatch(f.nameOf(file), pattern)) continue;
     changed = true;
     file.known = true;
-    file.module.clear();
-    file.error.clear();
-    const ModuleIndex::Entry *indexed = f.cachedIndex.find(file.name, file.stamp);
-    if (!indexed) {
-      indexed = f.ownIndex.find(file.name, file.stamp);
-      f.indexDirty = f.indexDirty || indexed;  // not in the cache yet
-    }
-    if (indexed) {
-      file.module = indexed->module;
+    file.module = {};
+    file.error = -1;
+    if (file.cached >= 0 && f.cachedIndex.entries()[size_t(file.cached)].stamp == file.stamp) {
+      const TextRef module = f.cachedIndex.entries()[size_t(file.cached)].module;
+      // While the folder's text is the cached index's pool, its stretches serve as they are.
+      const bool sharedPool = f.text.constData() == f.cachedIndex.text().constData();
+      file.module = sharedPool ? module : f.add(f.cachedIndex.textOf(module));
       continue;
     }
+    if (const std::optional<QStringView> own = f.ownIndex.find(f.nameOf(file), file.stamp)) {
+      f.indexDirty = true;  // not in the cache yet
+      file.module = f.add(*own);
+      continue;
+    }
+    const QString name = f.nameOf(file).toString();
     if (file.stamp.size > kMaxScannedBytes) {
-      m_skipped.append({folder + file.name, file.stamp.size});
+      m_skipped.append({folder + name, file.stamp.size});
       continue;
     }
     f.indexDirty = true;
-    if (onRead) onRead(file.name);
-    QString error;
-    if (!readDeclaredModule(*m_files, folder + file.name, file.module, error)) {
-      file.module.clear();
-      file.error = error;
+    if (onRead) onRead(name);
+    QString module, error;
+    if (readDeclaredModule(*m_files, folder + name, module, error)) {
+      file.module = f.add(module);
+    } else {
+      file.error = qint32(f.errors.size());
+      f.errors.append(error);
     }
   }
   if (f.indexDirty && !m_indexFolder.isEmpty()) saveIndex(f);
   if (changed) {
+    compactText(f);
     f.byModule.clear();
     f.unreadable.clear();
     for (int i = 0; i < int(f.files.size()); ++i) {
-      if (!f.files[i].known) continue;
-      if (!f.files[i].error.isEmpty())
-        f.unreadable.append(i);
-      else if (!f.files[i].module.isEmpty())
-        f.byModule[f.files[i].module].append(i);
+      const File &file = f.files[size_t(i)];
+      if (!file.known) continue;
+      if (file.error >= 0)
+        f.unreadable.push_back(i);
+      else if (file.module.size > 0)
+        f.byModule.emplace_back(qHash(f.textOf(file.module)), i);
     }
+    std::sort(f.byModule.begin(), f.byModule.end());
   }
   return f;
 }
 
-QStringList ModuleFileCache::listing(const QString &folder) {
-  return refreshListing(folder).names;
-}
-
 QString ModuleFileCache::findName(const QString &folder, const QString &name) {
   Folder &f = refreshListing(folder);
-  // Files are in order of their folded names: the first whose folded name is `name`'s is the one.
-  const QString folded = asciitext::toLower(name);
-  const auto it = std::lower_bound(f.files.cbegin(), f.files.cend(), folded, [](const File &file, const QString &key) {
-    return codeUnits(file.folded) < codeUnits(key);
-  });
-  return it != f.files.cend() && it->folded == folded ? it->name : QString();
+  // Files are in folder order: the first whose folded name is `name`'s is the one.
+  const auto it = std::lower_bound(f.files.cbegin(), f.files.cend(), QStringView(name),
+                                   [&f](const File &file, QStringView key) {
+                                     return filenameorder::compareFolded(f.nameOf(file), key) < 0;
+                                   });
+  return it != f.files.cend() && filenameorder::compareFolded(f.nameOf(*it), name) == 0 ? f.nameOf(*it).toString()
+                                                                                      : QString();
 }
 
 QString ModuleFileCache::scan(const QString &folder, const QString &pattern, const QString &module,
                               const QString &ownName, const std::function<void(const QString &)> &onRead) {
   Folder &f = validate(folder, pattern, onRead);
-  const QString ownFolded = asciitext::toLower(ownName);
   auto candidate = [&](int i) {
-    return f.files[i].folded != ownFolded && matchesMask(f.files[i].name, pattern);
+    const QStringView name = f.nameOf(f.files[size_t(i)]);
+    return !asciitext::equalsNoCase(name, ownName) && globMatch(name, pattern);
   };
   int match = -1;
-  for (int i : f.byModule.value(module))
-    if (candidate(i)) {
-      match = i;
+  const size_t hash = qHash(QStringView(module));
+  for (auto it = std::lower_bound(f.byModule.cbegin(), f.byModule.cend(), std::pair<size_t, int>(hash, -1));
+       it != f.byModule.cend() && it->first == hash; ++it)
+    if (f.textOf(f.files[size_t(it->second)].module) == module && candidate(it->second)) {
+      match = it->second;
       break;
     }
   for (int i : std::as_const(f.unreadable)) {
     if (match >= 0 && i > match) break;
-    if (candidate(i)) throw FileError(f.files[i].error);
+    if (candidate(i)) throw FileError(f.errors.at(f.files[size_t(i)].error));
   }
-  return match < 0 ? QString() : f.files[match].name;
+  return match < 0 ? QString() : f.nameOf(f.files[size_t(match)]).toString();
 }
 
 QString findMibFile(ModuleFileCache &cache, const QString &module, const QString &mask,

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "filesource.h"
 #include "moduleindex.h"
@@ -65,10 +66,8 @@ public:
       --m_batchDepth;
   }
 
-  // The files of `folder` (a path ending in a separator, or empty for the current folder) in
-  // name order.
-  QStringList listing(const QString &folder);
-  // The actual name of the file of `folder` whose name equals `name` without regard to ASCII
+  // The actual name of the file of `folder` (a path ending in a separator, or empty for the current
+  // folder) whose name equals `name` without regard to ASCII
   // letter case (the first in name order), or an empty text.
   QString findName(const QString &folder, const QString &name);
   // The name of the first file of `folder` in name order that matches `pattern`, is not named
@@ -91,23 +90,29 @@ public:
   QList<SkippedFile> takeSkippedFiles() { return std::exchange(m_skipped, {}); }
 
 private:
+  using TextRef = ModuleIndex::TextRef;
   struct File {
-    QString name;
-    QString folded;
+    TextRef name;  // in Folder::text
     FileStamp stamp;
     bool known = false;
-    QString module;  // declared module in capitals, or empty
-    QString error;   // why the file could not be read, or empty
+    TextRef module;      // declared module in capitals, or empty; in Folder::text
+    qint32 error = -1;   // why the file could not be read, in Folder::errors; none when negative
+    qint32 cached = -1;  // the cached index's entry of this name, if it has one
   };
   struct Folder {
     FileStamp stamp;
     bool listed = false;
     quint64 listedIn = 0;
     quint64 validatedIn = 0;
-    std::vector<File> files;  // in name order
-    QStringList names;        // the same names, shared with the file source between imports
-    QHash<QString, QList<int>> byModule;
-    QList<int> unreadable;
+    // The names and modules of `files`. A listing taken from the cached index shares its pool,
+    // so a folder left alone costs no text of its own.
+    QString text;
+    std::vector<File> files;  // in folder order (filenameorder)
+    QStringList errors;
+    // Known files that declare a module, as (hash of the module, position), sorted; and known
+    // files that could not be read, in folder order.
+    std::vector<std::pair<size_t, int>> byModule;
+    std::vector<int> unreadable;
     // Indexes from earlier processes: the cache's read at the folder's first listing, the
     // folder's own at its first scan.
     bool cachedIndexLoaded = false;
@@ -118,6 +123,14 @@ private:
     // changed just now), and whether the cache no longer says what this process knows.
     bool listingKept = false;
     bool indexDirty = false;
+
+    QStringView textOf(TextRef ref) const { return QStringView(text).sliced(ref.at, ref.size); }
+    QStringView nameOf(const File &file) const { return textOf(file.name); }
+    TextRef add(QStringView value) {
+      const TextRef ref{quint32(text.size()), quint32(value.size())};
+      text.append(value);
+      return ref;
+    }
   };
   Folder &refreshListing(const QString &folder);
   Folder &validate(const QString &folder, const QString &pattern, const std::function<void(const QString &)> &onRead);
@@ -126,6 +139,10 @@ private:
   void loadOwnIndex(const QString &folder, Folder &f);
   // The listing as the index keeps it for later processes, when it may.
   static std::optional<ModuleIndex::Listing> keptListing(const Folder &f);
+  // Links each file to the cached index's entry of its name.
+  static void joinCachedIndex(Folder &f);
+  // Drops from the folder's text what no file refers to any more.
+  static void compactText(Folder &f);
   void saveListing(Folder &f);
   void saveIndex(Folder &f);
 

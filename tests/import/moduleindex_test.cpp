@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <functional>
 
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "cachefile.h"
 #include "filesource.h"
 #include "moduleindex.h"
 #include "modulesearch.h"
@@ -210,7 +212,7 @@ TEST_F(ModuleIndexTest, DamagedIndexIsRebuiltNeverTrusted) {
     DiskFileSource files;
     const QStringList names = files.listFiles(mibs);
     for (const QString &name : names)
-      lying.insert(name, {files.stamp(mibs + name), QStringLiteral("MOD0-MIB")});
+      lying.insert(name, files.stamp(mibs + name), u"MOD0-MIB");
   }
   const QByteArray lyingBytes = lying.toBytes();
   QByteArray flipped = lyingBytes;
@@ -219,8 +221,8 @@ TEST_F(ModuleIndexTest, DamagedIndexIsRebuiltNeverTrusted) {
   otherVersion[8] = char(otherVersion[8] + 1);
   const QByteArray otherFolder = [&] {
     ModuleIndex other(absolute + QStringLiteral("elsewhere/"));
-    for (auto it = lying.entries().cbegin(); it != lying.entries().cend(); ++it)
-      other.insert(it.key(), it.value());
+    for (const ModuleIndex::Entry &entry : lying.entries())
+      other.insert(lying.textOf(entry.name), entry.stamp, lying.textOf(entry.module));
     return other.toBytes();
   }();
 
@@ -322,20 +324,95 @@ TEST_F(ModuleIndexTest, FolderCarriesItsOwnIndex) {
 
 TEST(ModuleIndexFile, RoundTripsAndRefusesEveryTruncation) {
   ModuleIndex index(QStringLiteral("/m/\u00e9t\u00e9/"));
-  index.insert(QStringLiteral("a.mib"), {{true, 120, 1700000000123456789}, QStringLiteral("A-MIB")});
-  index.insert(QStringLiteral("b\u00fc.txt"), {{true, 0, -5}, QString()});
+  index.insert(u"b\u00fc.txt", {true, 0, -5}, QString());
+  index.insert(u"a.mib", {true, 120, 1700000000123456789}, u"A-MIB");
   index.setListing(ModuleIndex::Listing{{true, 4096, 1700000000000000000},
                                         {QStringLiteral("a.mib"), QStringLiteral("b\u00fc.txt"), QStringLiteral("c")}});
   const QByteArray bytes = index.toBytes();
   const std::optional<ModuleIndex> back = ModuleIndex::fromBytes(bytes, index.folder());
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, index);
-  EXPECT_EQ(back->find(QStringLiteral("a.mib"), {true, 120, 1700000000123456789})->module, QStringLiteral("A-MIB"));
-  EXPECT_EQ(back->find(QStringLiteral("a.mib"), {true, 121, 1700000000123456789}), nullptr);
+  EXPECT_EQ(back->find(u"a.mib", {true, 120, 1700000000123456789}), QStringView(u"A-MIB"));
+  EXPECT_FALSE(back->find(u"a.mib", {true, 121, 1700000000123456789}));
+  EXPECT_FALSE(back->find(u"A.mib", {true, 120, 1700000000123456789}));  // names compare exactly
   for (qsizetype length = 0; length < bytes.size(); ++length)
     EXPECT_FALSE(ModuleIndex::fromBytes(QByteArrayView(bytes).first(length), index.folder())) << length;
   EXPECT_FALSE(ModuleIndex::fromBytes(QByteArray(bytes + '\0'), index.folder()));
   EXPECT_FALSE(ModuleIndex::fromBytes(bytes, QStringLiteral("/m/")));
+}
+
+// Payloads whose header and checksum are right: only the reader's own checks stand between them
+// and the module search, which binary-searches the names and slices the pool.
+TEST(ModuleIndexFile, RefusesIntactPayloadsThatBreakItsRules) {
+  const QString folder = QStringLiteral("/f/");
+  struct Name {
+    quint32 at, size;
+  };
+  struct Payload {
+    QString pool = QStringLiteral("a.mibA-MIBb.mibB-MIB.hidden");
+    std::vector<std::pair<Name, Name>> entries{{{0, 5}, {5, 5}}, {{10, 5}, {15, 5}}};
+    std::vector<Name> listed{{0, 5}, {10, 5}};
+    QByteArray bytes() const {
+      CacheWriter out;
+      out.u32(quint32(QStringLiteral("/f/").size()));
+      out.utf16(u"/f/");
+      out.u32(quint32(pool.size()));
+      out.utf16(pool);
+      out.u32(quint32(entries.size()));
+      for (const auto &[name, module] : entries) {
+        out.u32(name.at);
+        out.u32(name.size);
+        out.u32(module.at);
+        out.u32(module.size);
+        out.i64(100);
+        out.i64(1700000000000000000);
+      }
+      out.u32(1);
+      out.i64(4096);
+      out.i64(1700000000000000000);
+      out.u32(quint32(listed.size()));
+      for (const Name &name : listed) {
+        out.u32(name.at);
+        out.u32(name.size);
+      }
+      return sealed(out.bytes());
+    }
+    static QByteArray sealed(const QByteArray &payload) {
+      QByteArray bytes = ModuleIndex(QStringLiteral("/f/")).toBytes().first(12);  // magic and version
+      char word[8];
+      qToLittleEndian(quint32(payload.size()), word);
+      bytes.append(word, 4);
+      qToLittleEndian(cacheChecksum(payload), word);
+      bytes.append(word, 8);
+      return bytes + payload;
+    }
+  };
+  const std::optional<ModuleIndex> valid = ModuleIndex::fromBytes(Payload().bytes(), folder);
+  ASSERT_TRUE(valid.has_value());
+  EXPECT_EQ(valid->find(u"b.mib", {true, 100, 1700000000000000000}), QStringView(u"B-MIB"));
+  EXPECT_EQ(valid->listing()->names, (QStringList{QStringLiteral("a.mib"), QStringLiteral("b.mib")}));
+
+  struct Case {
+    const char *what;
+    std::function<void(Payload &)> change;
+  } cases[] = {
+      {"entries out of order", [](Payload &p) { std::swap(p.entries[0], p.entries[1]); }},
+      {"an entry twice", [](Payload &p) { p.entries[1] = p.entries[0]; }},
+      {"names equal but for case, the capital last", [](Payload &p) { p.pool.replace(10, 1, u'A'); }},
+      {"a name past the pool", [](Payload &p) { p.entries[1].first = {10, 100}; }},
+      {"a module past the pool", [](Payload &p) { p.entries[1].second = {0xFFFFFFF0u, 0x20}; }},
+      {"an empty name", [](Payload &p) { p.entries[0].first = {0, 0}; }},
+      {"a name with a separator", [](Payload &p) { p.pool.replace(1, 1, u'/'); }},
+      {"listed names out of order", [](Payload &p) { std::swap(p.listed[0], p.listed[1]); }},
+      {"a listed name twice", [](Payload &p) { p.listed[1] = p.listed[0]; }},
+      {"a hidden listed name", [](Payload &p) { p.listed.insert(p.listed.begin(), {20, 7}); }},
+      {"a listed name past the pool", [](Payload &p) { p.listed[1] = {26, 2}; }},
+  };
+  for (const Case &c : cases) {
+    Payload payload;
+    c.change(payload);
+    EXPECT_FALSE(ModuleIndex::fromBytes(payload.bytes(), folder)) << c.what;
+  }
 }
 
 }  // namespace

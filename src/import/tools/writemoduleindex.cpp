@@ -27,7 +27,7 @@ int main(int argc, char *argv[]) {
     for (const QString &name : names) {
       QString module, error;
       if (readDeclaredModule(files, absolute + name, module, error))
-        index.insert(name, {files.stamp(absolute + name), module});
+        index.insert(name, files.stamp(absolute + name), module);
       else
         std::fprintf(stderr, "write_module_index: %s\n", qUtf8Printable(error));
     }
