@@ -69,10 +69,11 @@ public:
   QString latin1(qsizetype length);
   // Makes the read fail; returns an empty text for callers that return one.
   QString fail();
+  // The next `n` bytes, for a block of fixed-size fields read in one go; null (and the read
+  // failed) when fewer are left.
+  const char *take(qsizetype n);
 
 private:
-  // The next `n` bytes, or null (and the read failed) when fewer are left.
-  const char *take(qsizetype n);
 
   QByteArrayView m_bytes;
   qsizetype m_pos = 0;

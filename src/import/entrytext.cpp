@@ -1,6 +1,7 @@
 #include "entrytext.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "asciitext.h"
 
@@ -141,15 +142,24 @@ QString readableName(const QString &input, bool splitAcronyms, const QStringList
 
 UnitInfo unitsForName(const QString &objectName) {
   UnitInfo info;
+  // The first row whose fragment the name holds, at the fragment's first place: one pass over
+  // the name finds every row's first place.
+  constexpr size_t kRows = std::size(kUnitRows);
+  qsizetype firstAt[kRows];
+  std::fill(std::begin(firstAt), std::end(firstAt), qsizetype(-1));
+  const QStringView name(objectName);
+  for (qsizetype i = 0; i < name.size(); ++i)
+    for (size_t r = 0; r < kRows; ++r)
+      if (firstAt[r] < 0 && name[i] == QChar(kUnitRows[r].fragment[0]) &&
+          name.sliced(i).startsWith(QStringView(kUnitRows[r].fragment)))
+        firstAt[r] = i;
   const UnitRow *row = nullptr;
   qsizetype at = -1;
-  for (const UnitRow &candidate : kUnitRows) {
-    at = objectName.indexOf(QStringView(candidate.fragment), 0, Qt::CaseSensitive);
-    if (at >= 0) {
-      row = &candidate;
-      break;
+  for (size_t r = 0; r < kRows && !row; ++r)
+    if (firstAt[r] >= 0) {
+      row = &kUnitRows[r];
+      at = firstAt[r];
     }
-  }
   info.indicator = objectName;
   if (row)
     info.indicator.remove(at, QStringView(row->fragment).size());

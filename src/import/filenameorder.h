@@ -11,9 +11,11 @@ namespace filenameorder {
 // Compares the names with ASCII letters folded: < 0, 0 or > 0.
 inline int compareFolded(QStringView a, QStringView b) {
   const qsizetype n = a.size() < b.size() ? a.size() : b.size();
+  const char16_t *x = a.utf16(), *y = b.utf16();
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t x = asciitext::lower(a[i].unicode()), y = asciitext::lower(b[i].unicode());
-    if (x != y) return x < y ? -1 : 1;
+    if (x[i] == y[i]) continue;  // names in one folder share long beginnings
+    const char16_t p = asciitext::lower(x[i]), q = asciitext::lower(y[i]);
+    if (p != q) return p < q ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }

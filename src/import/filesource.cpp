@@ -45,13 +45,12 @@ void stampRange(int dir, const QString *names, qsizetype count, FileStamp *out) 
     const QString &name = names[k];
     // QFile::encodeName without a converter per name: names are UTF-8 here, and mostly ASCII.
     encoded.resize(name.size());
-    bool ascii = true;
-    for (qsizetype i = 0; i < name.size() && ascii; ++i) {
-      const char16_t c = name.at(i).unicode();
-      ascii = c < 0x80;
-      encoded[i] = char(c);
-    }
-    if (!ascii)
+    char *bytes = encoded.data();
+    const QChar *units = name.constData();
+    qsizetype i = 0;
+    for (; i < name.size() && units[i].unicode() < 0x80; ++i)
+      bytes[i] = char(units[i].unicode());
+    if (i < name.size())
       encoded = name.toUtf8();
     struct stat st {};
     if (::fstatat(dir, encoded.constData(), &st, 0) == 0) {

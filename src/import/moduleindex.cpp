@@ -33,18 +33,14 @@ constexpr qsizetype kEntrySize = 4 * 4 + 8 + 8;
 constexpr qsizetype kListedSize = 4 + 4;
 
 bool isFileName(QStringView name) {
-  return !name.isEmpty() && std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'/' || c == u'\0'; });
+  const char16_t *c = name.utf16();
+  for (const char16_t *end = c + name.size(); c != end; ++c)
+    if (*c == u'/' || *c == u'\0') return false;
+  return !name.isEmpty();
 }
 
 bool inPool(ModuleIndex::TextRef ref, qsizetype poolSize) {
   return qint64(ref.at) + qint64(ref.size) <= qint64(poolSize);
-}
-
-ModuleIndex::TextRef readRef(CacheReader &in) {
-  ModuleIndex::TextRef ref;
-  ref.at = in.u32();
-  ref.size = in.u32();
-  return ref;
 }
 
 void putRef(CacheWriter &out, ModuleIndex::TextRef ref) {
@@ -193,18 +189,18 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
   index.m_text = in.utf16(in.count(2));
   const qsizetype pool = index.m_text.size();
   const qsizetype entries = in.count(kEntrySize);
+  const char *block = in.take(entries * kEntrySize);
   if (!in.ok())
     return std::nullopt;
   index.m_entries.reserve(size_t(entries));
-  for (qsizetype i = 0; i < entries; ++i) {
+  for (qsizetype i = 0; i < entries; ++i, block += kEntrySize) {
     Entry e;
-    e.name = readRef(in);
-    e.module = readRef(in);
+    e.name = {qFromLittleEndian<quint32>(block), qFromLittleEndian<quint32>(block + 4)};
+    e.module = {qFromLittleEndian<quint32>(block + 8), qFromLittleEndian<quint32>(block + 12)};
     e.stamp.exists = true;
-    e.stamp.size = in.i64();
-    e.stamp.mtime = in.i64();
-    if (!in.ok() || !inPool(e.name, pool) || !inPool(e.module, pool) || e.stamp.size < 0 ||
-        !isFileName(index.textOf(e.name)))
+    e.stamp.size = qFromLittleEndian<qint64>(block + 16);
+    e.stamp.mtime = qFromLittleEndian<qint64>(block + 24);
+    if (!inPool(e.name, pool) || !inPool(e.module, pool) || e.stamp.size < 0 || !isFileName(index.textOf(e.name)))
       return std::nullopt;
     // Strictly in folder order: sorted, and each name once.
     if (!index.m_entries.empty() && filenameorder::compare(index.textOf(index.m_entries.back().name), index.textOf(e.name)) >= 0)
@@ -220,18 +216,28 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
     index.m_listingStamp.size = in.i64();
     index.m_listingStamp.mtime = in.i64();
     const qsizetype names = in.count(kListedSize);
+    const char *refs = in.take(names * kListedSize);
     if (!in.ok())
       return std::nullopt;
     index.m_listed.reserve(size_t(names));
-    for (qsizetype i = 0; i < names; ++i) {
-      const TextRef ref = readRef(in);
-      if (!in.ok() || !inPool(ref, pool))
+    // Listed names are mostly the entries' names, stretch for stretch, and were checked with
+    // them: two such names in a row are in order when their entries are.
+    size_t entry = 0;
+    qsizetype previousEntry = -1;
+    for (qsizetype i = 0; i < names; ++i, refs += kListedSize) {
+      const TextRef ref{qFromLittleEndian<quint32>(refs), qFromLittleEndian<quint32>(refs + 4)};
+      if (!inPool(ref, pool))
         return std::nullopt;
+      while (entry < index.m_entries.size() && index.m_entries[entry].name.at < ref.at) ++entry;
+      const bool isEntryName = entry < index.m_entries.size() && index.m_entries[entry].name.at == ref.at &&
+                               index.m_entries[entry].name.size == ref.size;
       const QStringView name = index.textOf(ref);
-      if (!isFileName(name) || name.startsWith(u'.'))
+      if ((!isEntryName && !isFileName(name)) || name.startsWith(u'.'))
         return std::nullopt;
-      if (!index.m_listed.empty() && filenameorder::compare(index.textOf(index.m_listed.back()), name) >= 0)
+      const bool ordered = isEntryName && previousEntry >= 0 && qsizetype(entry) > previousEntry;
+      if (!ordered && !index.m_listed.empty() && filenameorder::compare(index.textOf(index.m_listed.back()), name) >= 0)
         return std::nullopt;
+      previousEntry = isEntryName ? qsizetype(entry) : -1;
       index.m_listed.push_back(ref);
     }
   }

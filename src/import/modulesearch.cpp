@@ -27,31 +27,53 @@ QString trimControls(QStringView text) {
   return text.mid(begin, end - begin).toString();
 }
 
-bool globMatch(QStringView name, QStringView pattern) {
-  // "*.mib" and the like, as every header scan asks: a suffix compared without a loop of its own.
-  if (pattern.startsWith(u'*') && !pattern.sliced(1).contains(u'*') && !pattern.sliced(1).contains(u'?')) {
-    const QStringView suffix = pattern.sliced(1);
-    return name.size() >= suffix.size() && asciitext::equalsNoCase(name.last(suffix.size()), suffix);
+// A wildcard pattern ("*" and "?", ASCII letters without regard to case), looked at once for
+// the many names it is matched against: "*.mib" and the like, as every header scan asks, are a
+// suffix compared without a loop of their own.
+class Mask {
+public:
+  explicit Mask(QStringView pattern) : m_pattern(pattern) {
+    const QStringView rest = pattern.sliced(std::min<qsizetype>(1, pattern.size()));
+    m_suffixOnly = pattern.startsWith(u'*') && !rest.contains(u'*') && !rest.contains(u'?');
+    if (m_suffixOnly) m_suffix = rest;
   }
-  // Iterative wildcard match with one backtrack point: linear for the masks used here.
-  qsizetype n = 0, p = 0, star = -1, mark = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == u'*') {
-      star = p++;
-      mark = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == u'?' || lower(pattern[p].unicode()) == lower(name[n].unicode()))) {
-      ++p;
-      ++n;
-    } else if (star >= 0) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
+
+  bool matches(QStringView name) const {
+    if (m_suffixOnly)
+      return name.size() >= m_suffix.size() && asciitext::equalsNoCase(name.last(m_suffix.size()), m_suffix);
+    // Iterative wildcard match with one backtrack point: linear for the masks used here.
+    const QStringView pattern = m_pattern;
+    qsizetype n = 0, p = 0, star = -1, mark = 0;
+    while (n < name.size()) {
+      if (p < pattern.size() && pattern[p] == u'*') {
+        star = p++;
+        mark = n;
+      } else if (p < pattern.size() &&
+                 (pattern[p] == u'?' || lower(pattern[p].unicode()) == lower(name[n].unicode()))) {
+        ++p;
+        ++n;
+      } else if (star >= 0) {
+        p = star + 1;
+        n = ++mark;
+      } else {
+        return false;
+      }
     }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
   }
-  while (p < pattern.size() && pattern[p] == u'*') ++p;
-  return p == pattern.size();
+
+private:
+  QStringView m_pattern;
+  QStringView m_suffix;
+  bool m_suffixOnly = false;
+};
+
+// FNV-1a over the code units: module names are short, and hashed once per file and search.
+size_t moduleHash(QStringView module) {
+  quint64 hash = 14695981039346656037ull;
+  for (const QChar c : module) hash = (hash ^ c.unicode()) * 1099511628211ull;
+  return size_t(hash);
 }
 
 qsizetype lastSeparator(const QString &path) {
@@ -105,7 +127,7 @@ bool fileNameLess(const QString &a, const QString &b) {
 }
 
 bool matchesMask(const QString &name, const QString &pattern) {
-  return globMatch(name, pattern);
+  return Mask(pattern).matches(name);
 }
 
 ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) {
@@ -167,8 +189,14 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
 
 void ModuleFileCache::joinCachedIndex(Folder &f) {
   const std::vector<ModuleIndex::Entry> &entries = f.cachedIndex.entries();
+  // A listing kept by the index names its files by the entries' own stretches of the pool.
+  const bool sharedPool = f.text.constData() == f.cachedIndex.text().constData();
   size_t e = 0;
   for (File &file : f.files) {
+    if (sharedPool && e < entries.size() && entries[e].name.at == file.name.at && entries[e].name.size == file.name.size) {
+      file.cached = qint32(e++);
+      continue;
+    }
     const QStringView name = f.nameOf(file);
     while (e < entries.size() && filenameorder::compare(f.cachedIndex.textOf(entries[e].name), name) < 0) ++e;
     file.cached = e < entries.size() && f.cachedIndex.textOf(entries[e].name) == name ? qint32(e) : -1;
@@ -257,6 +285,7 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
   if (f.validatedIn != m_generation) {
     changed = f.validatedIn == 0;  // listed afresh
     f.validatedIn = m_generation;
+    f.patternsKnown.clear();
     if (!f.ownIndexLoaded) loadOwnIndex(folder, f);
     QList<FileStamp> stamps;
     {
@@ -275,9 +304,13 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
       file.stamp = stamp;
     }
   }
-  // Only candidates are read: a file no scan pattern matches is never opened.
+  // Only candidates are read: a file no scan pattern matches is never opened. Once a pattern's
+  // candidates are known, they stay known until the stamps are checked again.
+  if (f.patternsKnown.contains(pattern)) return f;
+  f.patternsKnown.append(pattern);
+  const Mask mask(pattern);
   for (File &file : f.files) {
-    if (file.known || !globMatch(f.nameOf(file), pattern)) continue;
+    if (file.known || !mask.matches(f.nameOf(file))) continue;
     changed = true;
     file.known = true;
     file.module = {};
@@ -320,7 +353,7 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
       if (file.error >= 0)
         f.unreadable.push_back(i);
       else if (file.module.size > 0)
-        f.byModule.emplace_back(qHash(f.textOf(file.module)), i);
+        f.byModule.emplace_back(moduleHash(f.textOf(file.module)), i);
     }
     std::sort(f.byModule.begin(), f.byModule.end());
   }
@@ -341,12 +374,13 @@ QString ModuleFileCache::findName(const QString &folder, const QString &name) {
 QString ModuleFileCache::scan(const QString &folder, const QString &pattern, const QString &module,
                               const QString &ownName, const std::function<void(const QString &)> &onRead) {
   Folder &f = validate(folder, pattern, onRead);
+  const Mask mask(pattern);
   auto candidate = [&](int i) {
     const QStringView name = f.nameOf(f.files[size_t(i)]);
-    return !asciitext::equalsNoCase(name, ownName) && globMatch(name, pattern);
+    return !asciitext::equalsNoCase(name, ownName) && mask.matches(name);
   };
   int match = -1;
-  const size_t hash = qHash(QStringView(module));
+  const size_t hash = moduleHash(module);
   for (auto it = std::lower_bound(f.byModule.cbegin(), f.byModule.cend(), std::pair<size_t, int>(hash, -1));
        it != f.byModule.cend() && it->first == hash; ++it)
     if (f.textOf(f.files[size_t(it->second)].module) == module && candidate(it->second)) {

@@ -104,6 +104,7 @@ private:
     bool listed = false;
     quint64 listedIn = 0;
     quint64 validatedIn = 0;
+    QStringList patternsKnown;  // whose candidates are all known since the stamps were checked
     // The names and modules of `files`. A listing taken from the cached index shares its pool,
     // so a folder left alone costs no text of its own.
     QString text;
