@@ -78,6 +78,8 @@ void CacheWriter::i64(qint64 value) {
 }
 
 void CacheWriter::utf16(QStringView text) {
+  if (text.isEmpty())
+    return;  // a null text has no units to copy from
   const qsizetype at = m_out.size();
   m_out.resize(at + 2 * text.size());
   qToLittleEndian<char16_t>(text.utf16(), text.size(), m_out.data() + at);

@@ -1,5 +1,6 @@
 #include "entrygeneration.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <vector>
@@ -118,6 +119,70 @@ QString chainText(const Chain &chain) {
   return text;
 }
 
+// What entry generation needs of a value's chain (walkChain, chainOid).
+struct ChainInfo {
+  const MibValue *value = nullptr;
+  const MibValue *parent = nullptr;  // the second value of the chain, if it has one
+  size_t length = 0;
+  bool rooted = false;
+  QString stoppingName;
+  QString oid;
+  bool cycle = false;
+};
+
+ChainInfo infoOf(const Chain &chain) {
+  ChainInfo info;
+  info.value = chain.values[0];
+  info.parent = chain.values.size() > 1 ? chain.values[1] : nullptr;
+  info.length = chain.values.size();
+  info.rooted = chain.rooted;
+  info.stoppingName = chain.stoppingName;
+  info.oid = chainOid(chain);
+  info.cycle = chain.cycle;
+  return info;
+}
+
+// The columns of a table share their row's chain, and the scalars of a group their group's: a
+// parent's chain is walked once, and each child adds itself to it where that gives what a walk
+// of its own would.
+class ChainCache {
+public:
+  explicit ChainCache(const ImportModel &reader) : m_reader(reader) {}
+
+  ChainInfo chainOf(const MibValue *value) {
+    const QString &name = parentName(*value);  // an empty OID value fails here, as in a walk
+    const MibValue *parent = m_reader.parentOf(value);
+    if (parent && parent != value) {
+      const ChainInfo &up = parentChain(parent);
+      // A parent's chain that met no value twice and stayed under the limit goes on as the
+      // value's own walk would: the value is not on it, or its parent would have followed.
+      if (!up.cycle && up.length < kMaxChain) {
+        ChainInfo info;
+        info.value = value;
+        info.parent = parent;
+        info.length = up.length + 1;
+        info.rooted = up.rooted || asciitext::equalsNoCase(name, kIso);
+        info.stoppingName = up.stoppingName;
+        info.oid = up.oid;
+        appendArcs(info.oid, *value);
+        return info;
+      }
+    }
+    return infoOf(walkChain(m_reader, value));
+  }
+
+  const ChainInfo &parentChain(const MibValue *parent) {
+    auto it = m_parents.find(parent);
+    if (it == m_parents.end())
+      it = m_parents.insert(parent, infoOf(walkChain(m_reader, parent)));
+    return *it;
+  }
+
+private:
+  const ImportModel &m_reader;
+  QHash<const MibValue *, ChainInfo> m_parents;
+};
+
 QString cutAfterLastDot(const QString &oid) { return oid.left(oid.lastIndexOf(u'.') + 1); }
 
 // The OID of a borrowed index column: its arcs and those of its ancestors, "1." in front.
@@ -181,11 +246,11 @@ struct Placement {
 // does not change while entries are made.
 using BorrowedOids = QHash<QString, QString>;
 
-Placement place(OidLibrary &library, const ImportModel &reader, const Chain &chain, QString &oid, bool &result,
-                BorrowedOids &borrowedOids) {
+Placement place(OidLibrary &library, const ImportModel &reader, ChainCache &chains, const ChainInfo &chain,
+                QString &oid, bool &result, BorrowedOids &borrowedOids) {
   Placement placement;
-  const MibValue *object = chain.values[0];
-  const MibValue *parent = chain.values[1];
+  const MibValue *object = chain.value;
+  const MibValue *parent = chain.parent;
   if (reader.resolveSyntax(parent) != QStringLiteral("@sequence")) {
     oid += QStringLiteral(".0");
     placement.group = parent->m_name;
@@ -226,8 +291,7 @@ Placement place(OidLibrary &library, const ImportModel &reader, const Chain &cha
     if (row == parent) {
       mark = cutAfterLastDot(oid) + QString::number(c + 1);
     } else {
-      const Chain base = walkChain(reader, row);
-      mark = chainOid(base) + u'.' + QString::number(c + 1);
+      mark = chains.parentChain(row).oid + u'.' + QString::number(c + 1);
     }
     placement.group += QStringLiteral(": #[") + mark + u']';
   } else {
@@ -301,6 +365,7 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
   const QString total = QString::number(count);
   const QString objectType = QStringLiteral("OBJECT-TYPE");
   BorrowedOids borrowedOids;
+  ChainCache chains(reader);
   for (int p = 0; p < count; ++p) {
     if (library.progressHandler())
       library.progress(QStringLiteral("counterprog"),
@@ -312,20 +377,20 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
     if (!isPolledTag(tag))
       continue;
 
-    const Chain chain = walkChain(reader, object);
+    const ChainInfo chain = chains.chainOf(object);
     stat.addObject(object->m_name, objectType, chain.rooted ? 1 : 0);
     if (!chain.rooted)
       result = false;
-    if (chain.values.size() < 2)
+    if (chain.length < 2)
       continue;
 
-    QString oid = chainOid(chain);
+    QString oid = chain.oid;
     if (chain.rooted)
       stat.addObject(object->m_name, oid, 1);
     else
       stat.addObject(object->m_name, chain.stoppingName + u'.' + oid, 0);
 
-    const Placement placement = place(library, reader, chain, oid, result, borrowedOids);
+    const Placement placement = place(library, reader, chains, chain, oid, result, borrowedOids);
     if (!placement.make)
       continue;
 
@@ -352,7 +417,7 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
     syncLookups(library, *added, *object, reader.findType(object->clause(u"SYNTAX")), &lookupIndex);
     stat.addObject(added->name, added->oid, 2);
     if (library.verbose() > 1)
-      library.status(object->m_name + QStringLiteral(":  ") + chainText(chain));
+      library.status(object->m_name + QStringLiteral(":  ") + chainText(walkChain(reader, object)));
   }
   return result;
 }

@@ -106,10 +106,28 @@ QString readableName(const QString &input, bool splitAcronyms, const QStringList
                  const ReplacementList &replacements) {
   QString text = input;
   if (splitAcronyms) {
+    // Most words of a description are not in the name: a word whose first character the name
+    // lacks is passed over without a search (the blanks put in below add no other character).
+    quint64 present[2] = {0, 0};
+    bool nonAscii = false;
+    for (const QChar c : std::as_const(text)) {
+      if (c.unicode() < 128)
+        present[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
+      else
+        nonAscii = true;
+    }
+    const auto mayHold = [&](const QString &word) {
+      const char16_t first = word.isEmpty() ? u'\0' : word.front().unicode();
+      return first >= 128 ? nonAscii : (present[first >> 6] >> (first & 63)) & 1;
+    };
     qsizetype from = 0;  // search position, 0-based; never reset between words
     qsizetype index = 0;
     while (index < acronyms.size()) {
       const QString &word = acronyms[index];
+      if (!word.isEmpty() && !mayHold(word)) {
+        ++index;
+        continue;
+      }
       qsizetype length = word.size();
       qsizetype at = text.indexOf(word, from, Qt::CaseSensitive);
       if (at < 0 && word.endsWith(u's')) {
@@ -127,9 +145,9 @@ QString readableName(const QString &input, bool splitAcronyms, const QStringList
   }
   // Word breaks, from the end so that insertions leave the positions still to visit alone.
   for (qsizetype k = text.size() - 3; k >= 0; --k)
-    if (isSmall(text[k]) && isCapital(text[k + 1]) && isSmall(text[k + 2]))
+    if (isSmall(text.at(k)) && isCapital(text.at(k + 1)) && isSmall(text.at(k + 2)))
       text.insert(k + 1, u' ');
-  if (text.size() > 4 && text[1] == u' ' && isSmall(text[0]))
+  if (text.size() > 4 && text.at(1) == u' ' && isSmall(text.at(0)))
     text.remove(1, 1);
   for (const auto &pair : replacements.pairs()) {
     const QString padded = u' ' + text;
