@@ -12,6 +12,7 @@
 //   of cisco/; per file the fastest of the rounds counts. Ratio = ours / smidump (goal <= 1.0).
 // - warm: all files of a folder in one tolvane-cli import run against one smidump per file
 //   (goal: smidump / ours >= 2).
+// - the start of each tool alone (fastest of 20), and the cold times less it: the import's own work.
 // - the largest cisco file alone: wall time and peak memory (maximum resident set) of each.
 #include <QCoreApplication>
 #include <QDir>
@@ -228,6 +229,19 @@ int main(int argc, char *argv[]) {
   const Totals c = cold(tools, cisco, ciscoSample, rounds);
   std::printf("cold overall: ratio ours/smidump %.2f wall, %.2f cpu (goal <= 1.0)\n", (j.ours + c.ours) / (j.theirs + c.theirs),
               (j.oursCpu + c.oursCpu) / (j.theirsCpu + c.theirsCpu));
+  // What each process costs before it reads a file: tolvane-cli printing its usage, smidump its
+  // version. The rest of a cold time is the import's own work.
+  double ourStart = 1e9, theirStart = 1e9;
+  for (int r = 0; r < 20; ++r) {
+    ourStart = std::min(ourStart, runProcess({cli}, tools.ourEnv()).wall);
+    theirStart = std::min(theirStart, runProcess({QStringLiteral("smidump"), QStringLiteral("-V")}, {}).wall);
+  }
+  std::printf("process start alone: tolvane-cli %.2f ms, smidump %.2f ms; cold work less the start: juniper %.2f / %.2f "
+              "ms/file (ratio %.2f), cisco %.2f / %.2f ms/file (ratio %.2f)\n",
+              ourStart * 1000, theirStart * 1000, (j.ours / j.files - ourStart) * 1000,
+              (j.theirs / j.files - theirStart) * 1000, (j.ours / j.files - ourStart) / (j.theirs / j.files - theirStart),
+              (c.ours / c.files - ourStart) * 1000, (c.theirs / c.files - theirStart) * 1000,
+              (c.ours / c.files - ourStart) / (c.theirs / c.files - theirStart));
   std::fflush(stdout);
 
   warm(tools, juniper, juniperFiles);

@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include <bit>
+#include <filesystem>
+#include <system_error>
 
 quint64 cacheChecksum(QByteArrayView bytes) {
   constexpr quint64 k1 = 0x9E3779B185EBCA87ull;
@@ -58,11 +60,25 @@ bool writeCacheFile(const QString &path, const QByteArray &bytes) {
   const qsizetype slash = path.lastIndexOf(u'/');
   if (slash > 0 && !QDir().mkpath(path.left(slash)))
     return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
+  // A temporary file beside the target, renamed over it: readers see the old file or the new
+  // one. Not synced to disk first, as a saved document is: a cache file that a crash leaves
+  // damaged fails its checksum and is written again, and a sync cost milliseconds per file,
+  // more than the parse it keeps.
+  QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+  if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
     return false;
-  file.write(bytes);
-  return file.commit();
+  file.close();
+  std::error_code error;
+#ifdef _WIN32
+  std::filesystem::rename(file.fileName().toStdWString(), path.toStdWString(), error);
+#else
+  std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(path).toStdString(),
+                          error);
+#endif
+  if (error)
+    return false;
+  file.setAutoRemove(false);  // renamed: nothing is left to remove
+  return true;
 }
 
 void CacheWriter::u32(quint32 value) {
