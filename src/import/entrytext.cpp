@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "asciitext.h"
 
@@ -155,7 +156,7 @@ QString readableName(const QString &input, bool splitAcronyms, const QStringList
     if (at >= 0)
       text.replace(at, pair.first.size(), replacements.valueOf(pair.first));
   }
-  return asciitext::toLower(text);
+  return asciitext::toLower(std::move(text));
 }
 
 UnitInfo unitsForName(const QString &objectName) {

@@ -131,6 +131,8 @@ TEST_F(ModuleSearchTest, CacheReadsEachFileOnceAndNoticesChanges) {
   cache.beginImport();
   EXPECT_EQ(find("BAR-MIB"), QStringLiteral("/u/g.mib"));
   EXPECT_EQ(find("NEW-MIB"), QStringLiteral("/u/a.my"));
+  EXPECT_EQ(files.readCount(), 23);  // the folder listed again: only the new file is read
+
 
   // Within a batch the folders are checked once; the change shows in the next import after it.
   cache.beginBatch();
@@ -142,6 +144,42 @@ TEST_F(ModuleSearchTest, CacheReadsEachFileOnceAndNoticesChanges) {
   cache.endBatch();
   cache.beginImport();
   EXPECT_EQ(find("BAR-MIB"), QStringLiteral("/u/b.mib"));
+}
+
+// A long session in which one file is rewritten in place again and again, the folder's own stamp
+// unchanged as on disk: the file is read at each import, and every answer stays right while the
+// cache drops what it kept of the old readings.
+TEST(ModuleSearchSession, FilesRewrittenInPlaceAreReadAgainAtEveryImport) {
+  struct InPlaceFiles final : FileSource {
+    MemoryFileSource memory;
+    QStringList listFiles(const QString &folder) override { return memory.listFiles(folder); }
+    FileStamp stamp(const QString &path) override {
+      return path.endsWith(u'/') ? FileStamp{true, 0, 1} : memory.stamp(path);
+    }
+    bool readText(const QString &path, QString &text, QString &error) override {
+      return memory.readText(path, text, error);
+    }
+    bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) override {
+      return memory.readBytes(path, limit, bytes, whole, error);
+    }
+  } files;
+  for (int i = 0; i < 20; ++i)
+    files.memory.setFile(QStringLiteral("/u/f%1.mib").arg(i, 2, 10, QChar(u'0')), header("OTHER-MIB"));
+  files.memory.setFile(QStringLiteral("/u/g.mib"), header("BAR-MIB"));
+  ModuleFileCache cache(files);
+  const auto find = [&](const char *module) {
+    return findModuleInFolder(cache, QString::fromLatin1(module), QStringLiteral("/u/"), QString(), nullptr);
+  };
+  EXPECT_EQ(find("BAR-MIB"), QStringLiteral("/u/g.mib"));
+  for (int round = 0; round < 2000; ++round) {
+    const bool odd = round % 2;
+    files.memory.setFile(QStringLiteral("/u/f07.mib"), header(odd ? "ODD-MODULE-WITH-A-LONG-NAME" : "EVEN-MODULE"));
+    cache.beginImport();
+    ASSERT_EQ(find(odd ? "ODD-MODULE-WITH-A-LONG-NAME" : "EVEN-MODULE"), QStringLiteral("/u/f07.mib")) << round;
+    ASSERT_EQ(find(odd ? "EVEN-MODULE" : "ODD-MODULE-WITH-A-LONG-NAME"), QString()) << round;
+    ASSERT_EQ(find("BAR-MIB"), QStringLiteral("/u/g.mib")) << round;
+  }
+  EXPECT_EQ(files.memory.readCount(), 21 + 2000);
 }
 
 TEST_F(ModuleSearchTest, MissingFolderFindsNothing) {
