@@ -106,6 +106,7 @@ QStringList collectAcronyms(const QString &description) {
 QString readableName(const QString &input, bool splitAcronyms, const QStringList &acronyms,
                  const ReplacementList &replacements) {
   QString text = input;
+  text.reserve(2 * input.size() + 2);  // the blanks put in below, without a new block for each
   if (splitAcronyms) {
     // Most words of a description are not in the name: a word whose first character the name
     // lacks is passed over without a search (the blanks put in below add no other character).
