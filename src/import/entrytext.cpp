@@ -11,20 +11,6 @@ namespace {
 bool isSmall(QChar c) { return c.unicode() >= u'a' && c.unicode() <= u'z'; }
 bool isCapital(QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }
 
-int compareFolded(const QString &a, const QString &b) {
-  const qsizetype n = std::min(a.size(), b.size());
-  for (qsizetype i = 0; i < n; ++i) {
-    char16_t x = a[i].unicode(), y = b[i].unicode();
-    if (x >= u'A' && x <= u'Z')
-      x = char16_t(x + 32);
-    if (y >= u'A' && y <= u'Z')
-      y = char16_t(y + 32);
-    if (x != y)
-      return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 bool isDelimiter(char16_t c) {
   return c <= 34 || (c >= 40 && c <= 47) || (c >= 58 && c <= 63) || (c >= 91 && c <= 94) ||
          (c >= 123 && c <= 125);
@@ -69,7 +55,7 @@ ReplacementList ReplacementList::fromText(const QString &text) {
 
 QString ReplacementList::valueOf(const QString &key) const {
   for (const auto &pair : m_pairs)
-    if (compareFolded(pair.first, key) == 0)
+    if (asciitext::equalsNoCase(pair.first, key))
       return pair.second;
   return QString();
 }
@@ -84,8 +70,8 @@ QStringList collectAcronyms(const QString &description) {
       return;
     const QString word = description.mid(begin, end - begin);
     auto at = std::lower_bound(words.begin(), words.end(), word,
-                               [](const QString &a, const QString &b) { return compareFolded(a, b) < 0; });
-    if (at == words.end() || compareFolded(*at, word) != 0)
+                               [](const QString &a, const QString &b) { return asciitext::compareNoCase(a, b) < 0; });
+    if (at == words.end() || !asciitext::equalsNoCase(*at, word))
       words.insert(at, word);
   };
   qsizetype start = -1;

@@ -37,31 +37,6 @@ QString withSlash(const QString &folder) {
   return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-#ifndef _WIN32
-// The stamps of the `count` files `names` of the open folder `dir`, into `out`.
-void stampRange(int dir, const QString *names, qsizetype count, FileStamp *out) {
-  QByteArray encoded;
-  for (qsizetype k = 0; k < count; ++k) {
-    const QString &name = names[k];
-    // QFile::encodeName without a converter per name: names are UTF-8 here, and mostly ASCII.
-    encoded.resize(name.size());
-    char *bytes = encoded.data();
-    const QChar *units = name.constData();
-    qsizetype i = 0;
-    for (; i < name.size() && units[i].unicode() < 0x80; ++i)
-      bytes[i] = char(units[i].unicode());
-    if (i < name.size())
-      encoded = name.toUtf8();
-    struct stat st {};
-    if (::fstatat(dir, encoded.constData(), &st, 0) == 0) {
-      out[k].exists = true;
-      out[k].size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
-      out[k].mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    }
-  }
-}
-#endif
-
 }  // namespace
 
 QStringList DiskFileSource::listFiles(const QString &folder) {
@@ -146,7 +121,26 @@ QList<FileStamp> DiskFileSource::stamps(const QString &folder, const QStringList
                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0)
     return out;
-  stampRange(dir, names.constData(), names.size(), out.data());
+  QByteArray encoded;
+  for (qsizetype k = 0; k < names.size(); ++k) {
+    const QString &name = names.at(k);
+    // QFile::encodeName without a converter per name: names are UTF-8 here, and mostly ASCII.
+    encoded.resize(name.size());
+    char *bytes = encoded.data();
+    const QChar *units = name.constData();
+    qsizetype i = 0;
+    for (; i < name.size() && units[i].unicode() < 0x80; ++i)
+      bytes[i] = char(units[i].unicode());
+    if (i < name.size())
+      encoded = name.toUtf8();
+    struct stat st {};
+    if (::fstatat(dir, encoded.constData(), &st, 0) == 0) {
+      FileStamp &s = out[k];
+      s.exists = true;
+      s.size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+      s.mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    }
+  }
   ::close(dir);
   return out;
 #endif

@@ -49,16 +49,14 @@ void putRef(CacheWriter &out, ModuleIndex::TextRef ref) {
 
 }  // namespace
 
-ModuleIndex::TextRef ModuleIndex::add(QStringView text) {
-  const TextRef ref{quint32(m_text.size()), quint32(text.size())};
-  m_text.append(text);
-  return ref;
+std::vector<ModuleIndex::Entry>::const_iterator ModuleIndex::lowerBound(QStringView name) const {
+  return std::lower_bound(m_entries.cbegin(), m_entries.cend(), name, [this](const Entry &e, QStringView key) {
+    return filenameorder::compare(textOf(e.name), key) < 0;
+  });
 }
 
 std::optional<QStringView> ModuleIndex::find(QStringView name, const FileStamp &stamp) const {
-  const auto it = std::lower_bound(m_entries.cbegin(), m_entries.cend(), name, [this](const Entry &e, QStringView key) {
-    return filenameorder::compare(textOf(e.name), key) < 0;
-  });
+  const auto it = lowerBound(name);
   if (it == m_entries.cend() || textOf(it->name) != name || !(it->stamp == stamp))
     return std::nullopt;
   return textOf(it->module);
@@ -68,9 +66,7 @@ void ModuleIndex::insert(QStringView name, const FileStamp &stamp, QStringView m
   // Folder order is how indexes are built: appending is the common case.
   auto it = m_entries.end();
   if (!m_entries.empty() && filenameorder::compare(textOf(m_entries.back().name), name) >= 0)
-    it = std::lower_bound(m_entries.begin(), m_entries.end(), name, [this](const Entry &e, QStringView key) {
-      return filenameorder::compare(textOf(e.name), key) < 0;
-    });
+    it = m_entries.begin() + (lowerBound(name) - m_entries.cbegin());
   if (it != m_entries.end() && textOf(it->name) == name) {
     it->stamp = stamp;
     it->module = add(module);

@@ -61,6 +61,12 @@ public:
   // The pool every TextRef of this index points into.
   const QString &text() const { return m_text; }
   QStringView textOf(TextRef ref) const { return QStringView(m_text).sliced(ref.at, ref.size); }
+  // Appends `text` to `pool` and gives its stretch.
+  static TextRef appendTo(QString &pool, QStringView text) {
+    const TextRef ref{quint32(pool.size()), quint32(text.size())};
+    pool.append(text);
+    return ref;
+  }
 
   // Entries in folder order of their names, one per name.
   const std::vector<Entry> &entries() const { return m_entries; }
@@ -99,7 +105,9 @@ public:
   friend bool operator==(const ModuleIndex &a, const ModuleIndex &b);
 
 private:
-  TextRef add(QStringView text);
+  TextRef add(QStringView text) { return appendTo(m_text, text); }
+  // The first entry whose name is not before `name` in folder order.
+  std::vector<Entry>::const_iterator lowerBound(QStringView name) const;
 
   QString m_folder;
   QString m_text;

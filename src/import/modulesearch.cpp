@@ -365,9 +365,9 @@ QString ModuleFileCache::findName(const QString &folder, const QString &name) {
   // Files are in folder order: the first whose folded name is `name`'s is the one.
   const auto it = std::lower_bound(f.files.cbegin(), f.files.cend(), QStringView(name),
                                    [&f](const File &file, QStringView key) {
-                                     return filenameorder::compareFolded(f.nameOf(file), key) < 0;
+                                     return asciitext::compareNoCase(f.nameOf(file), key) < 0;
                                    });
-  return it != f.files.cend() && filenameorder::compareFolded(f.nameOf(*it), name) == 0 ? f.nameOf(*it).toString()
+  return it != f.files.cend() && asciitext::compareNoCase(f.nameOf(*it), name) == 0 ? f.nameOf(*it).toString()
                                                                                       : QString();
 }
 

@@ -127,11 +127,7 @@ private:
 
     QStringView textOf(TextRef ref) const { return QStringView(text).sliced(ref.at, ref.size); }
     QStringView nameOf(const File &file) const { return textOf(file.name); }
-    TextRef add(QStringView value) {
-      const TextRef ref{quint32(text.size()), quint32(value.size())};
-      text.append(value);
-      return ref;
-    }
+    TextRef add(QStringView value) { return ModuleIndex::appendTo(text, value); }
   };
   Folder &refreshListing(const QString &folder);
   Folder &validate(const QString &folder, const QString &pattern, const std::function<void(const QString &)> &onRead);

@@ -34,6 +34,18 @@ inline QString toLower(QString s) {
   return s;
 }
 
+// Compares with ASCII letters folded: < 0, 0 or > 0.
+inline int compareNoCase(QStringView a, QStringView b) {
+  const qsizetype n = a.size() < b.size() ? a.size() : b.size();
+  const char16_t *x = a.utf16(), *y = b.utf16();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (x[i] == y[i]) continue;  // texts compared here often share long beginnings
+    const char16_t p = lower(x[i]), q = lower(y[i]);
+    if (p != q) return p < q ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 inline bool equalsNoCase(QStringView a, QStringView b) {
   if (a.size() != b.size()) return false;
   for (qsizetype i = 0; i < a.size(); ++i)
