@@ -101,6 +101,14 @@ void CacheWriter::utf16(QStringView text) {
   qToLittleEndian<char16_t>(text.utf16(), text.size(), m_out.data() + at);
 }
 
+void CacheWriter::latin1(QStringView text) {
+  const qsizetype at = m_out.size();
+  m_out.resize(at + text.size());
+  char *out = m_out.data() + at;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    out[i] = char(text[i].unicode());
+}
+
 const char *CacheReader::take(qsizetype n) {
   if (!m_ok || n < 0 || left() < n) {
     m_ok = false;

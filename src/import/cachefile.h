@@ -41,6 +41,8 @@ public:
   void i64(qint64 value);
   // The text's UTF-16 code units, nothing else.
   void utf16(QStringView text);
+  // The text as Latin-1 bytes, nothing else; every code unit must be below 0x100.
+  void latin1(QStringView text);
 
 private:
   QByteArray m_out;
@@ -74,7 +76,6 @@ public:
   const char *take(qsizetype n);
 
 private:
-
   QByteArrayView m_bytes;
   qsizetype m_pos = 0;
   bool m_ok = true;

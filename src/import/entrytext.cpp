@@ -104,8 +104,8 @@ QString readableName(const QString &input, bool splitAcronyms, const QStringList
       else
         nonAscii = true;
     }
-    const auto mayHold = [&](const QString &word) {
-      const char16_t first = word.isEmpty() ? u'\0' : word.front().unicode();
+    const auto mayHold = [&](const QString &word) {  // `word` is not empty
+      const char16_t first = word.front().unicode();
       return first >= 128 ? nonAscii : (present[first >> 6] >> (first & 63)) & 1;
     };
     qsizetype from = 0;  // search position, 0-based; never reset between words

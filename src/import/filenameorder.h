@@ -14,4 +14,6 @@ inline int compare(QStringView a, QStringView b) {
   return a.compare(b, Qt::CaseSensitive);
 }
 
+inline bool less(QStringView a, QStringView b) { return compare(a, b) < 0; }
+
 }  // namespace filenameorder

@@ -105,9 +105,8 @@ void ModuleIndex::setListing(const std::optional<Listing> &listing) {
   if (!listing)
     return;
   QStringList names = listing->names;
-  const auto less = [](const QString &a, const QString &b) { return filenameorder::compare(a, b) < 0; };
-  if (!std::is_sorted(names.cbegin(), names.cend(), less))
-    std::sort(names.begin(), names.end(), less);
+  if (!std::is_sorted(names.cbegin(), names.cend(), filenameorder::less))
+    std::sort(names.begin(), names.end(), filenameorder::less);
   names.erase(std::unique(names.begin(), names.end()), names.end());
   m_listed.reserve(size_t(names.size()));
   // Listed names are mostly entries' names too: they share the entries' stretches of the pool.
@@ -224,8 +223,7 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
       if (!inPool(ref, pool))
         return std::nullopt;
       while (entry < index.m_entries.size() && index.m_entries[entry].name.at < ref.at) ++entry;
-      const bool isEntryName = entry < index.m_entries.size() && index.m_entries[entry].name.at == ref.at &&
-                               index.m_entries[entry].name.size == ref.size;
+      const bool isEntryName = entry < index.m_entries.size() && index.m_entries[entry].name == ref;
       const QStringView name = index.textOf(ref);
       if ((!isEntryName && !isFileName(name)) || name.startsWith(u'.'))
         return std::nullopt;

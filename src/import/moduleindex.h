@@ -32,6 +32,7 @@ public:
   struct TextRef {
     quint32 at = 0;
     quint32 size = 0;
+    friend bool operator==(const TextRef &, const TextRef &) = default;
   };
   struct Entry {
     TextRef name;

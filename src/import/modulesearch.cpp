@@ -123,7 +123,7 @@ QString declaredModuleName(const QString &text) {
 }
 
 bool fileNameLess(const QString &a, const QString &b) {
-  return filenameorder::compare(a, b) < 0;
+  return filenameorder::less(a, b);
 }
 
 bool matchesMask(const QString &name, const QString &pattern) {
@@ -163,16 +163,16 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
     for (const QString &name : std::as_const(listed)) f.files.push_back(File{f.add(name)});
   }
   // What was known of files that are still there stays known; both lists are in folder order.
-  const auto oldName = [&oldText](const File &file) { return QStringView(oldText).sliced(file.name.at, file.name.size); };
+  const auto oldTextOf = [&oldText](TextRef ref) { return QStringView(oldText).sliced(ref.at, ref.size); };
   size_t o = 0;
   for (File &file : f.files) {
     if (o == oldFiles.size()) break;
-    while (o < oldFiles.size() && filenameorder::compare(oldName(oldFiles[o]), f.nameOf(file)) < 0) ++o;
-    if (o == oldFiles.size() || oldName(oldFiles[o]) != f.nameOf(file)) continue;
+    while (o < oldFiles.size() && filenameorder::less(oldTextOf(oldFiles[o].name), f.nameOf(file))) ++o;
+    if (o == oldFiles.size() || oldTextOf(oldFiles[o].name) != f.nameOf(file)) continue;
     const File &old = oldFiles[o];
     file.stamp = old.stamp;
     file.known = old.known;
-    file.module = f.add(QStringView(oldText).sliced(old.module.at, old.module.size));
+    file.module = f.add(oldTextOf(old.module));
     if (old.error >= 0) {
       file.error = qint32(f.errors.size());
       f.errors.append(oldErrors.at(old.error));
@@ -190,10 +190,10 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
 void ModuleFileCache::joinCachedIndex(Folder &f) {
   const std::vector<ModuleIndex::Entry> &entries = f.cachedIndex.entries();
   // A listing kept by the index names its files by the entries' own stretches of the pool.
-  const bool sharedPool = f.text.constData() == f.cachedIndex.text().constData();
+  const bool sharedPool = f.sharesIndexPool();
   size_t e = 0;
   for (File &file : f.files) {
-    if (sharedPool && e < entries.size() && entries[e].name.at == file.name.at && entries[e].name.size == file.name.size) {
+    if (sharedPool && e < entries.size() && entries[e].name == file.name) {
       file.cached = qint32(e++);
       continue;
     }
@@ -317,9 +317,7 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
     file.error = -1;
     if (file.cached >= 0 && f.cachedIndex.entries()[size_t(file.cached)].stamp == file.stamp) {
       const TextRef module = f.cachedIndex.entries()[size_t(file.cached)].module;
-      // While the folder's text is the cached index's pool, its stretches serve as they are.
-      const bool sharedPool = f.text.constData() == f.cachedIndex.text().constData();
-      file.module = sharedPool ? module : f.add(f.cachedIndex.textOf(module));
+      file.module = f.sharesIndexPool() ? module : f.add(f.cachedIndex.textOf(module));
       continue;
     }
     if (const std::optional<QStringView> own = f.ownIndex.find(f.nameOf(file), file.stamp)) {

@@ -25,8 +25,7 @@ QString stripComments(const QString &text);
 // "DEFINITIONS" of the comment-stripped text is not followed by "::=".
 QString declaredModuleName(const QString &text);
 
-// Orders file names as folders list them here: ASCII letters folded to small ones, then by
-// UTF-16 code units, so a folder gives the same order on every platform.
+// Orders file names as folders list them here (filenameorder).
 bool fileNameLess(const QString &a, const QString &b);
 
 // Whether `name` matches the wildcard `pattern` ("*" and "?"), ignoring ASCII letter case.
@@ -126,6 +125,8 @@ private:
     bool indexDirty = false;
 
     QStringView textOf(TextRef ref) const { return QStringView(text).sliced(ref.at, ref.size); }
+    // Whether `text` is still the cached index's pool, so that the index's stretches serve here.
+    bool sharesIndexPool() const { return text.constData() == cachedIndex.text().constData(); }
     QStringView nameOf(const File &file) const { return textOf(file.name); }
     TextRef add(QStringView value) { return ModuleIndex::appendTo(text, value); }
   };

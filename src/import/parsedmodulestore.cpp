@@ -95,16 +95,10 @@ public:
     const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
     const bool latin1 = std::all_of(units, units + length, [](char16_t c) { return c < 0x100; });
     u32((latin1 ? kLatin1 : kUtf16) << kKindShift | quint32(length));
-    if (!latin1) {
+    if (latin1)
+      CacheWriter::latin1(text);
+    else
       utf16(text);
-      return;
-    }
-    QByteArray &out = bytes();
-    const qsizetype at = out.size();
-    out.resize(at + length);
-    char *latin = out.data() + at;
-    for (qsizetype i = 0; i < length; ++i)
-      latin[i] = char(units[i]);
   }
 
   void list(const QStringList &texts) {

@@ -55,10 +55,7 @@ void NamedLookup::assign(const NamedLookup &prop) {
   if (prop.m_usage) {
     usage().assign(*prop.m_usage);
   } else {
-    // The copied list is the empty one; copying counts as a change all the same.
-    m_usage.reset();
-    m_keptUnchanged = false;
-    if (m_owner) ++m_owner->m_revision;
+    m_usage.reset();  // the copied list is the empty one (the copy of the table counted the change)
   }
   m_flags = prop.m_flags;
   m_unused = prop.m_unused;
