@@ -6,7 +6,8 @@ function(tolvane_add_test name)
   target_compile_definitions(${name} PRIVATE
     TOLVANE_SHARED_DIR="${TOLVANE_SHARED_DIR}"
     TOLVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    TOLVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    TOLVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+    $<$<BOOL:${TOLVANE_SANITIZE}>:TOLVANE_SANITIZED>)
   # Module indexes go to the build tree, never to the user's cache folder.
   set(props ENVIRONMENT "TOLVANE_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache")
   if(T_GUI)

@@ -66,7 +66,8 @@ protected:
   void answerSearch(const QString &find,
                     std::initializer_list<QCheckBox *(SearchDialog::*)() const> checked = {},
                     bool caseSensitive = false, const QString &replace = {}) {
-    dialogs.onModal = [=, this](QDialog &dialog) {
+    // The list's array ends with this call; the answer runs later, when the dialog opens.
+    dialogs.onModal = [=, this, checked = std::vector(checked)](QDialog &dialog) {
       auto *search = qobject_cast<SearchDialog *>(&dialog);
       ASSERT_NE(search, nullptr);
       search->show();

@@ -456,6 +456,11 @@ qint64 peakMemoryOf(const std::function<void()> &step) {
       if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
     return -1LL;
   };
+#ifdef TOLVANE_SANITIZED
+  // The sanitizer's shadow memory and quarantine make resident figures meaningless.
+  step();
+  return -1;
+#endif
   std::ofstream("/proc/self/clear_refs") << "5";
   const qint64 before = currentKb();
   step();
@@ -516,8 +521,8 @@ TEST(Vqlib, HostileStructuresCostBoundedMemory) {
         failed = true;
       }
     });
-    if (used < 0) GTEST_SKIP() << "no peak memory figures on this system";
     EXPECT_EQ(failed, shape.fails);
+    if (used < 0) GTEST_SKIP() << "no peak memory figures in this build or on this system";
     EXPECT_LT(used, 10 * fileSize) << used / 1'000'000 << " MB for a file of " << fileSize / 1'000'000 << " MB";
   }
 }
@@ -562,8 +567,8 @@ TEST(Vqlib, DenseValidContentCostsBoundedMemory) {
       EXPECT_EQ(lib.loadFile(path), QString());
       read = lib.count() + lib.lookups().count();
     });
-    if (used < 0) GTEST_SKIP() << "no peak memory figures on this system";
     EXPECT_EQ(read, elements);
+    if (used < 0) GTEST_SKIP() << "no peak memory figures in this build or on this system";
     EXPECT_LT(used, qint64(shape.timesFileSize * double(fileSize)))
         << used / 1'000'000 << " MB for a file of " << fileSize / 1'000'000 << " MB";
     std::printf("%s: %lld MB for a file of %lld MB\n", shape.what, used / 1'000'000, fileSize / 1'000'000);
