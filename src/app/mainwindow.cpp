@@ -1,8 +1,8 @@
 #include "mainwindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,8 +15,10 @@
 #include <utility>
 
 #include "aboutbox.h"
+#include "editorpanel.h"
 #include "entryeditor.h"
 #include "entryfilter.h"
+#include "filechooser.h"
 #include "filedrophandler.h"
 #include "filterbox.h"
 #include "importinputguard.h"
@@ -39,33 +41,35 @@
 #include "vetoselectionmodel.h"
 #include "windowcommands.h"
 
+using Command = WindowCommands::Command;
+using Mode = EditorPanel::Mode;
+
 MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialogs &dialogs,
                        QString commandLineFile, QWidget *parent)
     : QMainWindow(parent),
       m_program(std::move(program)),
       m_settings(settings),
       m_dialogs(dialogs),
-      m_document(std::make_unique<LibraryDocument>(m_program, settings, dialogs, this)),
+      m_files(std::make_unique<FileChooser>(m_program, settings, dialogs, this)),
+      m_document(std::make_unique<LibraryDocument>(*m_files, dialogs, this)),
       m_aboutText(QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later")),
       m_captionPrefix(m_aboutText + QStringLiteral(" - ")) {
   setObjectName(QStringLiteral("mainWindow"));
   buildWidgets();
   m_builder = std::make_unique<TreeBuilder>(*m_tree, m_document->library());
-  m_commands = std::make_unique<WindowCommands>(*this);
-  qApp->installEventFilter(this);
-  connect(m_document.get(), &LibraryDocument::fileNameChanged, this, &MainWindow::setCaption);
-  connect(m_document.get(), &LibraryDocument::statusText, this, &MainWindow::setStatusText);
-  connect(m_document.get(), &LibraryDocument::changedStateChanged, this, &MainWindow::setWindowModified);
-  connect(&m_document->history(), &LibraryHistory::restored, this, &MainWindow::showRestoredLibrary);
-  m_document->setBeforeSaveAs([this] { applyPendingEdits(); });
+  m_panel = std::make_unique<EditorPanel>(*m_editor, *m_document);
+  m_commands = new WindowCommands({*this, *m_editor, *m_partialBox, *m_tree}, m_document->history().stack(),
+                                  m_files->recentFiles());
+  connectCommands();
+  connectState();
   m_drops = new FileDropHandler(*this);
   connect(m_drops, &FileDropHandler::libraryDropped, this, &MainWindow::openDroppedLibrary);
   connect(m_drops, &FileDropHandler::mibFilesDropped, this, &MainWindow::importDroppedFiles);
 
   setCaption();
   newLibrary();
-  m_commands->saveForMonitor->setVisible(!m_document->monitorFolder().isEmpty());
-  updateActions();
+  m_commands->action(Command::SaveForMonitor)->setVisible(!m_files->monitorFolder().isEmpty());
+  updateCommands();
 
   m_progressWindow = new ImportProgressWindow(this);
   m_logWindow = new ImportLogWindow(m_program, m_dialogs, this);
@@ -76,24 +80,16 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
 
   // The file named on the command line opens once the event loop runs, that is after the window
   // was shown: a message about the file then appears over the window, not on an empty screen.
-  if (!commandLineFile.isEmpty()) {
-    QTimer::singleShot(0, this, [this, commandLineFile] {
-      // At start-up the tree is rebuilt without a progress window.
-      ImportProgress *const progress = std::exchange(m_progress, nullptr);
-      openLibraryFile(commandLineFile);
-      m_progress = progress;
-      updateActions();
-    });
-  }
+  if (!commandLineFile.isEmpty())
+    QTimer::singleShot(0, this, [this, commandLineFile] { openCommandLineFile(commandLineFile); });
 }
 
 MainWindow::~MainWindow() {
-  qApp->removeEventFilter(this);
   // Nodes refer to entries: empty the tree before the library goes.
+  disconnect(m_tree->libraryModel(), nullptr, this, nullptr);
   m_tree->vetoSelection()->setHandlersAttached(false);
   m_tree->libraryModel()->beginRebuild();
   m_tree->libraryModel()->endRebuild();
-  m_current = nullptr;
 }
 
 void MainWindow::buildWidgets() {
@@ -134,15 +130,96 @@ void MainWindow::buildWidgets() {
   m_matches->setVisible(false);
   statusBar()->addPermanentWidget(m_matches);
   resize(1000, 700);
+}
 
+void MainWindow::connectCommands() {
+  const auto run = [this](Command command, auto handler) {
+    connect(m_commands->action(command), &QAction::triggered, this, handler);
+  };
+  LibraryDocument *const document = m_document.get();
+  run(Command::New, &MainWindow::newLibrary);
+  run(Command::Open, &MainWindow::openLibrary);
+  run(Command::Save, [document] { document->save(); });
+  run(Command::SaveAs, [document] { document->saveAs(); });
+  run(Command::SaveForMonitor, [document] { document->saveForMonitor(); });
+  run(Command::StartPartial, &MainWindow::startPartialSelection);
+  run(Command::SavePartialFromMenu, &MainWindow::savePartialSelection);
+  run(Command::ImportMib, &MainWindow::importMibFiles);
+  run(Command::ShowLog, &MainWindow::showImportLog);
+  run(Command::MibFolders, [this] { MibFoldersDialog::edit(m_settings, m_dialogs, this); });
+  run(Command::Exit, &MainWindow::close);
+  run(Command::Undo, &MainWindow::undo);
+  run(Command::Redo, &MainWindow::redo);
+  run(Command::Add, &MainWindow::addEntry);
+  run(Command::Delete, &MainWindow::deleteSelected);
+  run(Command::Find, [this] { m_search->find(); });
+  run(Command::FindNext, &MainWindow::findNextEntry);
+  run(Command::FindPrevious, [this] { m_search->step(false); });
+  run(Command::Replace, &MainWindow::replaceInEntries);
+  run(Command::Help, [this] { m_dialogs.openDocument(m_program.helpPage()); });
+  run(Command::About, &MainWindow::showAbout);
+  run(Command::Apply, &MainWindow::applyChanges);
+  run(Command::Cancel, &MainWindow::cancelChanges);
+  run(Command::CheckAll, [this] { setAllChecks(true); });
+  run(Command::CheckNone, [this] { setAllChecks(false); });
+  run(Command::CancelPartial, &MainWindow::cancelPartialSelection);
+  run(Command::SavePartial, &MainWindow::savePartialSelection);
+  connect(m_commands, &WindowCommands::recentLibraryChosen, this, &MainWindow::openRecentLibrary);
+}
+
+void MainWindow::connectState() {
+  connect(m_document.get(), &LibraryDocument::fileNameChanged, this, &MainWindow::setCaption);
+  connect(m_document.get(), &LibraryDocument::statusText, this, &MainWindow::setStatusText);
+  connect(m_document.get(), &LibraryDocument::changedStateChanged, this, &MainWindow::setWindowModified);
+  connect(m_document.get(), &LibraryDocument::aboutToSaveAs, this, &MainWindow::applyPendingEdits);
+  connect(&m_document->history(), &LibraryHistory::restored, this, &MainWindow::showRestoredLibrary);
   VetoSelectionModel *selection = m_tree->vetoSelection();
   selection->setChangingHandler(
       [this](const QModelIndex &, const QModelIndex &) { return confirmSelectionChange(); });
   connect(selection, &VetoSelectionModel::selectionMoved, this, &MainWindow::showSelectedNode);
   connect(m_tree->libraryModel(), &LibraryTreeModel::checkBoxClicked, this, &MainWindow::checkNodeClicked);
-  connect(m_editor, &EntryEditor::edited, this, &MainWindow::markEntryChanged);
   connect(m_filterBox, &FilterBox::textChanged, this, &MainWindow::filterTree);
   connect(m_filterBox, &FilterBox::focusEntered, this, [this] { m_builder->prepareFilter(); });
+  connect(m_panel.get(), &EditorPanel::entryRenamed, this,
+          [this](const OidEntry *entry) { rebuildTree(TreePlacement::KeepPlace, entry); });
+  connect(m_panel.get(), &EditorPanel::partialActiveChanged, this, &MainWindow::showPartialMode);
+
+  // The commands follow each state they depend on (see WindowCommands::State); an import
+  // running is told by setImportRunning.
+  connect(m_panel.get(), &EditorPanel::editedChanged, this, &MainWindow::updateCommands);
+  connect(m_panel.get(), &EditorPanel::partialActiveChanged, this, &MainWindow::updateCommands);
+  // Every change of the library ends in a rebuild of the tree.
+  connect(m_tree->libraryModel(), &LibraryTreeModel::modelReset, this, &MainWindow::updateCommands);
+  const QUndoStack &history = m_document->history().stack();
+  connect(&history, &QUndoStack::canUndoChanged, this, &MainWindow::updateCommands);
+  connect(&history, &QUndoStack::canRedoChanged, this, &MainWindow::updateCommands);
+}
+
+void MainWindow::updateCommands() {
+  const QUndoStack &history = m_document->history().stack();
+  m_commands->enableFor({
+      // A filter that matches nothing leaves the library's commands as they are.
+      .hasEntries = m_tree->libraryModel()->nodeCount() > 0 || m_document->library().count() > 0,
+      .partialActive = m_panel->isPartialActive(),
+      .entryEdited = m_panel->isEdited(),
+      .importRunning = m_importRunning,
+      .canUndo = history.canUndo(),
+      .canRedo = history.canRedo(),
+  });
+}
+
+void MainWindow::showPartialMode(bool active) {
+  m_partialBox->setVisible(active);
+  m_editor->setEnabled(!active);
+  // Ticks belong to the nodes shown: the filter stays as it is while they are given.
+  m_filterBox->setEnabled(!active);
+}
+
+void MainWindow::openCommandLineFile(const QString &path) {
+  // At start-up the tree is rebuilt without a progress window.
+  ImportProgress *const progress = std::exchange(m_progress, nullptr);
+  openLibraryFile(path);
+  m_progress = progress;
 }
 
 SearchDialog *MainWindow::searchDialog() const {
@@ -172,17 +249,16 @@ void MainWindow::rebuildTree(TreePlacement placement, const OidEntry *preferred)
     m_progress->showProgress();
     m_progress->reportProgress(QStringLiteral("counterprog"), QStringLiteral("data for display"));
   }
-  m_builder->rebuild(placement, preferred, m_current);
+  m_builder->rebuild(placement, preferred, m_panel->entry());
   showTreeCounts();
   if (m_progress) m_progress->reportProgress(QString(), QString());
 
   // The panel never keeps an entry the library has discarded.
-  if (m_current && !libraryHolds(m_current)) showEntry(EditorMode::Empty);
-  scheduleUpdate();
+  if (m_panel->entry() && !libraryHolds(m_panel->entry())) m_panel->show(Mode::Empty);
 }
 
 void MainWindow::filterTree(const QString &text) {
-  m_builder->setFilterText(text, m_current);
+  m_builder->setFilterText(text, m_panel->entry());
   showTreeCounts();
 }
 
@@ -211,60 +287,9 @@ bool MainWindow::libraryHolds(const OidEntry *entry) const {
   return false;
 }
 
-void MainWindow::showEntry(EditorMode mode, OidEntry *entry) {
-  if (mode == EditorMode::Entry && !entry) mode = EditorMode::NewEntry;
-  if (mode == EditorMode::Entry) {
-    m_editor->fill(*entry);
-    showLookup();
-  } else {
-    m_editor->clear();
-  }
-  m_editor->setControlsEnabled(mode != EditorMode::Empty);
-  m_entryChanged = false;
-  m_commands->apply->setEnabled(false);
-  m_commands->cancel->setEnabled(false);
-  m_current = mode == EditorMode::Entry ? entry : nullptr;
-  m_mode = mode;
-}
-
-void MainWindow::showLookup() {
-  QStringList lines;
-  const QString name = m_editor->lookupName();
-  if (!name.isEmpty()) m_document->library().fillWithLookup(lines, name);
-  m_editor->setLookupLines(lines);
-}
-
-void MainWindow::storeEntry(OidEntry *target) {
-  const QString step = target ? QStringLiteral("Apply") : QStringLiteral("Add OID");
-  m_document->history().record(step, target, [&]() -> const OidEntry * {
-    OidEntry *entry = target;
-    if (!entry) {
-      // Added while its name is still empty, so it replaces no entry of the name it gets below.
-      entry = new OidEntry;
-      m_document->library().add(entry);
-    }
-    m_entryChanged = false;
-    const QString name = m_editor->composedName();
-    m_editor->storeFields(*entry);
-    if (name != entry->name) {
-      entry->name = name;
-      m_current = entry;
-      rebuildTree(TreePlacement::KeepPlace, entry);
-      m_mode = EditorMode::Entry;
-    }
-    return entry;
-  });
-}
-
-void MainWindow::markEntryChanged() {
-  m_entryChanged = true;
-  m_commands->apply->setEnabled(!m_partialActive);
-  m_commands->cancel->setEnabled(!m_partialActive);
-}
-
 void MainWindow::selectCurrentNode() {
-  if (m_mode != EditorMode::Entry) return;
-  const QModelIndex node = m_tree->libraryModel()->indexOfEntry(m_current);
+  if (m_panel->mode() != Mode::Entry) return;
+  const QModelIndex node = m_tree->libraryModel()->indexOfEntry(m_panel->entry());
   if (!node.isValid()) return;
   m_tree->vetoSelection()->moveTo(node);
   m_tree->scrollTo(node);
@@ -278,20 +303,19 @@ QMessageBox::StandardButton MainWindow::askToApplyEdits() {
 }
 
 bool MainWindow::confirmSelectionChange() {
-  if (!m_entryChanged) return true;
+  if (!m_panel->isEdited()) return true;
   const QMessageBox::StandardButton answer = askToApplyEdits();
   if (answer == QMessageBox::No) return true;
   if (answer == QMessageBox::Yes) {
     // New entries are stored only by Apply; their edits stay pending.
-    if (m_mode == EditorMode::Entry) storeEntry(m_current);
+    if (m_panel->mode() == Mode::Entry) m_panel->store();
     m_document->setChanged(true);
-    scheduleUpdate();
   }
   return false;
 }
 
 bool MainWindow::settlePendingEdits() {
-  if (!m_entryChanged) return true;
+  if (!m_panel->isEdited()) return true;
   const QMessageBox::StandardButton answer = askToApplyEdits();
   if (answer == QMessageBox::Yes) {
     // A new entry is stored as Apply stores it.
@@ -302,34 +326,27 @@ bool MainWindow::settlePendingEdits() {
 }
 
 void MainWindow::showSelectedNode(const QModelIndex &node) {
-  LibraryTreeModel *model = m_tree->libraryModel();
   if (!node.isValid()) {
-    showEntry(EditorMode::NewEntry);
-  } else if (OidEntry *entry = model->entry(node)) {
-    showEntry(EditorMode::Entry, entry);
+    m_panel->show(Mode::NewEntry);
+  } else if (OidEntry *entry = m_tree->libraryModel()->entry(node)) {
+    m_panel->show(Mode::Entry, entry);
   } else {
-    showEntry(EditorMode::Empty);
+    m_panel->show(Mode::Empty);
   }
-  scheduleUpdate();
 }
 
 void MainWindow::applyChanges() {
-  if (m_mode == EditorMode::Empty) return;
-  storeEntry(m_current);
-  m_document->setChanged(true);
-  m_commands->apply->setEnabled(false);
-  m_commands->cancel->setEnabled(false);
+  if (m_panel->mode() == Mode::Empty) return;
+  m_panel->store();
   selectCurrentNode();
 }
 
 void MainWindow::applyPendingEdits() {
-  if (m_mode == EditorMode::Entry && m_entryChanged) applyChanges();
+  if (m_panel->mode() == Mode::Entry && m_panel->isEdited()) applyChanges();
 }
 
 void MainWindow::cancelChanges() {
-  showEntry(m_mode, m_current);
-  m_commands->apply->setEnabled(false);
-  m_commands->cancel->setEnabled(false);
+  m_panel->show(m_panel->mode(), m_panel->entry());
   selectCurrentNode();
 }
 
@@ -337,7 +354,7 @@ void MainWindow::addEntry() {
   const EntryName parts = m_tree->libraryModel()->nameParts(m_tree->selectedNode());
   // Passes through the question about pending edits; whatever the answer, a new entry starts.
   m_tree->vetoSelection()->moveTo(QModelIndex());
-  showEntry(EditorMode::NewEntry);
+  m_panel->show(Mode::NewEntry);
   if (!parts.agent.isEmpty()) m_editor->typeAgent(parts.agent);
   if (!parts.group.isEmpty()) m_editor->typeGroup(parts.group);
   m_editor->focusAgent();
@@ -365,7 +382,7 @@ void MainWindow::deleteSelected() {
     return nullptr;
   });
   m_document->setChanged(true);
-  m_current = nullptr;  // it may be gone
+  m_panel->show(Mode::Empty);  // its entry may be gone
   rebuildTree();
   // The panel shows the neighbour that took the deleted node's place.
   showSelectedNode(m_tree->selectedNode());
@@ -373,72 +390,23 @@ void MainWindow::deleteSelected() {
 
 void MainWindow::undo() {
   // Edits pending in the panel are applied or cancelled first (the command is disabled).
-  if (!m_entryChanged && !m_importRunning) m_document->history().stack().undo();
+  if (!m_panel->isEdited() && !m_importRunning) m_document->history().stack().undo();
 }
 
 void MainWindow::redo() {
-  if (!m_entryChanged && !m_importRunning) m_document->history().stack().redo();
+  if (!m_panel->isEdited() && !m_importRunning) m_document->history().stack().redo();
 }
 
 void MainWindow::showRestoredLibrary(int focus) {
   OidEntry *focused = m_document->library().entry(focus);
-  if (focused) showEntry(EditorMode::Entry, focused);  // first, so that a filter keeps it in the tree
+  if (focused) m_panel->show(Mode::Entry, focused);  // first, so that a filter keeps it in the tree
   rebuildTree(TreePlacement::KeepPlace, focused);
   // The panel shows its entry as restored, or else what is selected now.
-  if (m_mode == EditorMode::Entry && m_current) {
-    showEntry(EditorMode::Entry, m_current);
+  if (m_panel->mode() == Mode::Entry && m_panel->entry()) {
+    m_panel->show(Mode::Entry, m_panel->entry());
   } else {
     showSelectedNode(m_tree->selectedNode());
   }
-}
-
-void MainWindow::updateActions() {
-  m_updateScheduled = false;
-  const bool partial = m_partialActive;
-  // A filter that matches nothing leaves the library's commands as they are.
-  const bool hasNodes = m_tree->libraryModel()->nodeCount() > 0 || m_document->library().count() > 0;
-  m_partialBox->setVisible(partial);
-  m_editor->setEnabled(!partial);
-  // Ticks belong to the nodes shown: the filter stays as it is while they are given.
-  m_filterBox->setEnabled(!partial);
-  const QUndoStack &history = m_document->history().stack();
-  const bool historyFree = !m_entryChanged && !m_importRunning;
-  m_commands->undo->setEnabled(historyFree && history.canUndo());
-  m_commands->redo->setEnabled(historyFree && history.canRedo());
-  m_commands->apply->setEnabled(!partial && m_entryChanged);
-  m_commands->cancel->setEnabled(!partial && m_entryChanged);
-  for (QAction *action : {m_commands->partialPrepare, m_commands->save, m_commands->saveAs, m_commands->find,
-                          m_commands->findNext, m_commands->findPrevious, m_commands->replace}) {
-    action->setEnabled(hasNodes);
-  }
-  m_commands->saveForMonitor->setEnabled(hasNodes && !partial);
-  for (QAction *action : {m_commands->partialAll, m_commands->partialNone, m_commands->partialCancel,
-                          m_commands->partialSave, m_commands->menuSavePartial}) {
-    action->setEnabled(partial);
-  }
-}
-
-void MainWindow::scheduleUpdate() {
-  if (m_updateScheduled) return;
-  m_updateScheduled = true;
-  // Runs once the events queued now are handled, that is when the application goes idle.
-  QTimer::singleShot(0, this, &MainWindow::updateActions);
-}
-
-bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
-  switch (event->type()) {
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonRelease:
-    case QEvent::FocusIn:
-    case QEvent::Show:
-    case QEvent::WindowActivate:
-    case QEvent::ShortcutOverride:
-      scheduleUpdate();
-      break;
-    default:
-      break;
-  }
-  return QMainWindow::eventFilter(watched, event);
 }
 
 // --- File commands ---
@@ -459,19 +427,19 @@ void MainWindow::newLibrary() {
   m_document->reset();
   clearFilter();
   rebuildTree(TreePlacement::FirstNode);
-  showEntry(EditorMode::Empty);
+  m_panel->show(Mode::Empty);
 }
 
 void MainWindow::openLibrary() {
   if (!settlePendingEdits()) return;
   if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
-  const QString path = m_document->chooseFileToOpen();
+  const QString path = m_files->libraryToOpen();
   if (!path.isEmpty()) openAndRemember(path);
 }
 
 void MainWindow::openRecentLibrary(const QString &path) {
   if (!QFileInfo::exists(path)) {
-    m_document->forgetRecentFile(path);
+    m_files->forgetRecentFile(path);
     m_dialogs.message(
         this, QMessageBox::Information,
         path + QStringLiteral("\r\nwas not found; it is taken off the list of recent libraries."),
@@ -490,7 +458,7 @@ void MainWindow::openDroppedLibrary(const QString &path) {
 }
 
 void MainWindow::openAndRemember(const QString &path) {
-  if (openLibraryFile(path)) m_document->addRecentFile(path);
+  if (openLibraryFile(path)) m_files->addRecentFile(path);
 }
 
 bool MainWindow::openLibraryFile(const QString &path) {
@@ -499,7 +467,7 @@ bool MainWindow::openLibraryFile(const QString &path) {
   clearFilter();
   // Nothing may point at the discarded entries while the window repaints.
   rebuildTree(TreePlacement::FirstNode);
-  showEntry(EditorMode::Empty);
+  m_panel->show(Mode::Empty);
   setStatusText(QStringLiteral("Loading..."));
   repaint();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -510,44 +478,27 @@ bool MainWindow::openLibraryFile(const QString &path) {
     newLibrary();
     return false;
   }
+  // The panel stays empty, without edits, until a node is chosen.
   rebuildTree(TreePlacement::FirstNode);
-  m_entryChanged = false;
   return true;
-}
-
-void MainWindow::saveLibrary() {
-  m_document->save();
-}
-
-void MainWindow::saveLibraryAs() {
-  m_document->saveAs();
-}
-
-void MainWindow::saveForMonitor() {
-  m_document->saveForMonitor();
 }
 
 // --- Partial selection ---
 
 void MainWindow::startPartialSelection() {
   m_tree->libraryModel()->setAllChecks(false);
-  m_partialActive = true;
+  m_panel->setPartialActive(true);
   updateCounter();
 }
 
-void MainWindow::checkAll() {
-  m_tree->libraryModel()->setAllChecks(true);
-  updateCounter();
-}
-
-void MainWindow::checkNone() {
-  m_tree->libraryModel()->setAllChecks(false);
+void MainWindow::setAllChecks(bool checked) {
+  m_tree->libraryModel()->setAllChecks(checked);
   updateCounter();
 }
 
 void MainWindow::cancelPartialSelection() {
   m_tree->libraryModel()->removeCheckBoxes();
-  m_partialActive = false;
+  m_panel->setPartialActive(false);
 }
 
 void MainWindow::checkNodeClicked(const QModelIndex &node, bool checked) {
@@ -571,24 +522,23 @@ void MainWindow::importMibFiles() {
   // The import empties the panel: edits not applied are settled first.
   if (!settlePendingEdits()) return;
   m_progressWindow->setCurrentFile(QString());
-  const QStringList files = m_document->chooseMibFiles();
+  const QStringList files = m_files->mibFilesToImport();
   if (!files.isEmpty()) importFiles(files);
 }
 
 void MainWindow::importDroppedFiles(const QStringList &files) {
   if (m_importRunning || !settlePendingEdits()) return;
   m_progressWindow->setCurrentFile(QString());
-  m_document->useMibFiles(files);
+  m_files->useMibFiles(files);
   importFiles(files);
 }
 
 void MainWindow::importFiles(const QStringList &files) {
   if (m_importRunning) return;
-  m_importRunning = true;
-  m_drops->setEnabled(false);
+  setImportRunning(true);
   m_document->history().record(QStringLiteral("Import MIB File"), nullptr, [&] {
     try {
-      m_import->importFiles(files, m_document->mibFolder(), readMibFolders(m_settings));
+      m_import->importFiles(files, m_files->mibFolder(), readMibFolders(m_settings));
     } catch (...) {
       // The command has shown what it could; nothing more to report.
     }
@@ -604,8 +554,14 @@ void MainWindow::importFiles(const QStringList &files) {
   showSelectedNode(m_tree->selectedNode());
   m_document->setChanged(true);
   m_logWindow->setLines(m_import->finish());
-  m_importRunning = false;
-  m_drops->setEnabled(true);
+  setImportRunning(false);
+}
+
+void MainWindow::setImportRunning(bool running) {
+  m_importRunning = running;
+  // Neither drops nor undo and redo may touch the library while the import writes it.
+  m_drops->setEnabled(!running);
+  updateCommands();
 }
 
 void MainWindow::showImportLog() {
@@ -614,20 +570,8 @@ void MainWindow::showImportLog() {
   m_logWindow->activateWindow();
 }
 
-void MainWindow::editMibFolders() {
-  MibFoldersDialog::edit(m_settings, m_dialogs, this);
-}
-
-void MainWindow::findEntry() {
-  m_search->find();
-}
-
 void MainWindow::findNextEntry() {
   m_search->step(true);
-}
-
-void MainWindow::findPreviousEntry() {
-  m_search->step(false);
 }
 
 void MainWindow::replaceInEntries() {
@@ -639,15 +583,8 @@ void MainWindow::replaceInEntries() {
   m_document->setChanged(true);
   rebuildTree();
   // The panel shows the entry as it is now, unless the user has edits of its own pending there.
-  if (m_mode == EditorMode::Entry && !m_entryChanged && m_current) showEntry(EditorMode::Entry, m_current);
-}
-
-void MainWindow::exitProgram() {
-  close();
-}
-
-void MainWindow::showHelp() {
-  m_dialogs.openDocument(m_program.helpPage());
+  if (m_panel->mode() == Mode::Entry && !m_panel->isEdited() && m_panel->entry())
+    m_panel->show(Mode::Entry, m_panel->entry());
 }
 
 void MainWindow::showAbout() {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "entryeditor.h"
+#include "editorpanel.h"
 #include "treesearch.h"
 #include "linenumberview.h"
 #include "importlogwindow.h"
@@ -120,7 +121,7 @@ TEST_F(ImportCommandTest, RetryGoesOnWithTheNextFileAndCancelStopsTheImport) {
     ASSERT_EQ(shown.logTexts.size(), 1);
     const QStringList log = logLines();
     EXPECT_FALSE(window().progressWindow()->isVisible());
-    EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
+    EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Empty);
     EXPECT_TRUE(window().document().isChanged());
     EXPECT_FALSE(window().importCommand().running());
 
@@ -166,7 +167,7 @@ TEST_F(ImportCommandTest, SuccessShowsTheReportsStoresTheFolderAndShowsTheReplac
   // The shown entry is the one the import replaces.
   start(writeLibrary({{QStringLiteral("A-MIB|astats|ain octets")}, {QStringLiteral("Z|z|z")}}));
   tree()->vetoSelection()->moveTo(model()->indexOfEntry(window().document().library().entry(0)));
-  ASSERT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
+  ASSERT_EQ(window().panel().mode(), EditorPanel::Mode::Entry);
   answerWith("");
   importFiles({a, cFile});
 
@@ -178,13 +179,13 @@ TEST_F(ImportCommandTest, SuccessShowsTheReportsStoresTheFolderAndShowsTheReplac
   EXPECT_EQ(names(), (QStringList{QStringLiteral("Z|z|z"), QStringLiteral("A-MIB|astats|ain octets"),
                                   QStringLiteral("C-MIB|cstats|cin octets")}));
   // The shown entry was discarded: its node's place and the panel go to the entry that replaced it.
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
-  EXPECT_EQ(window().current(), window().document().library().entry(1));
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Entry);
+  EXPECT_EQ(window().panel().entry(), window().document().library().entry(1));
   EXPECT_EQ(tree()->selectedNode(), model()->indexOfEntry(window().document().library().entry(1)));
   EXPECT_EQ(window().progressWindow()->windowTitle(), QStringLiteral("Importing C-MIB.mib"));
 
   const QString folder = QDir::toNativeSeparators(QFileInfo(a).absolutePath()) + QDir::separator();
-  EXPECT_EQ(window().document().mibFolder(), folder);
+  EXPECT_EQ(window().fileChooser().mibFolder(), folder);
   EXPECT_EQ(settings->readValue(QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane"), QStringLiteral("mibpath")),
             folder);
   // The next import starts in that folder; cancelling it changes nothing.

@@ -21,6 +21,8 @@
 
 #include "aboutbox.h"
 #include "entryeditor.h"
+#include "editorpanel.h"
+#include "filechooser.h"
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
 #include "librarydocument.h"
@@ -219,13 +221,13 @@ TEST_F(MainWindowTest, StartsEmptyWithoutArguments) {
   EXPECT_EQ(model()->rowCount(), 0);
   EXPECT_FALSE(tree()->selectedNode().isValid());
   EXPECT_EQ(window().statusText(), QStringLiteral("0 OIDs in 0 Groups"));
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Empty);
   EXPECT_FALSE(edit("AgentEdit")->isEnabled());
   EXPECT_EQ(widget<QLineEdit>("ScaleEdit")->text(), QStringLiteral("1"));
   // No monitor installed: the command is not there at all; no own key: dialogs start beside the program.
   EXPECT_FALSE(action("saveForMonitorAction")->isVisible());
-  EXPECT_EQ(window().document().mibFolder(), QDir::toNativeSeparators(programFolder()));
-  EXPECT_EQ(window().document().libraryFolder(), QDir::toNativeSeparators(programFolder()));
+  EXPECT_EQ(window().fileChooser().mibFolder(), QDir::toNativeSeparators(programFolder()));
+  EXPECT_EQ(window().fileChooser().libraryFolder(), QDir::toNativeSeparators(programFolder()));
 }
 
 TEST_F(MainWindowTest, StartsWithTheLibraryNamedOnTheCommandLine) {
@@ -244,7 +246,7 @@ TEST_F(MainWindowTest, StartsWithTheLibraryNamedOnTheCommandLine) {
   EXPECT_TRUE(tree()->isExpanded(node({0})));
   EXPECT_FALSE(tree()->isExpanded(node({0, 0})));
   EXPECT_FALSE(tree()->isExpanded(node({2})));
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Empty);
 
   // The command-line open leaves the dialogs' folder alone.
   dialogs.files.push_back(QString());
@@ -262,11 +264,11 @@ TEST_F(MainWindowTest, ReadsStoredFoldersWhateverTheirKeysLetterCase) {
   ASSERT_TRUE(SettingsStore(path(QStringLiteral("settings.ini")))
                   .writeValue(kMonitorKey, QStringLiteral("other"), QStringLiteral("1")));
   restart();
-  EXPECT_EQ(window().document().mibFolder(), QStringLiteral("/srv/mibs/"));
+  EXPECT_EQ(window().fileChooser().mibFolder(), QStringLiteral("/srv/mibs/"));
   // The key holds no "libraryFolder": the library dialogs start in the folder named by one separator.
-  EXPECT_EQ(window().document().libraryFolder(), QStringLiteral("/"));
+  EXPECT_EQ(window().fileChooser().libraryFolder(), QStringLiteral("/"));
   // The monitor's key without "installpath" still shows the command, aimed at the root folder.
-  EXPECT_EQ(window().document().monitorFolder(), QStringLiteral("/"));
+  EXPECT_EQ(window().fileChooser().monitorFolder(), QStringLiteral("/"));
   EXPECT_TRUE(action("saveForMonitorAction")->isVisible());
 }
 
@@ -277,10 +279,10 @@ TEST_F(MainWindowTest, OpenRemembersItsFolderAcrossARestart) {
   trigger("openAction");
   EXPECT_EQ(window().document().fileName(), file);
   const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath()) + u'/';
-  EXPECT_EQ(window().document().libraryFolder(), folder);
+  EXPECT_EQ(window().fileChooser().libraryFolder(), folder);
 
   restart();
-  EXPECT_EQ(window().document().libraryFolder(), folder);
+  EXPECT_EQ(window().fileChooser().libraryFolder(), folder);
   dialogs.files.push_back(QString());
   trigger("openAction");
   EXPECT_EQ(dialogs.fileRequests.back().folder, folder);
@@ -317,7 +319,7 @@ TEST_F(MainWindowTest, HelpOpensOurPageAndAboutShowsTheVersion) {
 TEST_F(MainWindowTest, ClickingAnEntryShowsItAndApplyStoresIt) {
   startWith({{"IF-MIB|if|in octets", "oid.if"}, {"IF-MIB|if|out octets"}});
   click(node({0, 0, 0}));
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Entry);
   EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("IF-MIB"));
   EXPECT_EQ(edit("GroupEdit")->text(), QStringLiteral("if"));
   EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("in octets"));
@@ -328,7 +330,7 @@ TEST_F(MainWindowTest, ClickingAnEntryShowsItAndApplyStoresIt) {
   type(edit("IndicatorEdit"), QStringLiteral("Traffic"));
   widget<QPlainTextEdit>("DescriptionMemo")->setPlainText(QStringLiteral("line one\nline two"));
   idle();
-  EXPECT_TRUE(window().entryChanged());
+  EXPECT_TRUE(window().panel().isEdited());
   EXPECT_TRUE(widget<QPushButton>("ApplyButton")->isEnabled());
   QTest::mouseClick(widget<QPushButton>("ApplyButton"), Qt::LeftButton);
   idle();
@@ -337,7 +339,7 @@ TEST_F(MainWindowTest, ClickingAnEntryShowsItAndApplyStoresIt) {
   EXPECT_EQ(entry->description, QStringLiteral("line one\r\nline two"));
   EXPECT_EQ(entry->lookupName, QStringLiteral("oid.if"));
   EXPECT_TRUE(window().document().isChanged());
-  EXPECT_FALSE(window().entryChanged());
+  EXPECT_FALSE(window().panel().isEdited());
   EXPECT_FALSE(widget<QPushButton>("ApplyButton")->isEnabled());
   EXPECT_EQ(tree()->selectedNode(), node({0, 0, 0}));
   EXPECT_TRUE(tree()->hasFocus());
@@ -351,8 +353,8 @@ TEST_F(MainWindowTest, ApplyingANewNameRebuildsAndSelectsTheEntry) {
   EXPECT_EQ(names(), (QStringList{"a|g|x", "a|h|y"}));
   EXPECT_EQ(dumpTree(), QStringLiteral("a(g(x) h(y))"));
   EXPECT_EQ(tree()->selectedNode(), node({0, 1, 0}));
-  EXPECT_EQ(window().current(), window().document().library().entry(1));
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
+  EXPECT_EQ(window().panel().entry(), window().document().library().entry(1));
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Entry);
 }
 
 TEST_F(MainWindowTest, NameWithoutBarsIsStoredAsThreeParts) {
@@ -408,7 +410,7 @@ TEST_F(MainWindowTest, UnappliedEditsAreAskedAboutBeforeTheSelectionMoves) {
     EXPECT_EQ(dialogs.messages.size(), 1u) << "one click asks once";
     EXPECT_EQ(tree()->selectedNode(), c.selectionMoves ? node({0, 0, 1}) : node({0, 0, 0}));
     EXPECT_EQ(window().document().library().entry(0)->indicator, c.stored ? QStringLiteral("edited") : QString());
-    EXPECT_EQ(window().entryChanged(), c.stillPending);
+    EXPECT_EQ(window().panel().isEdited(), c.stillPending);
     EXPECT_EQ(window().document().isChanged(), c.stored);
     EXPECT_EQ(edit("IndicatorEdit")->text(),
               c.stillPending || c.stored ? QStringLiteral("edited") : QString());
@@ -436,9 +438,9 @@ TEST_F(MainWindowTest, YesWithANewNameRebuildsAndKeepsTheAppliedEntryShown) {
     EXPECT_EQ(names(), (QStringList{"a|g|x", "c|g|y"}));
     // The selection stays on the applied entry, under its new agent.
     EXPECT_EQ(pathOf(tree()->selectedNode()), QStringLiteral("c/g/y"));
-    EXPECT_EQ(window().current(), window().document().library().entry(1));
+    EXPECT_EQ(window().panel().entry(), window().document().library().entry(1));
     EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("c"));
-    EXPECT_FALSE(window().entryChanged());
+    EXPECT_FALSE(window().panel().isEdited());
     EXPECT_TRUE(window().document().isChanged());
     dialogs.messages.clear();
   }
@@ -452,8 +454,8 @@ TEST_F(MainWindowTest, YesForANewEntryStoresNothingAndKeepsItsEdits) {
   click(node({0}));
   EXPECT_EQ(names(), QStringList{"a|g|x"});
   EXPECT_FALSE(tree()->selectedNode().isValid());
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::NewEntry);
-  EXPECT_TRUE(window().entryChanged());
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::NewEntry);
+  EXPECT_TRUE(window().panel().isEdited());
   EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("draft"));
 }
 
@@ -464,7 +466,7 @@ TEST_F(MainWindowTest, EscapeCancelsEditsInTheMode) {
   QTest::keyClick(edit("NameEdit"), Qt::Key_Escape);
   idle();
   EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("x"));
-  EXPECT_FALSE(window().entryChanged());
+  EXPECT_FALSE(window().panel().isEdited());
   EXPECT_EQ(names(), QStringList{"a|g|x"});
 }
 
@@ -472,7 +474,7 @@ TEST_F(MainWindowTest, AddOidPrefillsFromTheSelectedNode) {
   // Nothing selected: nothing typed yet, so nothing to apply.
   start();
   trigger("addAction");
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::NewEntry);
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::NewEntry);
   EXPECT_FALSE(action("applyAction")->isEnabled());
   type(edit("NameEdit"), QStringLiteral("n"));
   EXPECT_TRUE(action("applyAction")->isEnabled());
@@ -495,7 +497,7 @@ TEST_F(MainWindowTest, AddOidPrefillsFromTheSelectedNode) {
   trigger("applyAction");
   EXPECT_EQ(names(), (QStringList{"a|g|x", "a|g|new"}));
   EXPECT_EQ(tree()->selectedNode(), node({0, 0, 1}));
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Entry);
 }
 
 struct DeleteCase {
@@ -526,9 +528,9 @@ TEST_F(MainWindowTest, DeleteOidRemovesTheEntryGroupOrAgentOfTheNode) {
     const QModelIndex selected = tree()->selectedNode();
     EXPECT_EQ(pathOf(selected), c.selected);
     // The panel shows what is selected: an entry node's entry, nothing for other nodes.
-    EXPECT_EQ(window().current(), model()->entry(selected));
-    EXPECT_EQ(window().editorMode(),
-              model()->entry(selected) ? MainWindow::EditorMode::Entry : MainWindow::EditorMode::Empty);
+    EXPECT_EQ(window().panel().entry(), model()->entry(selected));
+    EXPECT_EQ(window().panel().mode(),
+              model()->entry(selected) ? EditorPanel::Mode::Entry : EditorPanel::Mode::Empty);
     TearDown();
   }
 }
@@ -593,7 +595,7 @@ TEST_F(MainWindowTest, SaveAsAppliesPendingEditsOfTheShownEntry) {
   dialogs.files.push_back(path(QStringLiteral("copy.vqlib")));
   trigger("saveAsAction");
   EXPECT_EQ(namesIn(path(QStringLiteral("copy.vqlib"))), QStringList{"a|g|y"});
-  EXPECT_FALSE(window().entryChanged());
+  EXPECT_FALSE(window().panel().isEdited());
 }
 
 TEST_F(MainWindowTest, NoThenCancelledOpenKeepsTheLibraryButForgetsTheChange) {
@@ -662,7 +664,7 @@ TEST_F(MainWindowTest, RefusedOrBrokenFilesLeaveANewDocument) {
   EXPECT_TRUE(window().document().fileName().isEmpty());
   EXPECT_EQ(window().document().library().count(), 0);
   EXPECT_EQ(model()->rowCount(), 0);
-  EXPECT_EQ(window().current(), nullptr);
+  EXPECT_EQ(window().panel().entry(), nullptr);
   EXPECT_EQ(caption(), window().captionPrefix());
 
   start(good);
@@ -705,9 +707,9 @@ TEST_F(MainWindowTest, OpenPutsThePanelIntoEmptyMode) {
   dialogs.files.push_back(other);
   trigger("openAction");
   EXPECT_EQ(dialogs.messages.at(0).text, kDataWasEdited);
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
-  EXPECT_EQ(window().current(), nullptr);
-  EXPECT_FALSE(window().entryChanged());
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Empty);
+  EXPECT_EQ(window().panel().entry(), nullptr);
+  EXPECT_FALSE(window().panel().isEdited());
   EXPECT_EQ(window().document().fileName(), other);
 }
 
@@ -744,12 +746,12 @@ TEST_F(MainWindowTest, CommandsThatEmptyThePanelAskAboutUnappliedEdits) {
     EXPECT_EQ(dialogs.messages[0].text, kDataWasEdited);
     if (!c.commandRuns) {
       EXPECT_EQ(dialogs.messages.size(), 1u) << "Cancel stops the command";
-      EXPECT_TRUE(window().entryChanged()) << "the edit stays pending";
+      EXPECT_TRUE(window().panel().isEdited()) << "the edit stays pending";
       EXPECT_TRUE(window().isVisible());
       EXPECT_FALSE(window().document().isChanged());
       continue;
     }
-    EXPECT_FALSE(window().entryChanged());
+    EXPECT_FALSE(window().panel().isEdited());
     if (import) {
       ASSERT_EQ(window().document().library().count(), 1);
       EXPECT_EQ(window().document().library().entry(0)->indicator, QStringLiteral("pending"));
@@ -770,7 +772,7 @@ TEST_F(MainWindowTest, ANewEntryWithUnappliedEditsIsStoredByYesBeforeExit) {
   trigger("addAction");
   type(edit("AgentEdit"), QStringLiteral("a"));
   type(edit("NameEdit"), QStringLiteral("x"));
-  ASSERT_TRUE(window().entryChanged());
+  ASSERT_TRUE(window().panel().isEdited());
   dialogs.answers.push_back(QMessageBox::Yes);  // apply
   dialogs.answers.push_back(QMessageBox::No);   // do not save
   trigger("exitAction");
@@ -787,7 +789,7 @@ TEST_F(MainWindowTest, AFailedSaveAsChangesNeitherTheFileNameNorTheStoredFolder)
   const QString file = writeLibrary(QStringLiteral("lib.vqlib"), {{"a|g|x"}, {"a|g|y"}});
   start(file);
   const QString caption = window().windowTitle();
-  const QString folderBefore = window().document().libraryFolder();
+  const QString folderBefore = window().fileChooser().libraryFolder();
   click(node({0, 0, 0}));
   trigger("deleteAction");
   dialogs.files.push_back(path(QStringLiteral("missing-folder/other.vqlib")));
@@ -796,7 +798,7 @@ TEST_F(MainWindowTest, AFailedSaveAsChangesNeitherTheFileNameNorTheStoredFolder)
   EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Critical);
   EXPECT_EQ(window().document().fileName(), file);
   EXPECT_EQ(window().windowTitle(), caption);
-  EXPECT_EQ(window().document().libraryFolder(), folderBefore);
+  EXPECT_EQ(window().fileChooser().libraryFolder(), folderBefore);
   EXPECT_FALSE(SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")));
   trigger("saveAction");
   EXPECT_FALSE(window().document().isChanged());
@@ -860,10 +862,10 @@ TEST_F(MainWindowTest, PartialSelectionSavesExactlyTheTickedEntriesWithTheirLook
   EXPECT_EQ(saved.entry(1)->name, QStringLiteral("b|g|x"));
   EXPECT_EQ(saved.lookups().count(), 1);
   EXPECT_EQ(saved.lookups().keyAt(0), QStringLiteral("oid.x"));
-  EXPECT_FALSE(window().partialActive());
+  EXPECT_FALSE(window().panel().isPartialActive());
   EXPECT_FALSE(box->isVisible());
   EXPECT_TRUE(window().editor()->isEnabled());
-  EXPECT_EQ(window().document().partialFolder(), QDir::toNativeSeparators(dirPath()) + u'/');
+  EXPECT_EQ(window().fileChooser().partialFolder(), QDir::toNativeSeparators(dirPath()) + u'/');
 }
 
 TEST_F(MainWindowTest, PartialSelectionAllNoneCancelAndDuplicates) {
@@ -891,7 +893,7 @@ TEST_F(MainWindowTest, PartialSelectionAllNoneCancelAndDuplicates) {
 
   trigger("startPartialAction");
   trigger("cancelPartialAction");
-  EXPECT_FALSE(window().partialActive());
+  EXPECT_FALSE(window().panel().isPartialActive());
   EXPECT_FALSE(model()->hasCheckBox(node({0})));
 }
 

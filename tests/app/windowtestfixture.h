@@ -16,9 +16,10 @@
 #include <ostream>
 #include <vector>
 
+#include "editorpanel.h"
+#include "filechooser.h"
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
-#include "librarydocument.h"
 #include "librarydocument.h"
 #include "mainwindow.h"
 #include "treesearch.h"
