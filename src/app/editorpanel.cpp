@@ -7,9 +7,10 @@
 #include "libraryhistory.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
+#include "userdialogs.h"
 
-EditorPanel::EditorPanel(EntryEditor &editor, LibraryDocument &document, QObject *parent)
-    : QObject(parent), m_editor(editor), m_document(document) {
+EditorPanel::EditorPanel(EntryEditor &editor, LibraryDocument &document, UserDialogs &dialogs, QWidget *owner)
+    : m_editor(editor), m_document(document), m_dialogs(dialogs), m_owner(owner) {
   connect(&m_editor, &EntryEditor::edited, this, [this] { setEdited(true); });
 }
 
@@ -34,7 +35,6 @@ void EditorPanel::showLookup() {
 }
 
 void EditorPanel::store() {
-  if (m_mode == Mode::Empty) return;
   OidEntry *const target = m_entry;  // none for a new entry
   const QString step = target ? QStringLiteral("Apply") : QStringLiteral("Add OID");
   m_document.history().record(step, target, [&]() -> const OidEntry * {
@@ -55,6 +55,59 @@ void EditorPanel::store() {
     return entry;
   });
   m_document.setChanged(true);
+}
+
+void EditorPanel::apply() {
+  if (m_mode == Mode::Empty) return;
+  store();
+  Q_EMIT editsClosed();
+}
+
+void EditorPanel::cancel() {
+  show(m_mode, m_entry);
+  Q_EMIT editsClosed();
+}
+
+void EditorPanel::applyPendingEdits() {
+  if (m_mode == Mode::Entry && m_edited) apply();
+}
+
+QMessageBox::StandardButton EditorPanel::askToApplyEdits() {
+  return m_dialogs.message(m_owner, QMessageBox::Question,
+                           QStringLiteral("Data was edited.\r\nApply the changes?"),
+                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
+bool EditorPanel::settlePendingEdits() {
+  if (!m_edited) return true;
+  const QMessageBox::StandardButton answer = askToApplyEdits();
+  if (answer == QMessageBox::Yes) {
+    // A new entry is stored as Apply stores it.
+    apply();
+    return true;
+  }
+  return answer == QMessageBox::No;
+}
+
+bool EditorPanel::confirmSelectionChange() {
+  if (!m_edited) return true;
+  const QMessageBox::StandardButton answer = askToApplyEdits();
+  if (answer == QMessageBox::No) return true;
+  if (answer == QMessageBox::Yes) {
+    // New entries are stored only by Apply; their edits stay pending.
+    if (m_mode == Mode::Entry) store();
+    m_document.setChanged(true);
+  }
+  return false;
+}
+
+void EditorPanel::letDiscardedEntryGo() {
+  if (!m_entry) return;
+  const OidLibrary &library = m_document.library();
+  for (int i = 0, n = library.count(); i < n; ++i) {
+    if (library.entry(i) == m_entry) return;
+  }
+  show(Mode::Empty);
 }
 
 void EditorPanel::setPartialActive(bool active) {

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 #include "filechooser.h"
 #include "libraryhistory.h"
 #include "lookupstore.h"
@@ -45,6 +47,22 @@ void LibraryDocument::followHistory() {
   if (changed == m_changed) return;
   m_changed = changed;
   Q_EMIT changedStateChanged(changed);
+}
+
+void LibraryDocument::deleteEntries(const QString &name, bool wholeName) {
+  const auto deleted = [&](const OidEntry &entry) {
+    return wholeName ? entry.name == name : entry.name.startsWith(name);
+  };
+  const OidEntry *first = nullptr;  // selected again by undo
+  for (int i = 0, n = m_library->count(); i < n && !first; ++i) {
+    const OidEntry *entry = std::as_const(*m_library).entry(i);
+    if (deleted(*entry)) first = entry;
+  }
+  m_history->record(QStringLiteral("Delete OID"), first, [&] {
+    m_library->removeIf(deleted);
+    return nullptr;
+  });
+  setChanged(true);
 }
 
 bool LibraryDocument::askToSave(const QString &secondLine) {

@@ -38,6 +38,11 @@ public:
   // The undo and redo history of the library; new or opened documents start it afresh.
   LibraryHistory &history() { return *m_history; }
 
+  // Removes the entries whose name is `name` (wholeName) or starts with it (an agent's or a
+  // group's "agent|group|") as one undo step, "Delete OID", and marks the library changed.
+  // Undo selects the first of them again.
+  void deleteEntries(const QString &name, bool wholeName);
+
   // "Your latest changes have not been saved yet." with `secondLine`: Yes saves, No drops the
   // changes. True when the command may go on.
   bool askToSave(const QString &secondLine);

@@ -4,13 +4,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QSplitter>
-#include <QStatusBar>
 #include <QTimer>
 #include <QUndoStack>
-#include <QVBoxLayout>
 
 #include <utility>
 
@@ -25,15 +21,16 @@
 #include "importlogwindow.h"
 #include "importprogresswindow.h"
 #include "librarydocument.h"
-#include "libraryerror.h"
 #include "libraryhistory.h"
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
+#include "mainwindowwidgets.h"
 #include "mibfoldersdialog.h"
 #include "mibfoldersettings.h"
 #include "mibimportcommand.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
+#include "partialselection.h"
 #include "partialselectionbox.h"
 #include "treebuilder.h"
 #include "treesearch.h"
@@ -55,10 +52,11 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
       m_aboutText(QStringLiteral("Quandrel Tolvane V3.5.6 for Volq 12 and later")),
       m_captionPrefix(m_aboutText + QStringLiteral(" - ")) {
   setObjectName(QStringLiteral("mainWindow"));
-  buildWidgets();
-  m_builder = std::make_unique<TreeBuilder>(*m_tree, m_document->library());
-  m_panel = std::make_unique<EditorPanel>(*m_editor, *m_document);
-  m_commands = new WindowCommands({*this, *m_editor, *m_partialBox, *m_tree}, m_document->history().stack(),
+  m_ui = MainWindowWidgets::build(*this);
+  m_builder = std::make_unique<TreeBuilder>(*m_ui.tree, m_document->library());
+  m_panel = std::make_unique<EditorPanel>(*m_ui.editor, *m_document, m_dialogs, this);
+  m_partial = new PartialSelection(*m_ui.tree->libraryModel(), *m_ui.partialBox, *m_panel, *m_document, this);
+  m_commands = new WindowCommands({*this, *m_ui.editor, *m_ui.partialBox, *m_ui.tree}, m_document->history().stack(),
                                   m_files->recentFiles());
   connectCommands();
   connectState();
@@ -73,7 +71,7 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
 
   m_progressWindow = new ImportProgressWindow(this);
   m_logWindow = new ImportLogWindow(m_program, m_dialogs, this);
-  m_search = std::make_unique<TreeSearch>(*m_tree, m_dialogs, this);
+  m_search = std::make_unique<TreeSearch>(*m_ui.tree, m_dialogs, this);
   m_import = std::make_unique<MibImportCommand>(m_program, m_document->library(), this, *m_progressWindow,
                                                 *m_logWindow, m_dialogs);
   m_progress = m_progressWindow;
@@ -86,50 +84,10 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
 
 MainWindow::~MainWindow() {
   // Nodes refer to entries: empty the tree before the library goes.
-  disconnect(m_tree->libraryModel(), nullptr, this, nullptr);
-  m_tree->vetoSelection()->setHandlersAttached(false);
-  m_tree->libraryModel()->beginRebuild();
-  m_tree->libraryModel()->endRebuild();
-}
-
-void MainWindow::buildWidgets() {
-  m_filterBox = new FilterBox;
-  m_tree = new LibraryTreeView;
-  m_tree->setObjectName(QStringLiteral("libraryTree"));
-  m_editor = new EntryEditor;
-  m_partialBox = new PartialSelectionBox;
-  m_partialBox->setVisible(false);
-
-  auto *left = new QWidget;
-  auto *leftLayout = new QVBoxLayout(left);
-  leftLayout->setContentsMargins(0, 0, 0, 0);
-  leftLayout->addWidget(m_filterBox);
-  leftLayout->addWidget(m_tree, 1);
-  leftLayout->addWidget(m_partialBox);
-
-  // The tree takes what the window gains; the panel starts at its design width.
-  auto *splitter = new QSplitter(Qt::Horizontal);
-  splitter->setObjectName(QStringLiteral("mainSplitter"));
-  splitter->addWidget(left);
-  splitter->addWidget(m_editor);
-  splitter->setStretchFactor(0, 1);
-  splitter->setStretchFactor(1, 0);
-  splitter->setChildrenCollapsible(false);
-
-  auto *central = new QWidget;
-  auto *layout = new QHBoxLayout(central);
-  layout->setContentsMargins(6, 6, 6, 6);
-  layout->addWidget(splitter);
-  setCentralWidget(central);
-
-  m_status = new QLabel;
-  m_status->setObjectName(QStringLiteral("statusLabel"));
-  statusBar()->addWidget(m_status, 1);
-  m_matches = new QLabel;
-  m_matches->setObjectName(QStringLiteral("filterMatchesLabel"));
-  m_matches->setVisible(false);
-  statusBar()->addPermanentWidget(m_matches);
-  resize(1000, 700);
+  disconnect(m_ui.tree->libraryModel(), nullptr, this, nullptr);
+  m_ui.tree->vetoSelection()->setHandlersAttached(false);
+  m_ui.tree->libraryModel()->beginRebuild();
+  m_ui.tree->libraryModel()->endRebuild();
 }
 
 void MainWindow::connectCommands() {
@@ -142,14 +100,19 @@ void MainWindow::connectCommands() {
   run(Command::Save, [document] { document->save(); });
   run(Command::SaveAs, [document] { document->saveAs(); });
   run(Command::SaveForMonitor, [document] { document->saveForMonitor(); });
-  run(Command::StartPartial, &MainWindow::startPartialSelection);
-  run(Command::SavePartialFromMenu, &MainWindow::savePartialSelection);
+  run(Command::StartPartial, [this] { m_partial->start(); });
+  run(Command::SavePartialFromMenu, [this] { m_partial->save(); });
   run(Command::ImportMib, &MainWindow::importMibFiles);
   run(Command::ShowLog, &MainWindow::showImportLog);
   run(Command::MibFolders, [this] { MibFoldersDialog::edit(m_settings, m_dialogs, this); });
   run(Command::Exit, &MainWindow::close);
-  run(Command::Undo, &MainWindow::undo);
-  run(Command::Redo, &MainWindow::redo);
+  // Edits pending in the panel are applied or cancelled first (the commands are disabled).
+  run(Command::Undo, [this] {
+    if (!m_panel->isEdited() && !m_importRunning) m_document->history().stack().undo();
+  });
+  run(Command::Redo, [this] {
+    if (!m_panel->isEdited() && !m_importRunning) m_document->history().stack().redo();
+  });
   run(Command::Add, &MainWindow::addEntry);
   run(Command::Delete, &MainWindow::deleteSelected);
   run(Command::Find, [this] { m_search->find(); });
@@ -158,12 +121,12 @@ void MainWindow::connectCommands() {
   run(Command::Replace, &MainWindow::replaceInEntries);
   run(Command::Help, [this] { m_dialogs.openDocument(m_program.helpPage()); });
   run(Command::About, &MainWindow::showAbout);
-  run(Command::Apply, &MainWindow::applyChanges);
-  run(Command::Cancel, &MainWindow::cancelChanges);
-  run(Command::CheckAll, [this] { setAllChecks(true); });
-  run(Command::CheckNone, [this] { setAllChecks(false); });
-  run(Command::CancelPartial, &MainWindow::cancelPartialSelection);
-  run(Command::SavePartial, &MainWindow::savePartialSelection);
+  run(Command::Apply, [this] { m_panel->apply(); });
+  run(Command::Cancel, [this] { m_panel->cancel(); });
+  run(Command::CheckAll, [this] { m_partial->setAllChecks(true); });
+  run(Command::CheckNone, [this] { m_partial->setAllChecks(false); });
+  run(Command::CancelPartial, [this] { m_partial->cancel(); });
+  run(Command::SavePartial, [this] { m_partial->save(); });
   connect(m_commands, &WindowCommands::recentLibraryChosen, this, &MainWindow::openRecentLibrary);
 }
 
@@ -171,17 +134,17 @@ void MainWindow::connectState() {
   connect(m_document.get(), &LibraryDocument::fileNameChanged, this, &MainWindow::setCaption);
   connect(m_document.get(), &LibraryDocument::statusText, this, &MainWindow::setStatusText);
   connect(m_document.get(), &LibraryDocument::changedStateChanged, this, &MainWindow::setWindowModified);
-  connect(m_document.get(), &LibraryDocument::aboutToSaveAs, this, &MainWindow::applyPendingEdits);
+  connect(m_document.get(), &LibraryDocument::aboutToSaveAs, m_panel.get(), &EditorPanel::applyPendingEdits);
   connect(&m_document->history(), &LibraryHistory::restored, this, &MainWindow::showRestoredLibrary);
-  VetoSelectionModel *selection = m_tree->vetoSelection();
+  VetoSelectionModel *selection = m_ui.tree->vetoSelection();
   selection->setChangingHandler(
-      [this](const QModelIndex &, const QModelIndex &) { return confirmSelectionChange(); });
+      [this](const QModelIndex &, const QModelIndex &) { return m_panel->confirmSelectionChange(); });
   connect(selection, &VetoSelectionModel::selectionMoved, this, &MainWindow::showSelectedNode);
-  connect(m_tree->libraryModel(), &LibraryTreeModel::checkBoxClicked, this, &MainWindow::checkNodeClicked);
-  connect(m_filterBox, &FilterBox::textChanged, this, &MainWindow::filterTree);
-  connect(m_filterBox, &FilterBox::focusEntered, this, [this] { m_builder->prepareFilter(); });
+  connect(m_ui.filterBox, &FilterBox::textChanged, this, &MainWindow::filterTree);
+  connect(m_ui.filterBox, &FilterBox::focusEntered, this, [this] { m_builder->prepareFilter(); });
   connect(m_panel.get(), &EditorPanel::entryRenamed, this,
           [this](const OidEntry *entry) { rebuildTree(TreePlacement::KeepPlace, entry); });
+  connect(m_panel.get(), &EditorPanel::editsClosed, this, &MainWindow::selectCurrentNode);
   connect(m_panel.get(), &EditorPanel::partialActiveChanged, this, &MainWindow::showPartialMode);
 
   // The commands follow each state they depend on (see WindowCommands::State); an import
@@ -189,7 +152,7 @@ void MainWindow::connectState() {
   connect(m_panel.get(), &EditorPanel::editedChanged, this, &MainWindow::updateCommands);
   connect(m_panel.get(), &EditorPanel::partialActiveChanged, this, &MainWindow::updateCommands);
   // Every change of the library ends in a rebuild of the tree.
-  connect(m_tree->libraryModel(), &LibraryTreeModel::modelReset, this, &MainWindow::updateCommands);
+  connect(m_ui.tree->libraryModel(), &LibraryTreeModel::modelReset, this, &MainWindow::updateCommands);
   const QUndoStack &history = m_document->history().stack();
   connect(&history, &QUndoStack::canUndoChanged, this, &MainWindow::updateCommands);
   connect(&history, &QUndoStack::canRedoChanged, this, &MainWindow::updateCommands);
@@ -199,7 +162,7 @@ void MainWindow::updateCommands() {
   const QUndoStack &history = m_document->history().stack();
   m_commands->enableFor({
       // A filter that matches nothing leaves the library's commands as they are.
-      .hasEntries = m_tree->libraryModel()->nodeCount() > 0 || m_document->library().count() > 0,
+      .hasEntries = m_ui.tree->libraryModel()->nodeCount() > 0 || m_document->library().count() > 0,
       .partialActive = m_panel->isPartialActive(),
       .entryEdited = m_panel->isEdited(),
       .importRunning = m_importRunning,
@@ -209,10 +172,10 @@ void MainWindow::updateCommands() {
 }
 
 void MainWindow::showPartialMode(bool active) {
-  m_partialBox->setVisible(active);
-  m_editor->setEnabled(!active);
+  m_ui.partialBox->setVisible(active);
+  m_ui.editor->setEnabled(!active);
   // Ticks belong to the nodes shown: the filter stays as it is while they are given.
-  m_filterBox->setEnabled(!active);
+  m_ui.filterBox->setEnabled(!active);
 }
 
 void MainWindow::openCommandLineFile(const QString &path) {
@@ -227,11 +190,11 @@ SearchDialog *MainWindow::searchDialog() const {
 }
 
 QString MainWindow::statusText() const {
-  return m_status->text();
+  return m_ui.status->text();
 }
 
 void MainWindow::setStatusText(const QString &text) {
-  m_status->setText(text);
+  m_ui.status->setText(text);
 }
 
 void MainWindow::setCaption() {
@@ -253,8 +216,7 @@ void MainWindow::rebuildTree(TreePlacement placement, const OidEntry *preferred)
   showTreeCounts();
   if (m_progress) m_progress->reportProgress(QString(), QString());
 
-  // The panel never keeps an entry the library has discarded.
-  if (m_panel->entry() && !libraryHolds(m_panel->entry())) m_panel->show(Mode::Empty);
+  m_panel->letDiscardedEntryGo();
 }
 
 void MainWindow::filterTree(const QString &text) {
@@ -263,138 +225,63 @@ void MainWindow::filterTree(const QString &text) {
 }
 
 void MainWindow::clearFilter() {
-  const QSignalBlocker blocker(m_filterBox);
-  m_filterBox->clear();
+  const QSignalBlocker blocker(m_ui.filterBox);
+  m_ui.filterBox->clear();
   m_builder->clearFilter();
 }
 
 void MainWindow::showTreeCounts() {
-  const LibraryTreeModel *model = m_tree->libraryModel();
+  const LibraryTreeModel *model = m_ui.tree->libraryModel();
   setStatusText(QString::number(model->entryNodeCount()) + QStringLiteral(" OIDs in ") +
                 QString::number(model->groupNodeCount()) + QStringLiteral(" Groups"));
   const EntryFilter &filter = m_builder->filter();
-  m_matches->setVisible(filter.isActive());
+  m_ui.matches->setVisible(filter.isActive());
   if (filter.isActive())
-    m_matches->setText(
+    m_ui.matches->setText(
         QStringLiteral("%1 of %2 OIDs match").arg(filter.matchCount()).arg(filter.entryCount()));
-}
-
-bool MainWindow::libraryHolds(const OidEntry *entry) const {
-  const OidLibrary &library = m_document->library();
-  for (int i = 0, n = library.count(); i < n; ++i) {
-    if (library.entry(i) == entry) return true;
-  }
-  return false;
 }
 
 void MainWindow::selectCurrentNode() {
   if (m_panel->mode() != Mode::Entry) return;
-  const QModelIndex node = m_tree->libraryModel()->indexOfEntry(m_panel->entry());
+  const QModelIndex node = m_ui.tree->libraryModel()->indexOfEntry(m_panel->entry());
   if (!node.isValid()) return;
-  m_tree->vetoSelection()->moveTo(node);
-  m_tree->scrollTo(node);
-  m_tree->setFocus(Qt::OtherFocusReason);
-}
-
-QMessageBox::StandardButton MainWindow::askToApplyEdits() {
-  return m_dialogs.message(this, QMessageBox::Question,
-                           QStringLiteral("Data was edited.\r\nApply the changes?"),
-                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-}
-
-bool MainWindow::confirmSelectionChange() {
-  if (!m_panel->isEdited()) return true;
-  const QMessageBox::StandardButton answer = askToApplyEdits();
-  if (answer == QMessageBox::No) return true;
-  if (answer == QMessageBox::Yes) {
-    // New entries are stored only by Apply; their edits stay pending.
-    if (m_panel->mode() == Mode::Entry) m_panel->store();
-    m_document->setChanged(true);
-  }
-  return false;
-}
-
-bool MainWindow::settlePendingEdits() {
-  if (!m_panel->isEdited()) return true;
-  const QMessageBox::StandardButton answer = askToApplyEdits();
-  if (answer == QMessageBox::Yes) {
-    // A new entry is stored as Apply stores it.
-    applyChanges();
-    return true;
-  }
-  return answer == QMessageBox::No;
+  m_ui.tree->vetoSelection()->moveTo(node);
+  m_ui.tree->scrollTo(node);
+  m_ui.tree->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::showSelectedNode(const QModelIndex &node) {
   if (!node.isValid()) {
     m_panel->show(Mode::NewEntry);
-  } else if (OidEntry *entry = m_tree->libraryModel()->entry(node)) {
+  } else if (OidEntry *entry = m_ui.tree->libraryModel()->entry(node)) {
     m_panel->show(Mode::Entry, entry);
   } else {
     m_panel->show(Mode::Empty);
   }
 }
 
-void MainWindow::applyChanges() {
-  if (m_panel->mode() == Mode::Empty) return;
-  m_panel->store();
-  selectCurrentNode();
-}
-
-void MainWindow::applyPendingEdits() {
-  if (m_panel->mode() == Mode::Entry && m_panel->isEdited()) applyChanges();
-}
-
-void MainWindow::cancelChanges() {
-  m_panel->show(m_panel->mode(), m_panel->entry());
-  selectCurrentNode();
-}
-
 void MainWindow::addEntry() {
-  const EntryName parts = m_tree->libraryModel()->nameParts(m_tree->selectedNode());
+  const EntryName parts = m_ui.tree->libraryModel()->nameParts(m_ui.tree->selectedNode());
   // Passes through the question about pending edits; whatever the answer, a new entry starts.
-  m_tree->vetoSelection()->moveTo(QModelIndex());
+  m_ui.tree->vetoSelection()->moveTo(QModelIndex());
   m_panel->show(Mode::NewEntry);
-  if (!parts.agent.isEmpty()) m_editor->typeAgent(parts.agent);
-  if (!parts.group.isEmpty()) m_editor->typeGroup(parts.group);
-  m_editor->focusAgent();
+  if (!parts.agent.isEmpty()) m_ui.editor->typeAgent(parts.agent);
+  if (!parts.group.isEmpty()) m_ui.editor->typeGroup(parts.group);
+  m_ui.editor->focusAgent();
 }
 
 void MainWindow::deleteSelected() {
-  const LibraryTreeModel *model = m_tree->libraryModel();
-  const QModelIndex node = m_tree->selectedNode();
+  const LibraryTreeModel *model = m_ui.tree->libraryModel();
+  const QModelIndex node = m_ui.tree->selectedNode();
   if (!node.isValid()) {
-    cancelChanges();
+    m_panel->cancel();
     return;
   }
-  const QString prefix = model->namePrefix(node);
-  const bool wholeName = model->kind(node) == LibraryTreeModel::NodeKind::Entry;
-  const auto deleted = [&](const OidEntry &entry) {
-    return wholeName ? entry.name == prefix : entry.name.startsWith(prefix);
-  };
-  OidLibrary &library = m_document->library();
-  const OidEntry *first = nullptr;  // selected again by undo
-  for (int i = 0, n = library.count(); i < n && !first; ++i) {
-    if (deleted(*std::as_const(library).entry(i))) first = std::as_const(library).entry(i);
-  }
-  m_document->history().record(QStringLiteral("Delete OID"), first, [&] {
-    library.removeIf(deleted);
-    return nullptr;
-  });
-  m_document->setChanged(true);
+  m_document->deleteEntries(model->namePrefix(node), model->kind(node) == LibraryTreeModel::NodeKind::Entry);
   m_panel->show(Mode::Empty);  // its entry may be gone
   rebuildTree();
   // The panel shows the neighbour that took the deleted node's place.
-  showSelectedNode(m_tree->selectedNode());
-}
-
-void MainWindow::undo() {
-  // Edits pending in the panel are applied or cancelled first (the command is disabled).
-  if (!m_panel->isEdited() && !m_importRunning) m_document->history().stack().undo();
-}
-
-void MainWindow::redo() {
-  if (!m_panel->isEdited() && !m_importRunning) m_document->history().stack().redo();
+  showSelectedNode(m_ui.tree->selectedNode());
 }
 
 void MainWindow::showRestoredLibrary(int focus) {
@@ -405,7 +292,7 @@ void MainWindow::showRestoredLibrary(int focus) {
   if (m_panel->mode() == Mode::Entry && m_panel->entry()) {
     m_panel->show(Mode::Entry, m_panel->entry());
   } else {
-    showSelectedNode(m_tree->selectedNode());
+    showSelectedNode(m_ui.tree->selectedNode());
   }
 }
 
@@ -413,7 +300,7 @@ void MainWindow::showRestoredLibrary(int focus) {
 
 void MainWindow::closeEvent(QCloseEvent *event) {
   // The library is being written; the window closes once the import is over.
-  if (!m_importRunning && settlePendingEdits() &&
+  if (!m_importRunning && m_panel->settlePendingEdits() &&
       m_document->askToSave(QStringLiteral("Do you want to save them before exiting?"))) {
     event->accept();
   } else {
@@ -421,9 +308,13 @@ void MainWindow::closeEvent(QCloseEvent *event) {
   }
 }
 
+bool MainWindow::mayLeaveDocument() {
+  return m_panel->settlePendingEdits() &&
+         m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"));
+}
+
 void MainWindow::newLibrary() {
-  if (!settlePendingEdits()) return;
-  if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
+  if (!mayLeaveDocument()) return;
   m_document->reset();
   clearFilter();
   rebuildTree(TreePlacement::FirstNode);
@@ -431,8 +322,7 @@ void MainWindow::newLibrary() {
 }
 
 void MainWindow::openLibrary() {
-  if (!settlePendingEdits()) return;
-  if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
+  if (!mayLeaveDocument()) return;
   const QString path = m_files->libraryToOpen();
   if (!path.isEmpty()) openAndRemember(path);
 }
@@ -446,15 +336,11 @@ void MainWindow::openRecentLibrary(const QString &path) {
         QMessageBox::Ok);
     return;
   }
-  if (!settlePendingEdits()) return;
-  if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
-  openAndRemember(path);
+  if (mayLeaveDocument()) openAndRemember(path);
 }
 
 void MainWindow::openDroppedLibrary(const QString &path) {
-  if (m_importRunning || !settlePendingEdits()) return;
-  if (!m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"))) return;
-  openAndRemember(path);
+  if (!m_importRunning && mayLeaveDocument()) openAndRemember(path);
 }
 
 void MainWindow::openAndRemember(const QString &path) {
@@ -483,51 +369,19 @@ bool MainWindow::openLibraryFile(const QString &path) {
   return true;
 }
 
-// --- Partial selection ---
-
-void MainWindow::startPartialSelection() {
-  m_tree->libraryModel()->setAllChecks(false);
-  m_panel->setPartialActive(true);
-  updateCounter();
-}
-
-void MainWindow::setAllChecks(bool checked) {
-  m_tree->libraryModel()->setAllChecks(checked);
-  updateCounter();
-}
-
-void MainWindow::cancelPartialSelection() {
-  m_tree->libraryModel()->removeCheckBoxes();
-  m_panel->setPartialActive(false);
-}
-
-void MainWindow::checkNodeClicked(const QModelIndex &node, bool checked) {
-  m_tree->libraryModel()->setSubtreeCheck(node, checked);
-  updateCounter();
-}
-
-void MainWindow::updateCounter() {
-  const LibraryTreeModel *model = m_tree->libraryModel();
-  m_partialBox->setCounter(model->checkedLeafCount(), model->leafCount());
-}
-
-void MainWindow::savePartialSelection() {
-  if (m_document->savePartial(m_tree->libraryModel()->checkedEntries())) cancelPartialSelection();
-}
-
 // --- Import, search and the program ---
 
 void MainWindow::importMibFiles() {
   if (m_importRunning) return;
   // The import empties the panel: edits not applied are settled first.
-  if (!settlePendingEdits()) return;
+  if (!m_panel->settlePendingEdits()) return;
   m_progressWindow->setCurrentFile(QString());
   const QStringList files = m_files->mibFilesToImport();
   if (!files.isEmpty()) importFiles(files);
 }
 
 void MainWindow::importDroppedFiles(const QStringList &files) {
-  if (m_importRunning || !settlePendingEdits()) return;
+  if (m_importRunning || !m_panel->settlePendingEdits()) return;
   m_progressWindow->setCurrentFile(QString());
   m_files->useMibFiles(files);
   importFiles(files);
@@ -551,7 +405,7 @@ void MainWindow::importFiles(const QStringList &files) {
     rebuildTree();
   }
   // The import may have replaced the shown entry: the panel shows what is selected now.
-  showSelectedNode(m_tree->selectedNode());
+  showSelectedNode(m_ui.tree->selectedNode());
   m_document->setChanged(true);
   m_logWindow->setLines(m_import->finish());
   setImportRunning(false);

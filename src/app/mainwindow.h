@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QString>
 
 #include <memory>
 
+#include "mainwindowwidgets.h"
 #include "programfolder.h"
 #include "treebuilder.h"
 
@@ -22,8 +22,8 @@ class LibraryDocument;
 class LibraryTreeView;
 class MibImportCommand;
 class OidEntry;
+class PartialSelection;
 class PartialSelectionBox;
-class QLabel;
 class SearchDialog;
 class SettingsStore;
 class TreeSearch;
@@ -63,12 +63,12 @@ public:
   const WindowCommands &commands() const { return *m_commands; }
   QString statusText() const;
 
-  LibraryTreeView *tree() const { return m_tree; }
-  EntryEditor *editor() const { return m_editor; }
-  PartialSelectionBox *partialSelectionBox() const { return m_partialBox; }
+  LibraryTreeView *tree() const { return m_ui.tree; }
+  EntryEditor *editor() const { return m_ui.editor; }
+  PartialSelectionBox *partialSelectionBox() const { return m_ui.partialBox; }
   ImportProgressWindow *progressWindow() const { return m_progressWindow; }
   ImportLogWindow *logWindow() const { return m_logWindow; }
-  FilterBox *filterBox() const { return m_filterBox; }
+  FilterBox *filterBox() const { return m_ui.filterBox; }
   const EntryFilter &filter() const { return m_builder->filter(); }
   SearchDialog *searchDialog() const;
   TreeSearch &search() { return *m_search; }
@@ -89,7 +89,6 @@ protected:
   void closeEvent(QCloseEvent *event) override;
 
 private:
-  void buildWidgets();
   void connectCommands();
   void connectState();
   void openCommandLineFile(const QString &path);
@@ -102,35 +101,19 @@ private:
   void showPartialMode(bool active);
   void updateCommands();
   void selectCurrentNode();
-  // "Data was edited. / Apply the changes?" with Yes, No and Cancel.
-  QMessageBox::StandardButton askToApplyEdits();
-  bool confirmSelectionChange();
-  // Before a command that empties the editor panel: "Data was edited. / Apply the changes?"
-  // when it holds edits not applied. Yes applies them (a new entry is stored), No drops them;
-  // false for Cancel, which stops the command.
-  bool settlePendingEdits();
   void showSelectedNode(const QModelIndex &node);
-  bool libraryHolds(const OidEntry *entry) const;
 
   // Commands.
-  void applyChanges();
-  void applyPendingEdits();
-  void cancelChanges();
   void addEntry();
-  void undo();
-  void redo();
+  // Before another document replaces this one: edits not applied and changes not saved are
+  // settled with the user; false when the user cancels.
+  bool mayLeaveDocument();
   void newLibrary();
   void openLibrary();
   bool openLibraryFile(const QString &path);
   void openRecentLibrary(const QString &path);
   void openDroppedLibrary(const QString &path);
   void openAndRemember(const QString &path);
-  void startPartialSelection();
-  void setAllChecks(bool checked);
-  void checkNodeClicked(const QModelIndex &node, bool checked);
-  void updateCounter();
-  void cancelPartialSelection();
-  void savePartialSelection();
   void importDroppedFiles(const QStringList &files);
   void importFiles(const QStringList &files);
   void setImportRunning(bool running);
@@ -155,13 +138,9 @@ private:
   QString m_aboutText;
   QString m_captionPrefix;
 
-  FilterBox *m_filterBox = nullptr;
-  LibraryTreeView *m_tree = nullptr;
-  EntryEditor *m_editor = nullptr;
-  PartialSelectionBox *m_partialBox = nullptr;
-  QLabel *m_status = nullptr;
-  QLabel *m_matches = nullptr;
+  MainWindowWidgets m_ui;
 
   std::unique_ptr<EditorPanel> m_panel;
+  PartialSelection *m_partial = nullptr;
   WindowCommands *m_commands = nullptr;
 };
