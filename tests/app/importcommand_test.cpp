@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 #include "entryeditor.h"
 #include "editorpanel.h"
 #include "treesearch.h"
@@ -254,6 +256,28 @@ TEST_F(ImportCommandTest, WithoutTheStandardFolderTheFirstFileFailsAndTheRestIsS
   EXPECT_TRUE(shown.errorFile.isEmpty());
   EXPECT_TRUE(names().isEmpty());
   EXPECT_TRUE(window().document().isChanged());
+}
+
+// The history stays still while an import writes the library: Undo is off until the import is
+// over, then it takes the import back.
+TEST_F(ImportCommandTest, UndoWaitsUntilTheImportIsOver) {
+  const QString a = writeFile(QStringLiteral("mibs/A-MIB.mib"), module("A-MIB", "a", 99991));
+  startWith({{QStringLiteral("Z|z|first")}, {QStringLiteral("Z|z|second")}});
+  trigger("deleteAction");  // the agent node is selected: a step to undo
+  ASSERT_TRUE(action("undoAction")->isEnabled());
+  std::optional<bool> undoWhileRunning;
+  dialogs.onModal = [&](QDialog &dialog) {
+    // The log window ends the import.
+    ASSERT_NE(qobject_cast<ImportLogWindow *>(&dialog), nullptr);
+    undoWhileRunning = action("undoAction")->isEnabled();
+  };
+  importFiles({a});
+  EXPECT_EQ(undoWhileRunning, false);
+  EXPECT_EQ(names(), QStringList{QStringLiteral("A-MIB|astats|ain octets")});
+  EXPECT_TRUE(action("undoAction")->isEnabled());
+  EXPECT_EQ(action("undoAction")->text(), QStringLiteral("&Undo Import MIB File"));
+  trigger("undoAction");
+  EXPECT_EQ(names(), QStringList());
 }
 
 TEST_F(ImportCommandTest, TheLogIsSavedInTheLogsFolderUnderTheProposedName) {

@@ -20,21 +20,14 @@
 #include <string_view>
 
 #include "aboutbox.h"
-#include "entryeditor.h"
 #include "editorpanel.h"
+#include "entryeditor.h"
 #include "filechooser.h"
-#include "librarytreemodel.h"
-#include "librarytreeview.h"
-#include "librarydocument.h"
-#include "mainwindow.h"
-#include "treesearch.h"
-#include "oidlibrary.h"
+#include "filterbox.h"
+#include "libraryhistory.h"
 #include "partialselectionbox.h"
-#include "scripteddialogs.h"
-#include "settingsstore.h"
 #include "testapplication.h"
-#include "treedump.h"
-#include "lookupstore.h"
+#include "windowtestfixture.h"
 
 namespace {
 
@@ -48,113 +41,10 @@ const QString kUnsavedBeforeExiting = QStringLiteral(
     "Your latest changes have not been saved yet.\n\rDo you want to save them before exiting?");
 const QString kDataWasEdited = QStringLiteral("Data was edited.\r\nApply the changes?");
 
-// A library entry for fixtures: name, and optionally a lookup table.
-struct Entry {
-  QString name;
-  QString lookupName = {};
-};
-
-class MainWindowTest : public ::testing::Test {
+// The window fixture, with what these tests need besides. Nothing here imports.
+class MainWindowTest : public WindowTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_dir.isValid());
-    m_settings = std::make_unique<SettingsStore>(path(QStringLiteral("settings.ini")));
-  }
-
-  void TearDown() override {
-    if (m_window) {
-      m_window->document().setChanged(false);
-      m_window.reset();
-    }
-    EXPECT_TRUE(dialogs.answers.empty()) << "unused answers";
-    EXPECT_TRUE(dialogs.files.empty()) << "unused file choices";
-  }
-
-  QString path(const QString &name) const { return m_dir.filePath(name); }
-  QString programFolder() const { return m_dir.path() + u'/'; }
-  QString dirPath() const { return m_dir.path(); }
-
-  void start(const QString &commandLineFile = {}) {
-    m_window = std::make_unique<MainWindow>(ProgramFolder(m_dir.path()), *m_settings, dialogs, commandLineFile);
-    m_window->resize(1100, 700);
-    m_window->show();
-    idle();
-  }
-
-  // Restarts the program on the same settings, as a user closing and starting it again.
-  void restart() {
-    m_window.reset();
-    m_settings = std::make_unique<SettingsStore>(path(QStringLiteral("settings.ini")));
-    start();
-  }
-
-  static void idle() { QCoreApplication::processEvents(); }
-
-  // Writes a library file with the given entries; every lookup name gets a table of two rows.
-  QString writeLibrary(const QString &name, const std::vector<Entry> &entries) {
-    QDir().mkpath(QFileInfo(path(name)).absolutePath());
-    OidLibrary library;
-    for (const Entry &e : entries) {
-      auto *entry = new OidEntry;
-      entry->name = e.name;
-      entry->oid = QStringLiteral("1.3.6.1.2.1.") + QString::number(library.count() + 1);
-      entry->lookupName = e.lookupName;
-      library.add(entry);
-      if (!e.lookupName.isEmpty()) {
-        NamedLookup *table = library.lookups().lookup(e.lookupName);
-        table->table().setValue(0, QStringLiteral("1"));
-        table->table().setDescription(0, QStringLiteral("up"));
-        table->table().addRow();
-        table->table().setValue(1, QStringLiteral("2"));
-        table->table().setDescription(1, QStringLiteral("down"));
-      }
-    }
-    const QString file = path(name);
-    library.saveToFile(file);
-    return file;
-  }
-
-  void startWith(const std::vector<Entry> &entries) {
-    start(writeLibrary(QStringLiteral("lib.vqlib"), entries));
-  }
-
-  MainWindow &window() { return *m_window; }
-  LibraryTreeView *tree() { return m_window->tree(); }
-  LibraryTreeModel *model() { return m_window->tree()->libraryModel(); }
-  QAction *action(const char *name) {
-    auto *a = m_window->findChild<QAction *>(QString::fromLatin1(name));
-    EXPECT_NE(a, nullptr) << name;
-    return a;
-  }
-  template <typename T>
-  T *widget(const char *name) {
-    auto *w = m_window->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-  QLineEdit *edit(const char *name) { return widget<QLineEdit>(name); }
-
-  void trigger(const char *name) {
-    QAction *a = action(name);
-    ASSERT_TRUE(a->isEnabled()) << name << " is disabled";
-    a->trigger();
-    idle();
-  }
-
-  // The node at a path of rows from the top, e.g. {0, 1, 2}.
-  QModelIndex node(std::initializer_list<int> rows) {
-    QModelIndex index;
-    for (int row : rows) index = model()->index(row, 0, index);
-    return index;
-  }
-
-  void click(const QModelIndex &index) {
-    tree()->scrollTo(index);
-    const QRect rect = tree()->visualRect(index);
-    EXPECT_TRUE(rect.isValid());
-    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, rect.center());
-    idle();
-  }
+  MainWindowTest() : WindowTest(StandardModules::LeftOut) {}
 
   // Clicks the check box of a node, where the tree's style draws it.
   void clickCheckBox(const QModelIndex &index) {
@@ -170,19 +60,7 @@ protected:
     idle();
   }
 
-  void type(QLineEdit *field, const QString &text) {
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    idle();
-  }
-
-  QStringList names() {
-    QStringList result;
-    for (int i = 0; i < m_window->document().library().count(); ++i) result << m_window->document().library().entry(i)->name;
-    return result;
-  }
-
+  // The names of the entries a library file holds, in its order.
   static QStringList namesIn(const QString &file) {
     OidLibrary library;
     EXPECT_EQ(library.loadFile(file), QString());
@@ -190,26 +68,6 @@ protected:
     for (int i = 0; i < library.count(); ++i) result << library.entry(i)->name;
     return result;
   }
-
-  QString dumpTree() { return ::dumpTree(*model()); }
-
-  // The caption as the window system shows it: "[*]" becomes "*" while the library has unsaved
-  // changes and disappears otherwise.
-  QString caption() { return m_window->windowHandle()->title(); }
-
-  // A node as its captions from the top, "agent/group/entry"; empty for none.
-  QString pathOf(QModelIndex index) {
-    QStringList parts;
-    for (; index.isValid(); index = index.parent()) parts.prepend(model()->caption(index));
-    return parts.join(u'/');
-  }
-
-  ScriptedDialogs dialogs;
-
-private:
-  QTemporaryDir m_dir;
-  std::unique_ptr<SettingsStore> m_settings;
-  std::unique_ptr<MainWindow> m_window;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -317,13 +175,13 @@ TEST_F(MainWindowTest, HelpOpensOurPageAndAboutShowsTheVersion) {
 // Tree and editor panel
 
 TEST_F(MainWindowTest, ClickingAnEntryShowsItAndApplyStoresIt) {
-  startWith({{"IF-MIB|if|in octets", "oid.if"}, {"IF-MIB|if|out octets"}});
+  startWith({{.name = "IF-MIB|if|in octets", .lookupName = "oid.if"}, {"IF-MIB|if|out octets"}});
   click(node({0, 0, 0}));
   EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Entry);
   EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("IF-MIB"));
   EXPECT_EQ(edit("GroupEdit")->text(), QStringLiteral("if"));
   EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("in octets"));
-  EXPECT_EQ(edit("OidEdit")->text(), QStringLiteral("1.3.6.1.2.1.1"));
+  EXPECT_EQ(edit("OidEdit")->text(), QStringLiteral("1.3.6.1.4.1.99990.1"));
   EXPECT_EQ(widget<QPlainTextEdit>("LookupMemo")->toPlainText(), QStringLiteral("up(1)\ndown(2)"));
   EXPECT_FALSE(action("applyAction")->isEnabled());
 
@@ -573,7 +431,7 @@ TEST_F(MainWindowTest, SaveWithoutANameSavesAsAndAddsTheExtension) {
   EXPECT_FALSE(window().document().isChanged());
   EXPECT_EQ(namesIn(saved), QStringList{"a||x"});
   EXPECT_EQ(SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")),
-            QDir::toNativeSeparators(dirPath()) + u'/');
+            QDir::toNativeSeparators(path(QString())) + u'/');
 }
 
 TEST_F(MainWindowTest, AFailedSaveReportsAndKeepsTheChangedFlag) {
@@ -830,7 +688,11 @@ TEST_F(MainWindowTest, SaveForTheMonitorWritesACopyIntoItsLibraryFolder) {
 // Partial selection and command enabling
 
 TEST_F(MainWindowTest, PartialSelectionSavesExactlyTheTickedEntriesWithTheirLookups) {
-  startWith({{"a|g|x", "oid.x"}, {"a|g|y", "oid.y"}, {"a|h|z", "oid.z"}, {"b|g|w"}, {"b|g|x", "oid.x"}});
+  startWith({{.name = "a|g|x", .lookupName = "oid.x"},
+             {.name = "a|g|y", .lookupName = "oid.y"},
+             {.name = "a|h|z", .lookupName = "oid.z"},
+             {.name = "b|g|w"},
+             {.name = "b|g|x", .lookupName = "oid.x"}});
   trigger("startPartialAction");
   PartialSelectionBox *box = window().partialSelectionBox();
   EXPECT_TRUE(box->isVisible());
@@ -865,7 +727,7 @@ TEST_F(MainWindowTest, PartialSelectionSavesExactlyTheTickedEntriesWithTheirLook
   EXPECT_FALSE(window().panel().isPartialActive());
   EXPECT_FALSE(box->isVisible());
   EXPECT_TRUE(window().editor()->isEnabled());
-  EXPECT_EQ(window().fileChooser().partialFolder(), QDir::toNativeSeparators(dirPath()) + u'/');
+  EXPECT_EQ(window().fileChooser().partialFolder(), QDir::toNativeSeparators(path(QString())) + u'/');
 }
 
 TEST_F(MainWindowTest, PartialSelectionAllNoneCancelAndDuplicates) {
@@ -928,6 +790,59 @@ TEST_F(MainWindowTest, CommandsAreEnabledByTreeAndPartialState) {
   QStringList menus;
   for (QAction *menu : window().menuBar()->actions()) menus << menu->text();
   EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Help"}));
+}
+
+// Commands follow the state they depend on as it changes, whatever changes it: no key, click or
+// focus change has to come first. Each step below is a call, checked before any event is handled.
+TEST_F(MainWindowTest, CommandsFollowTheirStateWithoutInput) {
+  startWith({{"a|g|x"}, {"a|g|y"}});
+  click(node({0, 0, 0}));
+  const auto enabled = [this](const char *name) { return action(name)->isEnabled(); };
+  ASSERT_FALSE(enabled("undoAction"));
+
+  // A step recorded into the history.
+  window().document().history().record(QStringLiteral("Apply"), nullptr, [this] {
+    window().document().library().entry(1)->indicator = QStringLiteral("recorded");
+    return nullptr;
+  });
+  EXPECT_TRUE(enabled("undoAction"));
+
+  // A field changed without a key: the edit is pending, the history waits for it.
+  edit("IndicatorEdit")->setText(QStringLiteral("set"));
+  EXPECT_TRUE(window().panel().isEdited());
+  EXPECT_TRUE(enabled("applyAction"));
+  EXPECT_TRUE(enabled("cancelAction"));
+  EXPECT_TRUE(widget<QPushButton>("ApplyButton")->isEnabled());
+  EXPECT_FALSE(enabled("undoAction"));
+  action("cancelAction")->trigger();
+  EXPECT_FALSE(enabled("applyAction"));
+  EXPECT_FALSE(widget<QPushButton>("CancelButton")->isEnabled());
+  EXPECT_TRUE(enabled("undoAction"));
+
+  window().document().history().stack().undo();
+  EXPECT_FALSE(enabled("undoAction"));
+  EXPECT_TRUE(enabled("redoAction"));
+
+  // Partial selection: its own commands on, the panel and the monitor's copy off.
+  action("startPartialAction")->trigger();
+  EXPECT_TRUE(enabled("checkAllAction"));
+  EXPECT_TRUE(enabled("savePartialMenuAction"));
+  EXPECT_FALSE(enabled("saveForMonitorAction"));
+  EXPECT_FALSE(window().editor()->isEnabled());
+  EXPECT_FALSE(window().filterBox()->isEnabled());
+  EXPECT_FALSE(window().partialSelectionBox()->isHidden());
+  action("cancelPartialAction")->trigger();
+  EXPECT_FALSE(enabled("checkAllAction"));
+  EXPECT_TRUE(window().editor()->isEnabled());
+  EXPECT_TRUE(window().partialSelectionBox()->isHidden());
+
+  // A library emptied and shown again: nothing to save or search.
+  window().document().library().clear();
+  window().rebuildTree();
+  EXPECT_EQ(window().panel().entry(), nullptr) << "the panel lets a discarded entry go";
+  for (const char *name : {"saveAction", "saveAsAction", "findAction", "replaceAction", "startPartialAction"})
+    EXPECT_FALSE(enabled(name)) << name;
+  window().document().setChanged(false);
 }
 
 }  // namespace
