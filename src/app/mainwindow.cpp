@@ -83,8 +83,11 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
 }
 
 MainWindow::~MainWindow() {
-  // Nodes refer to entries: empty the tree before the library goes.
+  // The commands stop following the state: the panel goes first, and the history empties
+  // itself as the document goes.
   disconnect(m_ui.tree->libraryModel(), nullptr, this, nullptr);
+  disconnect(&m_document->history().stack(), nullptr, this, nullptr);
+  // Nodes refer to entries: empty the tree before the library goes.
   m_ui.tree->vetoSelection()->setHandlersAttached(false);
   m_ui.tree->libraryModel()->beginRebuild();
   m_ui.tree->libraryModel()->endRebuild();

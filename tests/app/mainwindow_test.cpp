@@ -379,6 +379,7 @@ TEST_F(MainWindowTest, DeleteOidRemovesTheEntryGroupOrAgentOfTheNode) {
   for (const DeleteCase &c : cases) {
     startWith(library);
     tree()->expandAll();
+    SCOPED_TRACE("delete " + pathOf(node(c.node)).toStdString());
     click(node(c.node));
     trigger("deleteAction");
     EXPECT_EQ(names(), c.left) << dumpTree().toStdString();
