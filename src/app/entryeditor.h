@@ -14,7 +14,7 @@ class OidEntry;
 // The editor panel on the right of the main window: one entry's fields in the boxes
 // "Identification", "Source", "Value", "Description" and "Lookup", with "Apply" and "Cancel" at
 // its bottom right. It holds widgets only; which entry it shows and whether edits are pending is
-// the main window's state. Every change the user makes is reported through edited(); filling the
+// the EditorPanel's state. Every change the user makes is reported through edited(); filling the
 // controls from code is not. Enter in a one-line field asks for Apply through applyRequested().
 // The panel starts at its design width and can be made wider or narrower beside the tree.
 class EntryEditor final : public QWidget {

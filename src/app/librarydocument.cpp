@@ -3,33 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
+#include "filechooser.h"
 #include "libraryhistory.h"
 #include "lookupstore.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
-#include "recentfiles.h"
-#include "settingsstore.h"
 #include "userdialogs.h"
-
-namespace {
-
-const QString kMonitorKey = QStringLiteral("\\software\\quandrel\\Volq Network Monitor\\Setup");
-const QString kOwnKeyRead = QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane");
-const QString kOwnKeyWrite = QStringLiteral("\\software\\quandrel\\Tolvane");
-const QString kLibraryFilter = QStringLiteral("Quandrel SNMP Library (*.vqlib)");
-
-QString folderOf(const QString &path) {
-  return withTrailingSeparator(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
-}
-
-// A name typed without an extension in a library dialog gets ".vqlib".
-QString withLibraryExtension(const QString &path) {
-  const QFileInfo info(path);
-  if (!info.suffix().isEmpty() || info.fileName().isEmpty()) return path;
-  return path + QStringLiteral(".vqlib");
-}
-
-}  // namespace
 
 QString withTrailingSeparator(const QString &folder) {
 #ifdef Q_OS_WIN
@@ -41,26 +22,14 @@ QString withTrailingSeparator(const QString &folder) {
 #endif
 }
 
-LibraryDocument::LibraryDocument(const ProgramFolder &program, SettingsStore &settings, UserDialogs &dialogs,
-                                 QWidget *owner)
-    : m_settings(settings),
+LibraryDocument::LibraryDocument(FileChooser &files, UserDialogs &dialogs, QWidget *owner)
+    : m_files(files),
       m_dialogs(dialogs),
       m_owner(owner),
       m_library(std::make_unique<OidLibrary>()),
       m_partialLibrary(std::make_unique<OidLibrary>()),
-      m_history(std::make_unique<LibraryHistory>(*m_library)),
-      m_recentFiles(std::make_unique<RecentFiles>(settings, kOwnKeyWrite)) {
+      m_history(std::make_unique<LibraryHistory>(*m_library)) {
   connect(&m_history->stack(), &QUndoStack::indexChanged, this, &LibraryDocument::followHistory);
-  const QString programFolder = withTrailingSeparator(QDir::toNativeSeparators(program.root()));
-  const std::optional<QString> installPath = m_settings.readValue(kMonitorKey, QStringLiteral("installpath"));
-  m_monitorFolder = installPath ? withTrailingSeparator(*installPath) : QString();
-  const bool ownKey = m_settings.keyExists(kOwnKeyRead);
-  const auto stored = [&](const QString &valueName) {
-    return ownKey ? withTrailingSeparator(m_settings.readValue(kOwnKeyRead, valueName).value_or(QString()))
-                  : programFolder;
-  };
-  m_mibFolder = stored(QStringLiteral("mibpath"));
-  m_libraryFolder = stored(QStringLiteral("oidpath"));
 }
 
 LibraryDocument::~LibraryDocument() = default;
@@ -80,24 +49,20 @@ void LibraryDocument::followHistory() {
   Q_EMIT changedStateChanged(changed);
 }
 
-void LibraryDocument::addRecentFile(const QString &path) {
-  // Without the program's own key the folders start beside the program; once the key exists
-  // they are read from it, so it is created with them.
-  if (!m_settings.keyExists(kOwnKeyRead)) {
-    storeFolder(QStringLiteral("mibpath"), m_mibFolder);
-    storeFolder(QStringLiteral("oidpath"), m_libraryFolder);
+void LibraryDocument::deleteEntries(const QString &name, bool wholeName) {
+  const auto deleted = [&](const OidEntry &entry) {
+    return wholeName ? entry.name == name : entry.name.startsWith(name);
+  };
+  const OidEntry *first = nullptr;  // selected again by undo
+  for (int i = 0, n = m_library->count(); i < n && !first; ++i) {
+    const OidEntry *entry = std::as_const(*m_library).entry(i);
+    if (deleted(*entry)) first = entry;
   }
-  m_recentFiles->add(path);
-}
-
-void LibraryDocument::forgetRecentFile(const QString &path) {
-  m_recentFiles->remove(path);
-}
-
-void LibraryDocument::storeFolder(const QString &valueName, const QString &folder) {
-  // Written only when it changed; a store that cannot be written keeps the folder for this run.
-  const std::optional<QString> stored = m_settings.readValue(kOwnKeyWrite, valueName);
-  if (!stored || *stored != folder) m_settings.writeValue(kOwnKeyWrite, valueName, folder);
+  m_history->record(QStringLiteral("Delete OID"), first, [&] {
+    m_library->removeIf(deleted);
+    return nullptr;
+  });
+  setChanged(true);
 }
 
 bool LibraryDocument::askToSave(const QString &secondLine) {
@@ -125,16 +90,6 @@ void LibraryDocument::reset() {
   Q_EMIT fileNameChanged();
 }
 
-QString LibraryDocument::chooseFileToOpen() {
-  QString path = m_dialogs.openFileName(
-      m_owner, {QStringLiteral("Open Library"), m_libraryFolder, QString(), kLibraryFilter});
-  if (path.isEmpty()) return path;
-  if (!QFileInfo::exists(path)) path = withLibraryExtension(path);
-  m_libraryFolder = folderOf(path);
-  storeFolder(QStringLiteral("oidpath"), m_libraryFolder);
-  return path;
-}
-
 bool LibraryDocument::open(const QString &path) {
   m_library->clear();
   QString message;
@@ -154,61 +109,56 @@ bool LibraryDocument::write(OidLibrary &library, const QString &path) {
   return m_dialogs.guarded(m_owner, [&] { library.saveToFile(path); });
 }
 
-QString LibraryDocument::chooseFileToSave(const QString &caption, const QString &folder,
-                                          const QString &prefill) {
-  const QString path = m_dialogs.saveFileName(m_owner, {caption, folder, prefill, kLibraryFilter});
-  return path.isEmpty() ? path : withLibraryExtension(path);
-}
-
 bool LibraryDocument::save() {
   if (m_fileName.isEmpty()) return saveAs();
   Q_EMIT statusText(QStringLiteral("Saving..."));
   if (!write(*m_library, m_fileName)) return false;
   setChanged(false);
-  addRecentFile(m_fileName);
+  m_files.addRecentFile(m_fileName);
   Q_EMIT statusText(QString());
   return true;
 }
 
 bool LibraryDocument::saveAs() {
-  if (m_beforeSaveAs) m_beforeSaveAs();
+  Q_EMIT aboutToSaveAs();
   const QString path =
-      chooseFileToSave(QStringLiteral("Save Complete Library As"), m_libraryFolder, QString());
+      m_files.libraryToSave(QStringLiteral("Save Complete Library As"), m_files.libraryFolder(), QString());
   if (path.isEmpty()) return false;
   Q_EMIT statusText(QStringLiteral("Saving..."));
   // A failed save changes neither the file name nor the stored folder: a folder that cannot
   // be written (or read, as /proc/sys/) must not become the next dialog's start.
   if (!write(*m_library, path)) return false;
-  m_libraryFolder = folderOf(path);
-  storeFolder(QStringLiteral("oidpath"), m_libraryFolder);
+  m_files.useLibraryFile(path);
   m_fileName = path;
   setChanged(false);
-  addRecentFile(m_fileName);
+  m_files.addRecentFile(m_fileName);
   Q_EMIT fileNameChanged();
   Q_EMIT statusText(QString());
   return true;
 }
 
 void LibraryDocument::saveForMonitor() {
-  if (m_beforeSaveAs) m_beforeSaveAs();
-  const QString folder = m_monitorFolder + QStringLiteral("volqlibs");
+  Q_EMIT aboutToSaveAs();
+  const QString folder = m_files.monitorFolder() + QStringLiteral("volqlibs");
   QDir().mkpath(folder);
   if (!m_fileName.isEmpty()) {
     write(*m_library, withTrailingSeparator(folder) + QFileInfo(m_fileName).fileName());
     return;
   }
-  const QString path = chooseFileToSave(QStringLiteral("Save for Volq Network Monitor"), folder, QString());
+  const QString path =
+      m_files.libraryToSave(QStringLiteral("Save for Volq Network Monitor"), folder, QString());
   if (path.isEmpty()) return;
   if (!write(*m_library, path)) return;
   m_fileName = path;
   setChanged(false);
-  addRecentFile(m_fileName);
+  m_files.addRecentFile(m_fileName);
   Q_EMIT fileNameChanged();
 }
 
 bool LibraryDocument::savePartial(const std::vector<OidEntry *> &entries) {
-  const QString prefill = m_partialFolder + QStringLiteral("Partial ") + QFileInfo(m_fileName).fileName();
-  const QString path = chooseFileToSave(QStringLiteral("Save Partial Selection As"), QString(), prefill);
+  const QString prefill =
+      m_files.partialFolder() + QStringLiteral("Partial ") + QFileInfo(m_fileName).fileName();
+  const QString path = m_files.libraryToSave(QStringLiteral("Save Partial Selection As"), QString(), prefill);
   if (path.isEmpty()) return false;
   m_partialLibrary->clear();
   for (const OidEntry *entry : entries) {
@@ -221,21 +171,6 @@ bool LibraryDocument::savePartial(const std::vector<OidEntry *> &entries) {
           ->assign(*m_library->lookups().lookup(entry->lookupName));
   }
   if (!write(*m_partialLibrary, path)) return false;
-  m_partialFolder = folderOf(path);
+  m_files.usePartialFile(path);
   return true;
-}
-
-QStringList LibraryDocument::chooseMibFiles() {
-  const QStringList files = m_dialogs.openFileNames(
-      m_owner,
-      {QStringLiteral("Import MIB File"), m_mibFolder, QString(),
-       QStringLiteral("MIB Files (*.mib *.my *.txt);;mib File (*.mib);;my File (*.my);;Any File (*)")});
-  useMibFiles(files);
-  return files;
-}
-
-void LibraryDocument::useMibFiles(const QStringList &files) {
-  if (files.isEmpty()) return;
-  m_mibFolder = folderOf(files.first());
-  storeFolder(QStringLiteral("mibpath"), m_mibFolder);
 }

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QString>
 
 #include <memory>
 
+#include "mainwindowwidgets.h"
 #include "programfolder.h"
 #include "treebuilder.h"
 
+class EditorPanel;
 class EntryEditor;
 class EntryFilter;
+class FileChooser;
 class FileDropHandler;
 class FilterBox;
 class ImportLogWindow;
@@ -20,9 +22,8 @@ class LibraryDocument;
 class LibraryTreeView;
 class MibImportCommand;
 class OidEntry;
+class PartialSelection;
 class PartialSelectionBox;
-class QAction;
-class QLabel;
 class SearchDialog;
 class SettingsStore;
 class TreeSearch;
@@ -31,18 +32,16 @@ class WindowCommands;
 
 // The main window: menus, the filter box over the tree of the library's entries on the left, the
 // entry editor on the right (the two in a splitter), the partial-selection box under the tree
-// and a status bar. The document (library, file name, changed state, undo history, stored
-// folders, recent files) is a LibraryDocument; search, filter, import, the editor panel, the
-// place in the tree, dropped files and the dialogs are classes of their own. The window keeps
-// what the panel shows and wires the commands to them. Every question and file dialog goes
-// through the UserDialogs it is given; settings through the SettingsStore.
+// and a status bar. The window wires these to the classes that do the work: the document
+// (LibraryDocument: library, file name, changed state, undo history), the file dialogs with the
+// folders and files they remember (FileChooser), the editor panel's state (EditorPanel), the
+// commands (WindowCommands), search, filter, import, the place in the tree, dropped files and
+// the dialogs. Which commands are enabled follows the signals of that state. Every question and
+// file dialog goes through the UserDialogs it is given; settings through the SettingsStore.
 class MainWindow final : public QMainWindow {
   Q_OBJECT
 
 public:
-  // What the editor panel shows: an entry of the library, a new entry that does not exist yet,
-  // or nothing (disabled).
-  enum class EditorMode { Entry, NewEntry, Empty };
   using TreePlacement = TreeBuilder::Placement;
 
   // Builds the window and reads the stored folders. commandLineFile, when not empty, is opened
@@ -58,102 +57,74 @@ public:
   const QString &captionPrefix() const { return m_captionPrefix; }
 
   LibraryDocument &document() { return *m_document; }
+  const FileChooser &fileChooser() const { return *m_files; }
   // What the editor panel shows and whether it holds edits not applied yet.
-  OidEntry *current() const { return m_current; }
-  EditorMode editorMode() const { return m_mode; }
-  bool entryChanged() const { return m_entryChanged; }
-  bool partialActive() const { return m_partialActive; }
+  const EditorPanel &panel() const { return *m_panel; }
+  const WindowCommands &commands() const { return *m_commands; }
   QString statusText() const;
-  void setStatusText(const QString &text);
 
-  LibraryTreeView *tree() const { return m_tree; }
-  EntryEditor *editor() const { return m_editor; }
-  PartialSelectionBox *partialSelectionBox() const { return m_partialBox; }
+  LibraryTreeView *tree() const { return m_ui.tree; }
+  EntryEditor *editor() const { return m_ui.editor; }
+  PartialSelectionBox *partialSelectionBox() const { return m_ui.partialBox; }
   ImportProgressWindow *progressWindow() const { return m_progressWindow; }
   ImportLogWindow *logWindow() const { return m_logWindow; }
-  FilterBox *filterBox() const { return m_filterBox; }
+  FilterBox *filterBox() const { return m_ui.filterBox; }
   const EntryFilter &filter() const { return m_builder->filter(); }
   SearchDialog *searchDialog() const;
   TreeSearch &search() { return *m_search; }
   MibImportCommand &importCommand() { return *m_import; }
-  bool importRunning() const { return m_importRunning; }
 
-  // Tree and editor panel. `preferred`: an entry to select after the rebuild.
+public Q_SLOTS:
+  // Rebuilds the tree after the library changed. `preferred`: an entry to select after the
+  // rebuild. The panel never keeps an entry the library has discarded.
   void rebuildTree(TreePlacement placement = TreePlacement::KeepPlace, const OidEntry *preferred = nullptr);
-  void filterTree(const QString &text);
-  void showEntry(EditorMode mode, OidEntry *entry = nullptr);
-  void applyChanges();
-  void cancelChanges();
-  void addEntry();
+  // Edit > Delete OID: the selected entry, or every entry of the selected group or agent.
   void deleteSelected();
-  void undo();
-  void redo();
-  void updateActions();
-  // Runs updateActions once the events queued now are handled.
-  void scheduleUpdate();
+  // File > Import MIB File...: the files the user chooses, imported as one undo step.
+  void importMibFiles();
+  // Edit > Find Next.
+  void findNextEntry();
 
-  // File commands.
+protected:
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  void connectCommands();
+  void connectState();
+  void openCommandLineFile(const QString &path);
+  void setStatusText(const QString &text);
+  void setCaption();
+  void filterTree(const QString &text);
+  void clearFilter();
+  void showTreeCounts();
+  void showRestoredLibrary(int focus);
+  void showPartialMode(bool active);
+  void updateCommands();
+  void selectCurrentNode();
+  void showSelectedNode(const QModelIndex &node);
+
+  // Commands.
+  void addEntry();
+  // Before another document replaces this one: edits not applied and changes not saved are
+  // settled with the user; false when the user cancels.
+  bool mayLeaveDocument();
   void newLibrary();
   void openLibrary();
   bool openLibraryFile(const QString &path);
   void openRecentLibrary(const QString &path);
   void openDroppedLibrary(const QString &path);
-  void saveLibrary();
-  void saveLibraryAs();
-  void saveForMonitor();
-
-  // Partial selection.
-  void startPartialSelection();
-  void checkAll();
-  void checkNone();
-  void cancelPartialSelection();
-  void savePartialSelection();
-
-  // Import, search and the program.
-  void importMibFiles();
-  void importFiles(const QStringList &files);
-  void importDroppedFiles(const QStringList &files);
-  void showImportLog();
-  void editMibFolders();
-  void findEntry();
-  void findNextEntry();
-  void findPreviousEntry();
-  void replaceInEntries();
-  void exitProgram();
-  void showHelp();
-  void showAbout();
-
-protected:
-  void closeEvent(QCloseEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-  void buildWidgets();
-  void setCaption();
-  void clearFilter();
-  void showTreeCounts();
-  void showRestoredLibrary(int focus);
   void openAndRemember(const QString &path);
-  void showLookup();
-  void storeEntry(OidEntry *target);
-  void markEntryChanged();
-  void selectCurrentNode();
-  // "Data was edited. / Apply the changes?" with Yes, No and Cancel.
-  QMessageBox::StandardButton askToApplyEdits();
-  bool confirmSelectionChange();
-  // Before a command that empties the editor panel: "Data was edited. / Apply the changes?"
-  // when it holds edits not applied. Yes applies them (a new entry is stored), No drops them;
-  // false for Cancel, which stops the command.
-  bool settlePendingEdits();
-  void showSelectedNode(const QModelIndex &node);
-  void checkNodeClicked(const QModelIndex &node, bool checked);
-  void updateCounter();
-  void applyPendingEdits();
-  bool libraryHolds(const OidEntry *entry) const;
+  void importDroppedFiles(const QStringList &files);
+  void importFiles(const QStringList &files);
+  void setImportRunning(bool running);
+  void showImportLog();
+  void replaceInEntries();
+  void showAbout();
 
   ProgramFolder m_program;
   SettingsStore &m_settings;
   UserDialogs &m_dialogs;
+  std::unique_ptr<FileChooser> m_files;
   std::unique_ptr<LibraryDocument> m_document;
   ImportProgress *m_progress = nullptr;
   ImportProgressWindow *m_progressWindow = nullptr;
@@ -166,18 +137,10 @@ private:
 
   QString m_aboutText;
   QString m_captionPrefix;
-  bool m_entryChanged = false;
-  OidEntry *m_current = nullptr;
-  EditorMode m_mode = EditorMode::Empty;
-  bool m_partialActive = false;
 
-  FilterBox *m_filterBox = nullptr;
-  LibraryTreeView *m_tree = nullptr;
-  EntryEditor *m_editor = nullptr;
-  PartialSelectionBox *m_partialBox = nullptr;
-  QLabel *m_status = nullptr;
-  QLabel *m_matches = nullptr;
-  bool m_updateScheduled = false;
+  MainWindowWidgets m_ui;
 
-  std::unique_ptr<WindowCommands> m_commands;
+  std::unique_ptr<EditorPanel> m_panel;
+  PartialSelection *m_partial = nullptr;
+  WindowCommands *m_commands = nullptr;
 };

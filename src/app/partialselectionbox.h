@@ -6,7 +6,7 @@ class QLabel;
 class QPushButton;
 
 // The box under the tree while partial selection is on: "All", "None", the counter of ticked
-// entries, "Save As..." and "Cancel". The buttons only signal; the main window does the work.
+// entries, "Save As..." and "Cancel". The buttons only signal; PartialSelection does the work.
 class PartialSelectionBox final : public QGroupBox {
   Q_OBJECT
 

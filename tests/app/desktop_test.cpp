@@ -81,7 +81,7 @@ TEST_F(DesktopTest, DroppedMibFilesImportAndADroppedLibraryOpensAfterTheQuestion
   EXPECT_TRUE(window().document().isChanged());
   // The dropped files' folder is where the next import dialog starts.
   const QString folder = QDir::toNativeSeparators(QFileInfo(first).absolutePath()) + QDir::separator();
-  EXPECT_EQ(window().document().mibFolder(), folder);
+  EXPECT_EQ(window().fileChooser().mibFolder(), folder);
   EXPECT_EQ(settings->readValue(kOwnKey, QStringLiteral("mibpath")), folder);
 
   // A library among the files opens alone, after the question about unsaved changes.
@@ -94,7 +94,7 @@ TEST_F(DesktopTest, DroppedMibFilesImportAndADroppedLibraryOpensAfterTheQuestion
   EXPECT_EQ(names(), QStringList{"a|g|x"});
   EXPECT_EQ(window().document().fileName(), library);
   EXPECT_FALSE(window().document().isChanged());
-  EXPECT_EQ(window().document().recentFiles().files(), QStringList{RecentFiles::normalized(library)});
+  EXPECT_EQ(window().fileChooser().recentFiles().files(), QStringList{RecentFiles::normalized(library)});
 }
 
 TEST_F(DesktopTest, RecentLibrariesSurviveARestartAndAMissingOneIsTakenOff) {
@@ -124,7 +124,7 @@ TEST_F(DesktopTest, RecentLibrariesSurviveARestartAndAMissingOneIsTakenOff) {
   dialogs.files.push_back(files[1]);
   trigger("openAction");  // opened again: moves to the front, once
   const QStringList expected{files[1], copy, files[2], files[0]};
-  EXPECT_EQ(window().document().recentFiles().files(), expected);
+  EXPECT_EQ(window().fileChooser().recentFiles().files(), expected);
 
   restart();
   QStringList menu;
@@ -141,7 +141,7 @@ TEST_F(DesktopTest, RecentLibrariesSurviveARestartAndAMissingOneIsTakenOff) {
   EXPECT_TRUE(dialogs.lastMessage().startsWith(copy + QStringLiteral("\r\n")));
   EXPECT_EQ(window().document().fileName(), files[2]);
   restart();
-  EXPECT_EQ(window().document().recentFiles().files(), (QStringList{files[2], files[1], files[0]}));
+  EXPECT_EQ(window().fileChooser().recentFiles().files(), (QStringList{files[2], files[1], files[0]}));
 
   // Unsaved changes are asked about before a recent library replaces them.
   chooseRecent(0);
@@ -174,9 +174,9 @@ TEST_F(DesktopTest, TheListKeepsTheLastEightAndTheFoldersOfANewKey) {
   trigger("saveAction");
   restart();
   const QString beside = QDir::toNativeSeparators(programPath(QString()));
-  EXPECT_EQ(window().document().mibFolder(), beside);
-  EXPECT_EQ(window().document().libraryFolder(), beside);
-  EXPECT_EQ(window().document().recentFiles().files(), QStringList{saved});
+  EXPECT_EQ(window().fileChooser().mibFolder(), beside);
+  EXPECT_EQ(window().fileChooser().libraryFolder(), beside);
+  EXPECT_EQ(window().fileChooser().recentFiles().files(), QStringList{saved});
 }
 
 TEST_F(DesktopTest, StandardShortcutsAndMnemonicsKeepTheCommandsNames) {

@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <optional>
+
 #include "entryeditor.h"
+#include "editorpanel.h"
 #include "treesearch.h"
 #include "linenumberview.h"
 #include "importlogwindow.h"
@@ -120,7 +123,7 @@ TEST_F(ImportCommandTest, RetryGoesOnWithTheNextFileAndCancelStopsTheImport) {
     ASSERT_EQ(shown.logTexts.size(), 1);
     const QStringList log = logLines();
     EXPECT_FALSE(window().progressWindow()->isVisible());
-    EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
+    EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Empty);
     EXPECT_TRUE(window().document().isChanged());
     EXPECT_FALSE(window().importCommand().running());
 
@@ -166,7 +169,7 @@ TEST_F(ImportCommandTest, SuccessShowsTheReportsStoresTheFolderAndShowsTheReplac
   // The shown entry is the one the import replaces.
   start(writeLibrary({{QStringLiteral("A-MIB|astats|ain octets")}, {QStringLiteral("Z|z|z")}}));
   tree()->vetoSelection()->moveTo(model()->indexOfEntry(window().document().library().entry(0)));
-  ASSERT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
+  ASSERT_EQ(window().panel().mode(), EditorPanel::Mode::Entry);
   answerWith("");
   importFiles({a, cFile});
 
@@ -178,13 +181,13 @@ TEST_F(ImportCommandTest, SuccessShowsTheReportsStoresTheFolderAndShowsTheReplac
   EXPECT_EQ(names(), (QStringList{QStringLiteral("Z|z|z"), QStringLiteral("A-MIB|astats|ain octets"),
                                   QStringLiteral("C-MIB|cstats|cin octets")}));
   // The shown entry was discarded: its node's place and the panel go to the entry that replaced it.
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
-  EXPECT_EQ(window().current(), window().document().library().entry(1));
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Entry);
+  EXPECT_EQ(window().panel().entry(), window().document().library().entry(1));
   EXPECT_EQ(tree()->selectedNode(), model()->indexOfEntry(window().document().library().entry(1)));
   EXPECT_EQ(window().progressWindow()->windowTitle(), QStringLiteral("Importing C-MIB.mib"));
 
   const QString folder = QDir::toNativeSeparators(QFileInfo(a).absolutePath()) + QDir::separator();
-  EXPECT_EQ(window().document().mibFolder(), folder);
+  EXPECT_EQ(window().fileChooser().mibFolder(), folder);
   EXPECT_EQ(settings->readValue(QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane"), QStringLiteral("mibpath")),
             folder);
   // The next import starts in that folder; cancelling it changes nothing.
@@ -253,6 +256,28 @@ TEST_F(ImportCommandTest, WithoutTheStandardFolderTheFirstFileFailsAndTheRestIsS
   EXPECT_TRUE(shown.errorFile.isEmpty());
   EXPECT_TRUE(names().isEmpty());
   EXPECT_TRUE(window().document().isChanged());
+}
+
+// The history stays still while an import writes the library: Undo is off until the import is
+// over, then it takes the import back.
+TEST_F(ImportCommandTest, UndoWaitsUntilTheImportIsOver) {
+  const QString a = writeFile(QStringLiteral("mibs/A-MIB.mib"), module("A-MIB", "a", 99991));
+  startWith({{QStringLiteral("Z|z|first")}, {QStringLiteral("Z|z|second")}});
+  trigger("deleteAction");  // the agent node is selected: a step to undo
+  ASSERT_TRUE(action("undoAction")->isEnabled());
+  std::optional<bool> undoWhileRunning;
+  dialogs.onModal = [&](QDialog &dialog) {
+    // The log window ends the import.
+    ASSERT_NE(qobject_cast<ImportLogWindow *>(&dialog), nullptr);
+    undoWhileRunning = action("undoAction")->isEnabled();
+  };
+  importFiles({a});
+  EXPECT_EQ(undoWhileRunning, false);
+  EXPECT_EQ(names(), QStringList{QStringLiteral("A-MIB|astats|ain octets")});
+  EXPECT_TRUE(action("undoAction")->isEnabled());
+  EXPECT_EQ(action("undoAction")->text(), QStringLiteral("&Undo Import MIB File"));
+  trigger("undoAction");
+  EXPECT_EQ(names(), QStringList());
 }
 
 TEST_F(ImportCommandTest, TheLogIsSavedInTheLogsFolderUnderTheProposedName) {

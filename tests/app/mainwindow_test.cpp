@@ -20,19 +20,14 @@
 #include <string_view>
 
 #include "aboutbox.h"
+#include "editorpanel.h"
 #include "entryeditor.h"
-#include "librarytreemodel.h"
-#include "librarytreeview.h"
-#include "librarydocument.h"
-#include "mainwindow.h"
-#include "treesearch.h"
-#include "oidlibrary.h"
+#include "filechooser.h"
+#include "filterbox.h"
+#include "libraryhistory.h"
 #include "partialselectionbox.h"
-#include "scripteddialogs.h"
-#include "settingsstore.h"
 #include "testapplication.h"
-#include "treedump.h"
-#include "lookupstore.h"
+#include "windowtestfixture.h"
 
 namespace {
 
@@ -46,113 +41,10 @@ const QString kUnsavedBeforeExiting = QStringLiteral(
     "Your latest changes have not been saved yet.\n\rDo you want to save them before exiting?");
 const QString kDataWasEdited = QStringLiteral("Data was edited.\r\nApply the changes?");
 
-// A library entry for fixtures: name, and optionally a lookup table.
-struct Entry {
-  QString name;
-  QString lookupName = {};
-};
-
-class MainWindowTest : public ::testing::Test {
+// The window fixture, with what these tests need besides. Nothing here imports.
+class MainWindowTest : public WindowTest {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_dir.isValid());
-    m_settings = std::make_unique<SettingsStore>(path(QStringLiteral("settings.ini")));
-  }
-
-  void TearDown() override {
-    if (m_window) {
-      m_window->document().setChanged(false);
-      m_window.reset();
-    }
-    EXPECT_TRUE(dialogs.answers.empty()) << "unused answers";
-    EXPECT_TRUE(dialogs.files.empty()) << "unused file choices";
-  }
-
-  QString path(const QString &name) const { return m_dir.filePath(name); }
-  QString programFolder() const { return m_dir.path() + u'/'; }
-  QString dirPath() const { return m_dir.path(); }
-
-  void start(const QString &commandLineFile = {}) {
-    m_window = std::make_unique<MainWindow>(ProgramFolder(m_dir.path()), *m_settings, dialogs, commandLineFile);
-    m_window->resize(1100, 700);
-    m_window->show();
-    idle();
-  }
-
-  // Restarts the program on the same settings, as a user closing and starting it again.
-  void restart() {
-    m_window.reset();
-    m_settings = std::make_unique<SettingsStore>(path(QStringLiteral("settings.ini")));
-    start();
-  }
-
-  static void idle() { QCoreApplication::processEvents(); }
-
-  // Writes a library file with the given entries; every lookup name gets a table of two rows.
-  QString writeLibrary(const QString &name, const std::vector<Entry> &entries) {
-    QDir().mkpath(QFileInfo(path(name)).absolutePath());
-    OidLibrary library;
-    for (const Entry &e : entries) {
-      auto *entry = new OidEntry;
-      entry->name = e.name;
-      entry->oid = QStringLiteral("1.3.6.1.2.1.") + QString::number(library.count() + 1);
-      entry->lookupName = e.lookupName;
-      library.add(entry);
-      if (!e.lookupName.isEmpty()) {
-        NamedLookup *table = library.lookups().lookup(e.lookupName);
-        table->table().setValue(0, QStringLiteral("1"));
-        table->table().setDescription(0, QStringLiteral("up"));
-        table->table().addRow();
-        table->table().setValue(1, QStringLiteral("2"));
-        table->table().setDescription(1, QStringLiteral("down"));
-      }
-    }
-    const QString file = path(name);
-    library.saveToFile(file);
-    return file;
-  }
-
-  void startWith(const std::vector<Entry> &entries) {
-    start(writeLibrary(QStringLiteral("lib.vqlib"), entries));
-  }
-
-  MainWindow &window() { return *m_window; }
-  LibraryTreeView *tree() { return m_window->tree(); }
-  LibraryTreeModel *model() { return m_window->tree()->libraryModel(); }
-  QAction *action(const char *name) {
-    auto *a = m_window->findChild<QAction *>(QString::fromLatin1(name));
-    EXPECT_NE(a, nullptr) << name;
-    return a;
-  }
-  template <typename T>
-  T *widget(const char *name) {
-    auto *w = m_window->findChild<T *>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-  QLineEdit *edit(const char *name) { return widget<QLineEdit>(name); }
-
-  void trigger(const char *name) {
-    QAction *a = action(name);
-    ASSERT_TRUE(a->isEnabled()) << name << " is disabled";
-    a->trigger();
-    idle();
-  }
-
-  // The node at a path of rows from the top, e.g. {0, 1, 2}.
-  QModelIndex node(std::initializer_list<int> rows) {
-    QModelIndex index;
-    for (int row : rows) index = model()->index(row, 0, index);
-    return index;
-  }
-
-  void click(const QModelIndex &index) {
-    tree()->scrollTo(index);
-    const QRect rect = tree()->visualRect(index);
-    EXPECT_TRUE(rect.isValid());
-    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, rect.center());
-    idle();
-  }
+  MainWindowTest() : WindowTest(StandardModules::LeftOut) {}
 
   // Clicks the check box of a node, where the tree's style draws it.
   void clickCheckBox(const QModelIndex &index) {
@@ -168,19 +60,7 @@ protected:
     idle();
   }
 
-  void type(QLineEdit *field, const QString &text) {
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    idle();
-  }
-
-  QStringList names() {
-    QStringList result;
-    for (int i = 0; i < m_window->document().library().count(); ++i) result << m_window->document().library().entry(i)->name;
-    return result;
-  }
-
+  // The names of the entries a library file holds, in its order.
   static QStringList namesIn(const QString &file) {
     OidLibrary library;
     EXPECT_EQ(library.loadFile(file), QString());
@@ -188,26 +68,6 @@ protected:
     for (int i = 0; i < library.count(); ++i) result << library.entry(i)->name;
     return result;
   }
-
-  QString dumpTree() { return ::dumpTree(*model()); }
-
-  // The caption as the window system shows it: "[*]" becomes "*" while the library has unsaved
-  // changes and disappears otherwise.
-  QString caption() { return m_window->windowHandle()->title(); }
-
-  // A node as its captions from the top, "agent/group/entry"; empty for none.
-  QString pathOf(QModelIndex index) {
-    QStringList parts;
-    for (; index.isValid(); index = index.parent()) parts.prepend(model()->caption(index));
-    return parts.join(u'/');
-  }
-
-  ScriptedDialogs dialogs;
-
-private:
-  QTemporaryDir m_dir;
-  std::unique_ptr<SettingsStore> m_settings;
-  std::unique_ptr<MainWindow> m_window;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -219,13 +79,13 @@ TEST_F(MainWindowTest, StartsEmptyWithoutArguments) {
   EXPECT_EQ(model()->rowCount(), 0);
   EXPECT_FALSE(tree()->selectedNode().isValid());
   EXPECT_EQ(window().statusText(), QStringLiteral("0 OIDs in 0 Groups"));
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Empty);
   EXPECT_FALSE(edit("AgentEdit")->isEnabled());
   EXPECT_EQ(widget<QLineEdit>("ScaleEdit")->text(), QStringLiteral("1"));
   // No monitor installed: the command is not there at all; no own key: dialogs start beside the program.
   EXPECT_FALSE(action("saveForMonitorAction")->isVisible());
-  EXPECT_EQ(window().document().mibFolder(), QDir::toNativeSeparators(programFolder()));
-  EXPECT_EQ(window().document().libraryFolder(), QDir::toNativeSeparators(programFolder()));
+  EXPECT_EQ(window().fileChooser().mibFolder(), QDir::toNativeSeparators(programFolder()));
+  EXPECT_EQ(window().fileChooser().libraryFolder(), QDir::toNativeSeparators(programFolder()));
 }
 
 TEST_F(MainWindowTest, StartsWithTheLibraryNamedOnTheCommandLine) {
@@ -244,7 +104,7 @@ TEST_F(MainWindowTest, StartsWithTheLibraryNamedOnTheCommandLine) {
   EXPECT_TRUE(tree()->isExpanded(node({0})));
   EXPECT_FALSE(tree()->isExpanded(node({0, 0})));
   EXPECT_FALSE(tree()->isExpanded(node({2})));
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Empty);
 
   // The command-line open leaves the dialogs' folder alone.
   dialogs.files.push_back(QString());
@@ -262,11 +122,11 @@ TEST_F(MainWindowTest, ReadsStoredFoldersWhateverTheirKeysLetterCase) {
   ASSERT_TRUE(SettingsStore(path(QStringLiteral("settings.ini")))
                   .writeValue(kMonitorKey, QStringLiteral("other"), QStringLiteral("1")));
   restart();
-  EXPECT_EQ(window().document().mibFolder(), QStringLiteral("/srv/mibs/"));
+  EXPECT_EQ(window().fileChooser().mibFolder(), QStringLiteral("/srv/mibs/"));
   // The key holds no "libraryFolder": the library dialogs start in the folder named by one separator.
-  EXPECT_EQ(window().document().libraryFolder(), QStringLiteral("/"));
+  EXPECT_EQ(window().fileChooser().libraryFolder(), QStringLiteral("/"));
   // The monitor's key without "installpath" still shows the command, aimed at the root folder.
-  EXPECT_EQ(window().document().monitorFolder(), QStringLiteral("/"));
+  EXPECT_EQ(window().fileChooser().monitorFolder(), QStringLiteral("/"));
   EXPECT_TRUE(action("saveForMonitorAction")->isVisible());
 }
 
@@ -277,10 +137,10 @@ TEST_F(MainWindowTest, OpenRemembersItsFolderAcrossARestart) {
   trigger("openAction");
   EXPECT_EQ(window().document().fileName(), file);
   const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath()) + u'/';
-  EXPECT_EQ(window().document().libraryFolder(), folder);
+  EXPECT_EQ(window().fileChooser().libraryFolder(), folder);
 
   restart();
-  EXPECT_EQ(window().document().libraryFolder(), folder);
+  EXPECT_EQ(window().fileChooser().libraryFolder(), folder);
   dialogs.files.push_back(QString());
   trigger("openAction");
   EXPECT_EQ(dialogs.fileRequests.back().folder, folder);
@@ -315,20 +175,20 @@ TEST_F(MainWindowTest, HelpOpensOurPageAndAboutShowsTheVersion) {
 // Tree and editor panel
 
 TEST_F(MainWindowTest, ClickingAnEntryShowsItAndApplyStoresIt) {
-  startWith({{"IF-MIB|if|in octets", "oid.if"}, {"IF-MIB|if|out octets"}});
+  startWith({{.name = "IF-MIB|if|in octets", .lookupName = "oid.if"}, {"IF-MIB|if|out octets"}});
   click(node({0, 0, 0}));
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Entry);
   EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("IF-MIB"));
   EXPECT_EQ(edit("GroupEdit")->text(), QStringLiteral("if"));
   EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("in octets"));
-  EXPECT_EQ(edit("OidEdit")->text(), QStringLiteral("1.3.6.1.2.1.1"));
+  EXPECT_EQ(edit("OidEdit")->text(), QStringLiteral("1.3.6.1.4.1.99990.1"));
   EXPECT_EQ(widget<QPlainTextEdit>("LookupMemo")->toPlainText(), QStringLiteral("up(1)\ndown(2)"));
   EXPECT_FALSE(action("applyAction")->isEnabled());
 
   type(edit("IndicatorEdit"), QStringLiteral("Traffic"));
   widget<QPlainTextEdit>("DescriptionMemo")->setPlainText(QStringLiteral("line one\nline two"));
   idle();
-  EXPECT_TRUE(window().entryChanged());
+  EXPECT_TRUE(window().panel().isEdited());
   EXPECT_TRUE(widget<QPushButton>("ApplyButton")->isEnabled());
   QTest::mouseClick(widget<QPushButton>("ApplyButton"), Qt::LeftButton);
   idle();
@@ -337,7 +197,7 @@ TEST_F(MainWindowTest, ClickingAnEntryShowsItAndApplyStoresIt) {
   EXPECT_EQ(entry->description, QStringLiteral("line one\r\nline two"));
   EXPECT_EQ(entry->lookupName, QStringLiteral("oid.if"));
   EXPECT_TRUE(window().document().isChanged());
-  EXPECT_FALSE(window().entryChanged());
+  EXPECT_FALSE(window().panel().isEdited());
   EXPECT_FALSE(widget<QPushButton>("ApplyButton")->isEnabled());
   EXPECT_EQ(tree()->selectedNode(), node({0, 0, 0}));
   EXPECT_TRUE(tree()->hasFocus());
@@ -351,8 +211,8 @@ TEST_F(MainWindowTest, ApplyingANewNameRebuildsAndSelectsTheEntry) {
   EXPECT_EQ(names(), (QStringList{"a|g|x", "a|h|y"}));
   EXPECT_EQ(dumpTree(), QStringLiteral("a(g(x) h(y))"));
   EXPECT_EQ(tree()->selectedNode(), node({0, 1, 0}));
-  EXPECT_EQ(window().current(), window().document().library().entry(1));
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
+  EXPECT_EQ(window().panel().entry(), window().document().library().entry(1));
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Entry);
 }
 
 TEST_F(MainWindowTest, NameWithoutBarsIsStoredAsThreeParts) {
@@ -408,7 +268,7 @@ TEST_F(MainWindowTest, UnappliedEditsAreAskedAboutBeforeTheSelectionMoves) {
     EXPECT_EQ(dialogs.messages.size(), 1u) << "one click asks once";
     EXPECT_EQ(tree()->selectedNode(), c.selectionMoves ? node({0, 0, 1}) : node({0, 0, 0}));
     EXPECT_EQ(window().document().library().entry(0)->indicator, c.stored ? QStringLiteral("edited") : QString());
-    EXPECT_EQ(window().entryChanged(), c.stillPending);
+    EXPECT_EQ(window().panel().isEdited(), c.stillPending);
     EXPECT_EQ(window().document().isChanged(), c.stored);
     EXPECT_EQ(edit("IndicatorEdit")->text(),
               c.stillPending || c.stored ? QStringLiteral("edited") : QString());
@@ -436,9 +296,9 @@ TEST_F(MainWindowTest, YesWithANewNameRebuildsAndKeepsTheAppliedEntryShown) {
     EXPECT_EQ(names(), (QStringList{"a|g|x", "c|g|y"}));
     // The selection stays on the applied entry, under its new agent.
     EXPECT_EQ(pathOf(tree()->selectedNode()), QStringLiteral("c/g/y"));
-    EXPECT_EQ(window().current(), window().document().library().entry(1));
+    EXPECT_EQ(window().panel().entry(), window().document().library().entry(1));
     EXPECT_EQ(edit("AgentEdit")->text(), QStringLiteral("c"));
-    EXPECT_FALSE(window().entryChanged());
+    EXPECT_FALSE(window().panel().isEdited());
     EXPECT_TRUE(window().document().isChanged());
     dialogs.messages.clear();
   }
@@ -452,8 +312,8 @@ TEST_F(MainWindowTest, YesForANewEntryStoresNothingAndKeepsItsEdits) {
   click(node({0}));
   EXPECT_EQ(names(), QStringList{"a|g|x"});
   EXPECT_FALSE(tree()->selectedNode().isValid());
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::NewEntry);
-  EXPECT_TRUE(window().entryChanged());
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::NewEntry);
+  EXPECT_TRUE(window().panel().isEdited());
   EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("draft"));
 }
 
@@ -464,7 +324,7 @@ TEST_F(MainWindowTest, EscapeCancelsEditsInTheMode) {
   QTest::keyClick(edit("NameEdit"), Qt::Key_Escape);
   idle();
   EXPECT_EQ(edit("NameEdit")->text(), QStringLiteral("x"));
-  EXPECT_FALSE(window().entryChanged());
+  EXPECT_FALSE(window().panel().isEdited());
   EXPECT_EQ(names(), QStringList{"a|g|x"});
 }
 
@@ -472,7 +332,7 @@ TEST_F(MainWindowTest, AddOidPrefillsFromTheSelectedNode) {
   // Nothing selected: nothing typed yet, so nothing to apply.
   start();
   trigger("addAction");
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::NewEntry);
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::NewEntry);
   EXPECT_FALSE(action("applyAction")->isEnabled());
   type(edit("NameEdit"), QStringLiteral("n"));
   EXPECT_TRUE(action("applyAction")->isEnabled());
@@ -495,7 +355,7 @@ TEST_F(MainWindowTest, AddOidPrefillsFromTheSelectedNode) {
   trigger("applyAction");
   EXPECT_EQ(names(), (QStringList{"a|g|x", "a|g|new"}));
   EXPECT_EQ(tree()->selectedNode(), node({0, 0, 1}));
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Entry);
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Entry);
 }
 
 struct DeleteCase {
@@ -519,6 +379,7 @@ TEST_F(MainWindowTest, DeleteOidRemovesTheEntryGroupOrAgentOfTheNode) {
   for (const DeleteCase &c : cases) {
     startWith(library);
     tree()->expandAll();
+    SCOPED_TRACE("delete " + pathOf(node(c.node)).toStdString());
     click(node(c.node));
     trigger("deleteAction");
     EXPECT_EQ(names(), c.left) << dumpTree().toStdString();
@@ -526,9 +387,9 @@ TEST_F(MainWindowTest, DeleteOidRemovesTheEntryGroupOrAgentOfTheNode) {
     const QModelIndex selected = tree()->selectedNode();
     EXPECT_EQ(pathOf(selected), c.selected);
     // The panel shows what is selected: an entry node's entry, nothing for other nodes.
-    EXPECT_EQ(window().current(), model()->entry(selected));
-    EXPECT_EQ(window().editorMode(),
-              model()->entry(selected) ? MainWindow::EditorMode::Entry : MainWindow::EditorMode::Empty);
+    EXPECT_EQ(window().panel().entry(), model()->entry(selected));
+    EXPECT_EQ(window().panel().mode(),
+              model()->entry(selected) ? EditorPanel::Mode::Entry : EditorPanel::Mode::Empty);
     TearDown();
   }
 }
@@ -571,7 +432,7 @@ TEST_F(MainWindowTest, SaveWithoutANameSavesAsAndAddsTheExtension) {
   EXPECT_FALSE(window().document().isChanged());
   EXPECT_EQ(namesIn(saved), QStringList{"a||x"});
   EXPECT_EQ(SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")),
-            QDir::toNativeSeparators(dirPath()) + u'/');
+            QDir::toNativeSeparators(path(QString())) + u'/');
 }
 
 TEST_F(MainWindowTest, AFailedSaveReportsAndKeepsTheChangedFlag) {
@@ -593,7 +454,7 @@ TEST_F(MainWindowTest, SaveAsAppliesPendingEditsOfTheShownEntry) {
   dialogs.files.push_back(path(QStringLiteral("copy.vqlib")));
   trigger("saveAsAction");
   EXPECT_EQ(namesIn(path(QStringLiteral("copy.vqlib"))), QStringList{"a|g|y"});
-  EXPECT_FALSE(window().entryChanged());
+  EXPECT_FALSE(window().panel().isEdited());
 }
 
 TEST_F(MainWindowTest, NoThenCancelledOpenKeepsTheLibraryButForgetsTheChange) {
@@ -662,7 +523,7 @@ TEST_F(MainWindowTest, RefusedOrBrokenFilesLeaveANewDocument) {
   EXPECT_TRUE(window().document().fileName().isEmpty());
   EXPECT_EQ(window().document().library().count(), 0);
   EXPECT_EQ(model()->rowCount(), 0);
-  EXPECT_EQ(window().current(), nullptr);
+  EXPECT_EQ(window().panel().entry(), nullptr);
   EXPECT_EQ(caption(), window().captionPrefix());
 
   start(good);
@@ -705,9 +566,9 @@ TEST_F(MainWindowTest, OpenPutsThePanelIntoEmptyMode) {
   dialogs.files.push_back(other);
   trigger("openAction");
   EXPECT_EQ(dialogs.messages.at(0).text, kDataWasEdited);
-  EXPECT_EQ(window().editorMode(), MainWindow::EditorMode::Empty);
-  EXPECT_EQ(window().current(), nullptr);
-  EXPECT_FALSE(window().entryChanged());
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Empty);
+  EXPECT_EQ(window().panel().entry(), nullptr);
+  EXPECT_FALSE(window().panel().isEdited());
   EXPECT_EQ(window().document().fileName(), other);
 }
 
@@ -744,12 +605,12 @@ TEST_F(MainWindowTest, CommandsThatEmptyThePanelAskAboutUnappliedEdits) {
     EXPECT_EQ(dialogs.messages[0].text, kDataWasEdited);
     if (!c.commandRuns) {
       EXPECT_EQ(dialogs.messages.size(), 1u) << "Cancel stops the command";
-      EXPECT_TRUE(window().entryChanged()) << "the edit stays pending";
+      EXPECT_TRUE(window().panel().isEdited()) << "the edit stays pending";
       EXPECT_TRUE(window().isVisible());
       EXPECT_FALSE(window().document().isChanged());
       continue;
     }
-    EXPECT_FALSE(window().entryChanged());
+    EXPECT_FALSE(window().panel().isEdited());
     if (import) {
       ASSERT_EQ(window().document().library().count(), 1);
       EXPECT_EQ(window().document().library().entry(0)->indicator, QStringLiteral("pending"));
@@ -770,7 +631,7 @@ TEST_F(MainWindowTest, ANewEntryWithUnappliedEditsIsStoredByYesBeforeExit) {
   trigger("addAction");
   type(edit("AgentEdit"), QStringLiteral("a"));
   type(edit("NameEdit"), QStringLiteral("x"));
-  ASSERT_TRUE(window().entryChanged());
+  ASSERT_TRUE(window().panel().isEdited());
   dialogs.answers.push_back(QMessageBox::Yes);  // apply
   dialogs.answers.push_back(QMessageBox::No);   // do not save
   trigger("exitAction");
@@ -787,7 +648,7 @@ TEST_F(MainWindowTest, AFailedSaveAsChangesNeitherTheFileNameNorTheStoredFolder)
   const QString file = writeLibrary(QStringLiteral("lib.vqlib"), {{"a|g|x"}, {"a|g|y"}});
   start(file);
   const QString caption = window().windowTitle();
-  const QString folderBefore = window().document().libraryFolder();
+  const QString folderBefore = window().fileChooser().libraryFolder();
   click(node({0, 0, 0}));
   trigger("deleteAction");
   dialogs.files.push_back(path(QStringLiteral("missing-folder/other.vqlib")));
@@ -796,7 +657,7 @@ TEST_F(MainWindowTest, AFailedSaveAsChangesNeitherTheFileNameNorTheStoredFolder)
   EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Critical);
   EXPECT_EQ(window().document().fileName(), file);
   EXPECT_EQ(window().windowTitle(), caption);
-  EXPECT_EQ(window().document().libraryFolder(), folderBefore);
+  EXPECT_EQ(window().fileChooser().libraryFolder(), folderBefore);
   EXPECT_FALSE(SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")));
   trigger("saveAction");
   EXPECT_FALSE(window().document().isChanged());
@@ -828,7 +689,11 @@ TEST_F(MainWindowTest, SaveForTheMonitorWritesACopyIntoItsLibraryFolder) {
 // Partial selection and command enabling
 
 TEST_F(MainWindowTest, PartialSelectionSavesExactlyTheTickedEntriesWithTheirLookups) {
-  startWith({{"a|g|x", "oid.x"}, {"a|g|y", "oid.y"}, {"a|h|z", "oid.z"}, {"b|g|w"}, {"b|g|x", "oid.x"}});
+  startWith({{.name = "a|g|x", .lookupName = "oid.x"},
+             {.name = "a|g|y", .lookupName = "oid.y"},
+             {.name = "a|h|z", .lookupName = "oid.z"},
+             {.name = "b|g|w"},
+             {.name = "b|g|x", .lookupName = "oid.x"}});
   trigger("startPartialAction");
   PartialSelectionBox *box = window().partialSelectionBox();
   EXPECT_TRUE(box->isVisible());
@@ -860,10 +725,10 @@ TEST_F(MainWindowTest, PartialSelectionSavesExactlyTheTickedEntriesWithTheirLook
   EXPECT_EQ(saved.entry(1)->name, QStringLiteral("b|g|x"));
   EXPECT_EQ(saved.lookups().count(), 1);
   EXPECT_EQ(saved.lookups().keyAt(0), QStringLiteral("oid.x"));
-  EXPECT_FALSE(window().partialActive());
+  EXPECT_FALSE(window().panel().isPartialActive());
   EXPECT_FALSE(box->isVisible());
   EXPECT_TRUE(window().editor()->isEnabled());
-  EXPECT_EQ(window().document().partialFolder(), QDir::toNativeSeparators(dirPath()) + u'/');
+  EXPECT_EQ(window().fileChooser().partialFolder(), QDir::toNativeSeparators(path(QString())) + u'/');
 }
 
 TEST_F(MainWindowTest, PartialSelectionAllNoneCancelAndDuplicates) {
@@ -891,7 +756,7 @@ TEST_F(MainWindowTest, PartialSelectionAllNoneCancelAndDuplicates) {
 
   trigger("startPartialAction");
   trigger("cancelPartialAction");
-  EXPECT_FALSE(window().partialActive());
+  EXPECT_FALSE(window().panel().isPartialActive());
   EXPECT_FALSE(model()->hasCheckBox(node({0})));
 }
 
@@ -926,6 +791,59 @@ TEST_F(MainWindowTest, CommandsAreEnabledByTreeAndPartialState) {
   QStringList menus;
   for (QAction *menu : window().menuBar()->actions()) menus << menu->text();
   EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Help"}));
+}
+
+// Commands follow the state they depend on as it changes, whatever changes it: no key, click or
+// focus change has to come first. Each step below is a call, checked before any event is handled.
+TEST_F(MainWindowTest, CommandsFollowTheirStateWithoutInput) {
+  startWith({{"a|g|x"}, {"a|g|y"}});
+  click(node({0, 0, 0}));
+  const auto enabled = [this](const char *name) { return action(name)->isEnabled(); };
+  ASSERT_FALSE(enabled("undoAction"));
+
+  // A step recorded into the history.
+  window().document().history().record(QStringLiteral("Apply"), nullptr, [this] {
+    window().document().library().entry(1)->indicator = QStringLiteral("recorded");
+    return nullptr;
+  });
+  EXPECT_TRUE(enabled("undoAction"));
+
+  // A field changed without a key: the edit is pending, the history waits for it.
+  edit("IndicatorEdit")->setText(QStringLiteral("set"));
+  EXPECT_TRUE(window().panel().isEdited());
+  EXPECT_TRUE(enabled("applyAction"));
+  EXPECT_TRUE(enabled("cancelAction"));
+  EXPECT_TRUE(widget<QPushButton>("ApplyButton")->isEnabled());
+  EXPECT_FALSE(enabled("undoAction"));
+  action("cancelAction")->trigger();
+  EXPECT_FALSE(enabled("applyAction"));
+  EXPECT_FALSE(widget<QPushButton>("CancelButton")->isEnabled());
+  EXPECT_TRUE(enabled("undoAction"));
+
+  window().document().history().stack().undo();
+  EXPECT_FALSE(enabled("undoAction"));
+  EXPECT_TRUE(enabled("redoAction"));
+
+  // Partial selection: its own commands on, the panel and the monitor's copy off.
+  action("startPartialAction")->trigger();
+  EXPECT_TRUE(enabled("checkAllAction"));
+  EXPECT_TRUE(enabled("savePartialMenuAction"));
+  EXPECT_FALSE(enabled("saveForMonitorAction"));
+  EXPECT_FALSE(window().editor()->isEnabled());
+  EXPECT_FALSE(window().filterBox()->isEnabled());
+  EXPECT_FALSE(window().partialSelectionBox()->isHidden());
+  action("cancelPartialAction")->trigger();
+  EXPECT_FALSE(enabled("checkAllAction"));
+  EXPECT_TRUE(window().editor()->isEnabled());
+  EXPECT_TRUE(window().partialSelectionBox()->isHidden());
+
+  // A library emptied and shown again: nothing to save or search.
+  window().document().library().clear();
+  window().rebuildTree();
+  EXPECT_EQ(window().panel().entry(), nullptr) << "the panel lets a discarded entry go";
+  for (const char *name : {"saveAction", "saveAsAction", "findAction", "replaceAction", "startPartialAction"})
+    EXPECT_FALSE(enabled(name)) << name;
+  window().document().setChanged(false);
 }
 
 }  // namespace

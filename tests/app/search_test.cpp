@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "entryeditor.h"
+#include "editorpanel.h"
 #include "entrysearch.h"
 #include "searchdialog.h"
 #include "testapplication.h"
@@ -96,7 +97,7 @@ protected:
     const QModelIndex at = const_cast<SearchTest *>(this)->window().search().position();
     return at.isValid() ? const_cast<SearchTest *>(this)->model()->caption(at) : QString();
   }
-  QString shownName() { return window().current() ? window().current()->name : QString(); }
+  QString shownName() { return window().panel().entry() ? window().panel().entry()->name : QString(); }
 
   // A key pressed in the tree, once the main window is active again after a dialog.
   void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -110,7 +110,7 @@ TEST_F(TreePlaceTest, ExpansionAndSelectionSurviveRenameDeleteImportAndUndo) {
   treeKey(Qt::Key_Delete);
   EXPECT_EQ(window().document().library().count(), 359);
   EXPECT_EQ(pathOf(tree()->selectedNode()), QStringLiteral("AGENT-B/group2/entry11"));
-  EXPECT_EQ(window().current()->name, QStringLiteral("AGENT-B|group2|entry11"));
+  EXPECT_EQ(window().panel().entry()->name, QStringLiteral("AGENT-B|group2|entry11"));
   EXPECT_EQ(expandedNodes(), expanded);
   EXPECT_TRUE(inView(tree()->selectedNode()));
 
@@ -138,7 +138,7 @@ TEST_F(TreePlaceTest, ANewEntryIsSelectedAndInView) {
   idle();
   ASSERT_EQ(names().last(), QStringLiteral("AGENT-A|group0|fresh"));
   EXPECT_EQ(pathOf(tree()->selectedNode()), QStringLiteral("AGENT-A/group0/fresh"));
-  EXPECT_EQ(model()->entry(tree()->selectedNode()), window().current());
+  EXPECT_EQ(model()->entry(tree()->selectedNode()), window().panel().entry());
   EXPECT_TRUE(inView(tree()->selectedNode()));
   EXPECT_TRUE(tree()->isExpanded(find(QStringLiteral("AGENT-A")))) << "where it was";
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "entryeditor.h"
+#include "editorpanel.h"
 #include "libraryhistory.h"
 #include "searchdialog.h"
 #include "testapplication.h"
@@ -125,7 +126,7 @@ TEST_F(UndoRedoTest, EachCommandUndoesAndRedoesToTheSameBytes) {
     EXPECT_FALSE(window().document().isChanged()) << "back in the state of the file";
     EXPECT_FALSE(action("undoAction")->isEnabled());
     // Whatever the panel shows is an entry of the library.
-    EXPECT_TRUE(!window().current() || model()->indexOfEntry(window().current()).isValid());
+    EXPECT_TRUE(!window().panel().entry() || model()->indexOfEntry(window().panel().entry()).isValid());
 
     treeKey(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(libraryBytes(), changed);
@@ -179,7 +180,7 @@ TEST_F(UndoRedoTest, UndoAndRedoSelectTheEntryOfTheStep) {
   start(file());
   tree()->expandAll();
   click(find(QStringLiteral("IF-MIB/ifTable/ifOutOctets")));
-  OidEntry *entry = window().current();
+  OidEntry *entry = window().panel().entry();
   type(edit("GroupEdit"), QStringLiteral("moved"));
   trigger("applyAction");
   ASSERT_EQ(pathOf(tree()->selectedNode()), QStringLiteral("IF-MIB/moved/ifOutOctets"));
@@ -187,9 +188,9 @@ TEST_F(UndoRedoTest, UndoAndRedoSelectTheEntryOfTheStep) {
 
   trigger("undoAction");
   EXPECT_EQ(pathOf(tree()->selectedNode()), QStringLiteral("IF-MIB/ifTable/ifOutOctets"));
-  EXPECT_EQ(window().current(), entry) << "the entry keeps its object";
+  EXPECT_EQ(window().panel().entry(), entry) << "the entry keeps its object";
   EXPECT_EQ(edit("GroupEdit")->text(), QStringLiteral("ifTable"));
-  EXPECT_FALSE(window().entryChanged());
+  EXPECT_FALSE(window().panel().isEdited());
   trigger("redoAction");
   EXPECT_EQ(pathOf(tree()->selectedNode()), QStringLiteral("IF-MIB/moved/ifOutOctets"));
   EXPECT_EQ(edit("GroupEdit")->text(), QStringLiteral("moved"));
@@ -199,7 +200,7 @@ TEST_F(UndoRedoTest, UndoAndRedoSelectTheEntryOfTheStep) {
   trigger("deleteAction");
   trigger("undoAction");
   EXPECT_EQ(pathOf(tree()->selectedNode()), QStringLiteral("IF-MIB/ifTable/ifInOctets"));
-  EXPECT_EQ(window().current()->name, QStringLiteral("IF-MIB|ifTable|ifInOctets"));
+  EXPECT_EQ(window().panel().entry()->name, QStringLiteral("IF-MIB|ifTable|ifInOctets"));
   EXPECT_TRUE(inView(tree()->selectedNode()));
 }
 

@@ -16,10 +16,12 @@
 #include <ostream>
 #include <vector>
 
+#include "editorpanel.h"
+#include "filechooser.h"
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
 #include "librarydocument.h"
-#include "librarydocument.h"
+#include "lookupstore.h"
 #include "mainwindow.h"
 #include "treesearch.h"
 #include "oidentry.h"
@@ -38,19 +40,25 @@ inline void PrintTo(const QStringList &l, std::ostream *os) {
   *os << " }";
 }
 
-// The main window on a program folder of its own (holding the standard modules) in a temporary
-// folder, with scripted dialogs and its own settings file.
+// The main window on a program folder of its own in a temporary folder, with scripted dialogs
+// and its own settings file. The program folder holds the standard modules, unless a suite that
+// imports nothing leaves them out (copying them is most of a test's set-up time).
 class WindowTest : public ::testing::Test {
 protected:
+  enum class StandardModules { Copied, LeftOut };
+  explicit WindowTest(StandardModules modules = StandardModules::Copied) : m_modules(modules) {}
+
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     ASSERT_TRUE(QDir().mkpath(programPath(QStringLiteral("stdmib"))));
-    // The modules of the source tree, not those beside the binaries: set-up may add more there.
-    const QDir stdmib(QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib"));
-    const QStringList modules = stdmib.entryList({QStringLiteral("*.mib")}, QDir::Files);
-    ASSERT_FALSE(modules.isEmpty()) << "no standard modules in the source tree";
-    for (const QString &name : modules)
-      ASSERT_TRUE(QFile::copy(stdmib.filePath(name), programPath(QStringLiteral("stdmib/") + name)));
+    if (m_modules == StandardModules::Copied) {
+      // The modules of the source tree, not those beside the binaries: set-up may add more there.
+      const QDir stdmib(QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib"));
+      const QStringList modules = stdmib.entryList({QStringLiteral("*.mib")}, QDir::Files);
+      ASSERT_FALSE(modules.isEmpty()) << "no standard modules in the source tree";
+      for (const QString &name : modules)
+        ASSERT_TRUE(QFile::copy(stdmib.filePath(name), programPath(QStringLiteral("stdmib/") + name)));
+    }
     settings = std::make_unique<SettingsStore>(path(QStringLiteral("settings.ini")));
   }
 
@@ -67,6 +75,8 @@ protected:
 
   QString path(const QString &name) const { return m_dir.filePath(name); }
   QString programPath(const QString &name) const { return m_dir.filePath(QStringLiteral("program/") + name); }
+  // The program's folder, ending in a separator.
+  QString programFolder() const { return programPath(QString()); }
 
   QString writeFile(const QString &name, const QByteArray &bytes) {
     const QString file = path(name);
@@ -77,13 +87,18 @@ protected:
     return file;
   }
 
-  // A library file whose entries have these names and fields (description, units).
+  // A library file whose entries have these names and fields (description, units, lookup
+  // name: every lookup name gets a table of two rows, "up(1)" and "down(2)").
   struct Entry {
     QString name;
     QString description = {};
     QString units = {};
+    QString lookupName = {};
   };
   QString writeLibrary(const std::vector<Entry> &entries) {
+    return writeLibrary(QStringLiteral("lib.vqlib"), entries);
+  }
+  QString writeLibrary(const QString &name, const std::vector<Entry> &entries) {
     OidLibrary library;
     for (const Entry &e : entries) {
       auto *entry = new OidEntry;
@@ -93,11 +108,22 @@ protected:
       entry->units = e.units;
       // Only a custom unit keeps its text when the file is read back.
       if (!e.units.isEmpty()) entry->unitType = UnitType::Custom;
+      entry->lookupName = e.lookupName;
       library.add(entry);
+      if (!e.lookupName.isEmpty()) addLookupTable(library, e.lookupName);
     }
-    const QString file = path(QStringLiteral("lib.vqlib"));
+    const QString file = path(name);
+    QDir().mkpath(QFileInfo(file).absolutePath());
     library.saveToFile(file);
     return file;
+  }
+  static void addLookupTable(OidLibrary &library, const QString &name) {
+    NamedLookup *table = library.lookups().lookup(name);
+    table->table().setValue(0, QStringLiteral("1"));
+    table->table().setDescription(0, QStringLiteral("up"));
+    table->table().addRow();
+    table->table().setValue(1, QStringLiteral("2"));
+    table->table().setDescription(1, QStringLiteral("down"));
   }
 
   void start(const QString &commandLineFile = {}) {
@@ -107,6 +133,9 @@ protected:
     m_window->show();
     idle();
   }
+
+  // Starts the program with a library of these entries named on the command line.
+  void startWith(const std::vector<Entry> &entries) { start(writeLibrary(entries)); }
 
   // Restarts the program on the same settings, as a user closing and starting it again.
   void restart(const QString &commandLineFile = {}) {
@@ -191,11 +220,13 @@ protected:
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, rect.center());
     idle();
   }
-  QLineEdit *edit(const char *name) {
-    auto *field = m_window->findChild<QLineEdit *>(QString::fromLatin1(name));
-    EXPECT_NE(field, nullptr) << name;
-    return field;
+  template <typename T>
+  T *widget(const char *name) {
+    auto *w = m_window->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
   }
+  QLineEdit *edit(const char *name) { return widget<QLineEdit>(name); }
   void type(QLineEdit *field, const QString &text) {
     field->setFocus();
     field->selectAll();
@@ -225,6 +256,7 @@ protected:
   std::unique_ptr<SettingsStore> settings;
 
 private:
+  StandardModules m_modules;
   QTemporaryDir m_dir;
   std::unique_ptr<MainWindow> m_window;
 };
