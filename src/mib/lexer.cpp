@@ -319,7 +319,7 @@ int Lexer::readItem(int start, Token &item, bool &skipped) {
   raiseErrorAt(start, ParseMessage::UnexpectedCharacter, shown);
 }
 
-int Lexer::readPunctuation(int start, Token &item) {
+int Lexer::readPunctuation(int start, Token &item) const {
   int p = start;
   const char16_t c = m_text.at(p - 1).unicode();
   // Doubled braces fold into one, except "} }" closing an enumeration ("b(2) } }").

@@ -75,7 +75,7 @@ private:
   // Each reader starts at `start`, the item's first character, and returns the position behind
   // what it read; next() moves there.
   int readItem(int start, Token &item, bool &skipped);
-  int readPunctuation(int start, Token &item);
+  int readPunctuation(int start, Token &item) const;
   int readWord(int start, Token &item);
   int readQuoted(int start, Token &item) const;
   int readNumber(int start, Token &item) const;

@@ -107,13 +107,12 @@ public:
 
   const QString &moduleName() const { return m_moduleName; }
   void setModuleName(const QString &v) { m_moduleName = v; }
-  const StatusHandler &statusHandler() const { return m_statusHandler; }
+  // Receives the status texts; an empty handler drops them.
   void setStatusHandler(StatusHandler v) { m_statusHandler = std::move(v); }
   // 2 and above: a status text for every type and value stored.
   int verbose() const { return m_verbose; }
   void setVerbose(int v) { m_verbose = v; }
   // Copied into every stored value's m_imported flag.
-  bool importing() const { return m_importing; }
   void setImporting(bool v) { m_importing = v; }
   // The loaded text (with the lexer's recasing of names) and its file name.
   const QString &source() const { return m_lexer.text(); }

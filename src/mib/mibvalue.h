@@ -33,7 +33,6 @@ public:
   const QList<OidArc> &value() const { return m_oid; }
   const QList<ValueClause> &clauses() const { return m_clauses; }
   const TypeRef &type() const { return m_type; }
-  const TypeRef &syntax() const { return m_syntax; }
   const QString &augments() const { return m_augments; }
   bool imported() const { return m_imported; }
   bool isUnsigned() const { return m_unsigned; }

@@ -222,6 +222,15 @@ TEST(Module, NameAndHeaderForms) {
   EXPECT_EQ(reader.moduleName(), u"Foo-mib");
 }
 
+TEST(Module, TheLookPastEndLeavesTheTextAsWritten) {
+  // Read as a definition, "foo" before "::=" would become the type name "Foo"; the look for a
+  // second module reads it, but the text shown with errors keeps it as written.
+  MibReader reader;
+  load(reader, QStringLiteral("M DEFINITIONS ::= BEGIN\nEND\nfoo ::= 1\n"));
+  reader.parse();
+  EXPECT_TRUE(reader.source().contains(u"\nfoo ::= 1")) << reader.source();
+}
+
 TEST(Module, ImportListsRecordSymbolModuleAndPosition) {
   MibReader reader;
   const QString text = QStringLiteral(
