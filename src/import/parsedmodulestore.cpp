@@ -23,13 +23,15 @@
 //   module, symbol, file (texts), position (i32); type count (u32) and per type: table name,
 //   name (texts), type (type reference), member count (u32) and per member: name (text), type,
 //   element type (type references); named numbers; element type (type reference), flags (u8);
-//   value count (u32) and per value: table name, name (texts), arc count (u32) and per arc:
-//   name (text), number (i32); clause count (u32) and per clause: keyword, text (texts); type,
-//   syntax, syntax element (type references), lookups (named numbers), augments (text), flags
-//   (u8); whether status texts follow (u8), and when they do, their length in bytes (u32) and
-//   their list, last so that a load without them skips it.
-//   A type reference is the built-in type (u8, BuiltinType) and the name (text). Named numbers
-//   are their count (u32) and per number its label (text) and number (i64).
+//   value count (u32) and per value: table name, name (texts), flags (u8), arc count (u32) and
+//   per arc: name (text), number (i32); clause count (u32) and per clause: keyword, text
+//   (texts); type, syntax, syntax element (type references), lookups (named numbers, only when
+//   the flags say so), augments (text); whether status texts follow (u8), and when they do,
+//   their length in bytes (u32) and their list, last so that a load without them skips it.
+//   A type reference is one byte, the built-in type (BuiltinType) with the top bit set when the
+//   name (text) follows; a null name is not written. Named numbers are their count (u32) and per
+//   number its label (text) and number (i64). Most values have no lookups and most type
+//   references no name or a repeated one, which keeps a value's fixed part small.
 //   A list is its count (u32) and its texts. A text is one u32 word, its top two bits the kind:
 //   0 Latin-1 with the low bits its length and that many bytes following, 1 UTF-16 with the
 //   length in code units and twice as many bytes, 2 the same text as the earlier text numbered
@@ -58,17 +60,18 @@ constexpr quint32 kNull = 3;
 // Fewest payload bytes of a list item, an arc, a type and a value: counts read from the file
 // are checked against the bytes left before anything is reserved for them.
 constexpr qsizetype kMinTextSize = 4;
-constexpr qsizetype kMinTypeRefSize = 1 + kMinTextSize;
+constexpr qsizetype kMinTypeRefSize = 1;
 constexpr qsizetype kMinImportSize = 3 * kMinTextSize + 4;
 constexpr qsizetype kMinArcSize = kMinTextSize + 4;
 constexpr qsizetype kMinClauseSize = 2 * kMinTextSize;
 constexpr qsizetype kMinMemberSize = kMinTextSize + 2 * kMinTypeRefSize;
 constexpr qsizetype kMinNamedNumberSize = kMinTextSize + 8;
 constexpr qsizetype kMinTypeSize = 2 * kMinTextSize + 2 * kMinTypeRefSize + 2 * 4 + 1;
-constexpr qsizetype kMinValueSize = 3 * kMinTextSize + 3 * kMinTypeRefSize + 3 * 4 + 1;
+constexpr qsizetype kMinValueSize = 3 * kMinTextSize + 3 * kMinTypeRefSize + 2 * 4 + 1;
 
 enum TypeFlag : quint8 { TypeUnsigned = 1, Type64Bit = 2 };
-enum ValueFlag : quint8 { ValueImported = 1, ValueUnsigned = 2, Value64Bit = 4 };
+enum ValueFlag : quint8 { ValueImported = 1, ValueUnsigned = 2, Value64Bit = 4, ValueHasLookups = 8 };
+constexpr quint8 kTypeRefNamed = 0x80;
 
 // What makes this build's parses differ from another's: the parser's sources, the entry format
 // and the Qt library (its case folding is part of the parse).
@@ -118,8 +121,10 @@ public:
   }
 
   void typeRef(const TypeRef &type) {
-    u8(quint8(type.builtin));
-    text(type.name);
+    const bool named = !type.name.isNull();
+    u8(quint8(type.builtin) | (named ? kTypeRefNamed : 0));
+    if (named)
+      text(type.name);
   }
 
   void namedNumbers(const QList<NamedNumber> &numbers) {
@@ -167,19 +172,23 @@ public:
 
   TypeRef typeRef() {
     TypeRef type;
-    const quint8 builtin = u8();
-    if (builtin > quint8(kLastBuiltinType))
+    const quint8 byte = u8();
+    const quint8 builtin = byte & ~kTypeRefNamed;
+    if (builtin > quint8(kLastBuiltinType)) {
       fail();
-    else
-      type.builtin = BuiltinType(builtin);
-    type.name = text();
+      return type;
+    }
+    type.builtin = BuiltinType(builtin);
+    if (byte & kTypeRefNamed)
+      type.name = text();
     return type;
   }
 
   QList<NamedNumber> namedNumbers() {
     const qsizetype n = count(kMinNamedNumberSize);
     QList<NamedNumber> out;
-    out.reserve(n);
+    if (n > 0)  // most values have none; an empty list then costs nothing
+      out.reserve(n);
     for (qsizetype i = 0; i < n && ok(); ++i) {
       QString label = text();
       out.append({std::move(label), i64()});
@@ -228,6 +237,8 @@ QByteArray payloadOf(const ParsedModule &module) {
     const MibValue &value = *reader.value(i);
     out.text(reader.values().name(i));
     out.text(value.m_name);
+    out.u8(quint8((value.m_imported ? ValueImported : 0) | (value.m_unsigned ? ValueUnsigned : 0) |
+                  (value.m_64Bit ? Value64Bit : 0) | (value.m_lookups.isEmpty() ? 0 : ValueHasLookups)));
     out.u32(quint32(value.m_oid.size()));
     for (const OidArc &arc : value.m_oid) {
       out.text(arc.name);
@@ -241,10 +252,9 @@ QByteArray payloadOf(const ParsedModule &module) {
     out.typeRef(value.m_type);
     out.typeRef(value.m_syntax);
     out.typeRef(value.m_syntaxElement);
-    out.namedNumbers(value.m_lookups);
+    if (!value.m_lookups.isEmpty())
+      out.namedNumbers(value.m_lookups);
     out.text(value.m_augments);
-    out.u8(quint8((value.m_imported ? ValueImported : 0) | (value.m_unsigned ? ValueUnsigned : 0) |
-                  (value.m_64Bit ? Value64Bit : 0)));
   }
   out.u8(module.hasStatusTexts ? 1 : 0);
   if (module.hasStatusTexts) {
@@ -342,7 +352,8 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     type->m_name = in.text();
     type->m_type = in.typeRef();
     const qsizetype members = in.count(kMinMemberSize);
-    type->members.reserve(members);
+    if (members > 0)
+      type->members.reserve(members);
     for (qsizetype m = 0; m < members && in.ok(); ++m) {
       TypeMember member;
       member.name = in.text();
@@ -365,6 +376,12 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     const QString name = in.text();
     auto value = std::make_unique<MibValue>();
     value->m_name = in.text();
+    const quint8 flags = in.u8();
+    if (flags & ~(ValueImported | ValueUnsigned | Value64Bit | ValueHasLookups))
+      return nullptr;
+    value->m_imported = flags & ValueImported;
+    value->m_unsigned = flags & ValueUnsigned;
+    value->m_64Bit = flags & Value64Bit;
     const qsizetype arcs = in.count(kMinArcSize);
     value->m_oid.reserve(arcs);
     for (qsizetype a = 0; a < arcs && in.ok(); ++a) {
@@ -380,14 +397,9 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     value->m_type = in.typeRef();
     value->m_syntax = in.typeRef();
     value->m_syntaxElement = in.typeRef();
-    value->m_lookups = in.namedNumbers();
+    if (flags & ValueHasLookups)
+      value->m_lookups = in.namedNumbers();
     value->m_augments = in.text();
-    const quint8 flags = in.u8();
-    if (flags & ~(ValueImported | ValueUnsigned | Value64Bit))
-      return nullptr;
-    value->m_imported = flags & ValueImported;
-    value->m_unsigned = flags & ValueUnsigned;
-    value->m_64Bit = flags & Value64Bit;
     reader.addValue(name, std::move(value));
   }
   const quint8 hasStatusTexts = in.u8();

@@ -227,14 +227,19 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
                            const QByteArray &values, const QByteArray &texts) -> QByteArray {
     return path + cost + name + imports + types + values + texts;
   };
-  const auto typeRef = [&](char builtin, const char *name) -> QByteArray { return builtin + latin1(name); };
+  // A type reference's byte (the top bit: a name follows) and its name.
+  const auto typeRef = [&](char byte, const char *name = nullptr) -> QByteArray {
+    return QByteArray(1, byte) + (name ? latin1(name) : QByteArray());
+  };
   const auto type = [&](char flags, char builtin = '\0') -> QByteArray {
-    return latin1("t") + latin1("t") + typeRef(builtin, "") + none + none + typeRef('\0', "") + QByteArray(1, flags);
+    return latin1("t") + latin1("t") + typeRef(builtin) + none + none + typeRef('\0') + QByteArray(1, flags);
   };
-  const auto value = [&](quint32 arcs, char flags) -> QByteArray {
-    return latin1("v") + latin1("v") + u32(arcs) + latin1("a") + u32(5) + none + typeRef('\0', "OBJECT-TYPE") +
-           typeRef('\0', "") + typeRef('\0', "") + none + latin1("") + QByteArray(1, flags);
+  // With ValueHasLookups in `flags`, `lookups` (their count and items) follow the type references.
+  const auto value = [&](quint32 arcs, char flags, const QByteArray &lookups = QByteArray()) -> QByteArray {
+    return latin1("v") + latin1("v") + QByteArray(1, flags) + u32(arcs) + latin1("a") + u32(5) + none +
+           typeRef('\x80', "OBJECT-TYPE") + typeRef('\x0b') + typeRef('\x80', "") + lookups + latin1("");
   };
+  const QByteArray aLookup = u32(1) + latin1("up") + QByteArray(8, '\1');
   const QByteArray anImport = u32(1) + latin1("M") + latin1("s") + latin1("f") + u32(5);
   const QByteArray noTexts(1, '\0');
   const auto texts = [&](quint32 length) -> QByteArray { return '\1' + u32(length) + u32(1) + latin1("Type: t"); };
@@ -250,6 +255,7 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
       {"empty module", valid},
       {"a type and a value", payload(name, none, u32(1) + type('\3'), u32(1) + value(1, '\7'), noTexts)},
       {"an import", payload(name, anImport, none, none, noTexts)},
+      {"a value with lookups", payload(name, none, none, u32(1) + value(1, '\10', aLookup), noTexts)},
       {"the last built-in type", payload(name, none, u32(1) + type('\0', '\13'), none, noTexts)},
       {"status texts", payload(name, none, none, none, texts(15)), true},
       {"status texts skipped", payload(name, none, none, none, texts(15))},
@@ -273,7 +279,8 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
       {"reference to a text not yet read", payload(u32(2u << 30 | 1), none, none, none, noTexts)},
       {"null text with a length", payload(u32(3u << 30 | 1), none, none, none, noTexts)},
       {"unknown type flag", payload(name, none, u32(1) + type('\4'), none, noTexts)},
-      {"unknown value flag", payload(name, none, none, u32(1) + value(1, '\10'), noTexts)},
+      {"unknown value flag", payload(name, none, none, u32(1) + value(1, '\20'), noTexts)},
+      {"lookups flagged but not there", payload(name, none, none, u32(1) + value(1, '\10'), noTexts)},
       {"status texts flag 2", payload(name, none, none, none, '\2' + texts(15).sliced(1))},
       {"status texts shorter than their length", payload(name, none, none, none, texts(16)), true},
       {"status texts longer than their length", payload(name, none, none, none, texts(14)), true},
