@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       (void)reader.resolveSyntax(entry);
       if (!entry->value().isEmpty()) (void)reader.findValue(entry->value().first().name);
     }
-    for (int i = 0; i < reader.typeCount(); ++i) (void)reader.findType(reader.type(i)->type());
+    for (int i = 0; i < reader.typeCount(); ++i) (void)reader.findType(reader.type(i)->type().name);
   } catch (const ParseError &e) {
     if (e.position() < 1) __builtin_trap();  // every error must point into (or just past) the text
   }

@@ -163,9 +163,7 @@ int runImport(const QStringList &args) {
         exitCode = std::max(exitCode, 1);
     } catch (const ParseError &e) {
       progress.clear();
-      QString text, error;
-      if (!mibtext::readFile(e.fileName(), text, error))
-        text.clear();
+      const QString text = mibtext::readFile(e.fileName()).text;
       std::fflush(stdout);
       printDiagnostic(stderr, e.fileName(), text, e.position(), e.message());
       if (const auto *missing = dynamic_cast<const MissingModuleError *>(&e))

@@ -47,9 +47,8 @@ int runParse(const QStringList &args) {
       return 2;
     } catch (const ParseError &e) {
       // Show the line as it stands in the file, not as the lexer's letter changes left it.
-      QString text;
-      QString error;
-      if (!mibtext::readFile(e.fileName(), text, error)) text = reader.source();
+      mibtext::FileText read = mibtext::readFile(e.fileName());
+      const QString text = read.ok() ? std::move(read.text) : reader.source();
       std::fflush(stdout);
       printDiagnostic(stderr, e.fileName(), text, e.position(), e.message());
       return 1;

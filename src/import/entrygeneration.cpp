@@ -12,6 +12,23 @@
 namespace {
 
 const QString kIso = QStringLiteral("ISO");
+// How reports and entry names show an arc without a name (a bare number).
+const QString kNoName = QStringLiteral("???");
+
+const QString &arcName(const OidArc &arc) { return arc.hasName() ? arc.name : kNoName; }
+
+// A value's SYNTAX as messages show it: the type's name or built-in tag, "|" and the element's
+// for a SEQUENCE OF written in place.
+QString syntaxText(const MibValue &value) {
+  QString text = typeRefText(value.m_syntax);
+  if (!value.m_syntaxElement.isEmpty())
+    text += u'|' + typeRefText(value.m_syntaxElement);
+  return text;
+}
+
+bool isObjectType(const MibValue &value) {
+  return value.m_type.builtin == BuiltinType::None && value.m_type.name == u"OBJECT-TYPE";
+}
 
 QString trimControls(const QString &text) {
   qsizetype begin = 0, end = text.size();
@@ -26,7 +43,7 @@ QString trimControls(const QString &text) {
 const QString &parentName(const MibValue &value) {
   if (value.m_oid.isEmpty())
     throw ImportError(QStringLiteral("The OID value of \"%1\" is empty.").arg(value.m_name));
-  return value.m_oid.first().name;
+  return arcName(value.m_oid.first());
 }
 
 // Appends "." + each arc number from the second arc on.
@@ -113,7 +130,7 @@ QString chainText(const Chain &chain) {
   for (auto it = chain.values.crbegin(); it != chain.values.crend(); ++it) {
     QStringList names;
     for (const OidArc &arc : (*it)->m_oid)
-      names.append(arc.name);
+      names.append(arcName(arc));
     text += (*it)->m_name + u'(' + joinCommaText(names) + QStringLiteral(") -> ");
   }
   return text;
@@ -212,26 +229,20 @@ QString borrowedColumnOid(const ImportModel &reader, const QString &column) {
 // The column of a borrowed index's own row that stands for the index: the first column of
 // string type, else the first column. Unknown type names are recorded as not found.
 QString representativeColumn(OidLibrary &library, const ImportModel &reader, const AsnType &row) {
-  for (const QString &line : row.members) {
-    const qsizetype eq = line.indexOf(u'=');
-    const QString type = eq < 0 ? QString() : line.mid(eq + 1);
-    if (type == QStringLiteral("@string"))
-      return line.left(eq);
-    if (type.startsWith(u'@'))
+  for (const TypeMember &member : row.members) {
+    if (member.type.isBuiltin(BuiltinType::OctetString))
+      return member.name;
+    if (member.type.builtin != BuiltinType::None)
       continue;
-    const AsnType *named = reader.findType(type);
+    const AsnType *named = reader.findType(member.type.name);
     if (!named) {
-      library.statistics().addObject(type, type, -1);
+      library.statistics().addObject(member.type.name, member.type.name, -1);
       continue;
     }
-    if (named->m_type == QStringLiteral("@string"))
-      return line.left(eq);
+    if (named->m_type.isBuiltin(BuiltinType::OctetString))
+      return member.name;
   }
-  if (row.members.isEmpty())
-    return QString();
-  const QString &first = row.members.first();
-  const qsizetype eq = first.indexOf(u'=');
-  return eq < 0 ? first : first.left(eq);
+  return row.members.isEmpty() ? QString() : row.members.first().name;
 }
 
 struct Placement {
@@ -251,7 +262,7 @@ Placement place(OidLibrary &library, const ImportModel &reader, ChainCache &chai
   Placement placement;
   const MibValue *object = chain.value;
   const MibValue *parent = chain.parent;
-  if (reader.resolveSyntax(parent) != QStringLiteral("@sequence")) {
+  if (reader.resolveSyntax(parent) != BuiltinType::Sequence) {
     oid += QStringLiteral(".0");
     placement.group = parent->m_name;
     return placement;
@@ -273,12 +284,11 @@ Placement place(OidLibrary &library, const ImportModel &reader, ChainCache &chai
     }
   }
 
-  const QString syntax = row->clause(u"SYNTAX");
-  const AsnType *rowType = reader.findType(syntax);
+  const AsnType *rowType = reader.syntaxType(row);
   if (!rowType)
     throw ImportError(QStringLiteral("The row \"%1\" of table column \"%2\" has the type \"%3\", which no module "
                                      "defines.")
-                          .arg(row->m_name, object->m_name, syntax));
+                          .arg(row->m_name, object->m_name, syntaxText(*row)));
 
   const QString indexClause = row->clause(u"INDEX");
   const qsizetype comma = indexClause.indexOf(u',');
@@ -306,7 +316,7 @@ Placement place(OidLibrary &library, const ImportModel &reader, ChainCache &chai
       throw ImportError(QStringLiteral("The index \"%1\" of table column \"%2\" belongs to the row \"%3\", which no "
                                        "module defines.")
                             .arg(firstIndex, object->m_name, indexRowName));
-    if (const AsnType *indexRowType = reader.findType(indexRow->clause(u"SYNTAX"))) {
+    if (const AsnType *indexRowType = reader.syntaxType(indexRow)) {
       const QString column = representativeColumn(library, reader, *indexRowType);
       auto known = borrowedOids.constFind(column);
       if (known == borrowedOids.cend()) known = borrowedOids.insert(column, borrowedColumnOid(reader, column));
@@ -330,10 +340,10 @@ Placement place(OidLibrary &library, const ImportModel &reader, ChainCache &chai
   return placement;
 }
 
-ValueMode valueModeOf(const QString &tag) {
-  if (tag == QStringLiteral("@counter"))
+ValueMode valueModeOf(BuiltinType type) {
+  if (type == BuiltinType::Counter)
     return ValueMode::Difference;
-  if (tag == QStringLiteral("@string"))
+  if (type == BuiltinType::OctetString)
     return ValueMode::String;
   return ValueMode::Absolute;
 }
@@ -350,9 +360,9 @@ UnitType unitTypeOf(UnitKind kind) {
   return UnitType::Custom;
 }
 
-bool isPolledTag(const QString &tag) {
-  return tag == QStringLiteral("@integer") || tag == QStringLiteral("@gauge") || tag == QStringLiteral("@counter") ||
-         tag == QStringLiteral("@string");
+bool isPolled(BuiltinType type) {
+  return type == BuiltinType::Integer || type == BuiltinType::Gauge || type == BuiltinType::Counter ||
+         type == BuiltinType::OctetString;
 }
 
 }  // namespace
@@ -371,10 +381,10 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
       library.progress(QStringLiteral("counterprog"),
                        QStringLiteral("raw counter ") + QString::number(p + 1) + u'/' + total);
     const MibValue *object = reader.value(p);
-    if (reader.imported(p) || object->m_type != objectType)
+    if (reader.imported(p) || !isObjectType(*object))
       continue;
-    const QString tag = reader.resolveSyntax(object);
-    if (!isPolledTag(tag))
+    const BuiltinType syntax = reader.resolveSyntax(object);
+    if (!isPolled(syntax))
       continue;
 
     const ChainInfo chain = chains.chainOf(object);
@@ -397,7 +407,7 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
     auto entry = std::make_unique<OidEntry>();
     entry->oid = oid;
     entry->kind = placement.kind;
-    entry->valueMode = valueModeOf(tag);
+    entry->valueMode = valueModeOf(syntax);
     entry->isUnsigned = object->m_unsigned;
     entry->is64Bit = object->m_64Bit;
     entry->description = truncateDescription(object->clause(u"DESCRIPTION"));
@@ -414,7 +424,7 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
 
     OidEntry *added = entry.release();
     library.add(added);
-    syncLookups(library, *added, *object, reader.findType(object->clause(u"SYNTAX")), &lookupIndex);
+    syncLookups(library, *added, *object, reader.syntaxType(object), &lookupIndex);
     stat.addObject(added->name, added->oid, 2);
     if (library.verbose() > 1)
       library.status(object->m_name + QStringLiteral(":  ") + chainText(walkChain(reader, object)));

@@ -147,7 +147,13 @@ QList<FileStamp> DiskFileSource::stamps(const QString &folder, const QStringList
 }
 
 bool DiskFileSource::readText(const QString &path, QString &text, QString &error) {
-  return mibtext::readFile(path, text, error);
+  mibtext::FileText read = mibtext::readFile(path);
+  if (!read.ok()) {
+    error = std::move(read.error);
+    return false;
+  }
+  text = std::move(read.text);
+  return true;
 }
 
 bool DiskFileSource::readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) {

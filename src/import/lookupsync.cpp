@@ -17,6 +17,23 @@ bool sameContent(const NamedLookup &a, const NamedLookup &b) {
 
 QString usageOf(const NamedLookup &prop) { return prop.usageText(); }
 
+// Row `i` of an enumeration table: the number and its label. A label that holds parentheses
+// (a comment read between a label and its number stands in for the label) has always been cut
+// at the first "(" and ")" of label(number), and still is.
+void setLookupRow(NamedLookup &prop, int i, const NamedNumber &named) {
+  const QString number = QString::number(named.number);
+  if (!named.label.contains(u'(') && !named.label.contains(u')')) {
+    prop.setValue(i, number);
+    prop.setDescription(i, named.label);
+    return;
+  }
+  const QString item = named.label + u'(' + number + u')';
+  const qsizetype open = item.indexOf(u'(');
+  const qsizetype close = item.indexOf(u')');
+  prop.setValue(i, item.mid(open + 1, std::max<qsizetype>(0, close - open - 1)));
+  prop.setDescription(i, item.left(open));
+}
+
 }  // namespace
 
 QString lookupNameFor(OidLibrary &library, const OidEntry &entry, const MibValue &value,
@@ -49,36 +66,17 @@ QString lookupNameFor(OidLibrary &library, const OidEntry &entry, const MibValue
   return XmlDocument::toElementName(asciitext::toLower(QStringLiteral("oid.") + path + value.m_name));
 }
 
-void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, const MibReader &reader,
-                 LookupIndex *index) {
-  const int t = reader.types().indexOf(value.clause(u"SYNTAX"));
-  syncLookups(library, entry, value, t < 0 ? nullptr : reader.type(t), index);
-}
-
 void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, const AsnType *syntaxType,
                  LookupIndex *index) {
-  const QString lookups = value.clause(u"LOOKUPS");
-  QStringList items;
-  if (lookups.isEmpty()) {
-    if (!syntaxType)
-      return;
-    items = syntaxType->namedNumbers;
-    if (items.isEmpty())
-      return;
-  } else {
-    items = splitCommaText(lookups);
-  }
+  const QList<NamedNumber> &items =
+      !value.m_lookups.isEmpty() || !syntaxType ? value.m_lookups : syntaxType->namedNumbers;
+  if (items.isEmpty())
+    return;
 
   NamedLookup prop(1);
   for (int i = 0; i < items.size(); ++i) {
     prop.addRow();
-    const QString &item = items[i];
-    const qsizetype open = item.indexOf(u'(');
-    const qsizetype close = item.indexOf(u')');
-    if (open >= 0 && close >= 0) {
-      prop.setValue(i, item.mid(open + 1, std::max<qsizetype>(0, close - open - 1)));
-      prop.setDescription(i, item.left(open));
-    }
+    setLookupRow(prop, i, items[i]);
   }
 
   const QString name = lookupNameFor(library, entry, value, prop, index);

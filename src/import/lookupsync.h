@@ -12,13 +12,10 @@
 // Sharing lookup tables between the entries of an import: an enumeration becomes a table of the
 // library, or points to an equal table already there.
 
-// Gives `entry` the lookup table of `value`'s enumeration (its LOOKUPS clause, or the
-// named numbers of its SYNTAX type), sharing an equal table already in the library. Leaves the
-// entry alone when the object has no enumeration. With `index`, equal tables are found through
-// it; without, by a scan of the map in key order.
-void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, const MibReader &reader,
-                 LookupIndex *index = nullptr);
-// The same with the type that the object's SYNTAX names (found without regard to case), or null.
+// Gives `entry` the lookup table of `value`'s enumeration (the named numbers its SYNTAX clause
+// lists, else those of `syntaxType`, the type that the clause names, or null), sharing an equal
+// table already in the library. Leaves the entry alone when the object has no enumeration. With
+// `index`, equal tables are found through it; without, by a scan of the map in key order.
 void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, const AsnType *syntaxType,
                  LookupIndex *index);
 

@@ -145,13 +145,10 @@ bool importMibFile(OidLibrary &library, const QString &name, const QString &user
         const std::shared_ptr<const ParsedModule> importer = model.modules()[m];
         const MibReader &reader = *importer->reader;
         QString lastLoaded;  // a module imports many symbols from one module in a row
-        for (int i = 0; i < reader.m_imports.size(); ++i) {
-          const QString &line = reader.m_imports.at(i);
-          const qsizetype colon = line.indexOf(u':');
-          const QStringView moduleView = colon < 0 ? QStringView(line) : QStringView(line).left(colon);
-          if (!lastLoaded.isEmpty() && moduleView == lastLoaded)
+        for (const ModuleImport &import : reader.imports()) {
+          const QString &module = import.module;
+          if (!lastLoaded.isEmpty() && module == lastLoaded)
             continue;
-          const QString module = moduleView.toString();
           if (loaded.contains(module.toLower())) {
             lastLoaded = module;
             continue;
@@ -170,8 +167,7 @@ bool importMibFile(OidLibrary &library, const QString &name, const QString &user
             library.status(QStringLiteral("Folders searched for ") + module + u':');
             for (const QString &folder : folders)
               library.status(QStringLiteral("  ") + folder);
-            throw MissingModuleError(module, folders, reader.m_importFiles.at(i),
-                                     reader.m_importPositions.at(i).toInt());
+            throw MissingModuleError(module, folders, import.file, import.position);
           }
           library.status(QStringLiteral("Load: ") + found);
           library.statistics().addModule(module, true);

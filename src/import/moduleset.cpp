@@ -88,19 +88,24 @@ const AsnType *ImportModel::findType(const QString &name) const {
   return found;
 }
 
-QString ImportModel::resolveSyntax(const MibValue *value) const {
-  QString t = value->clause(u"SYNTAX");
-  if (t.isEmpty())
-    return t;
+BuiltinType ImportModel::resolveSyntax(const MibValue *value) const {
+  if (!value->m_syntaxElement.isEmpty())
+    return BuiltinType::None;
+  TypeRef t = value->m_syntax;
   std::vector<const AsnType *> seen;  // type chains are short
-  while (!t.startsWith(u'@')) {
-    const AsnType *type = findType(t);
+  while (t.builtin == BuiltinType::None && !t.name.isEmpty()) {
+    const AsnType *type = findType(t.name);
     if (!type || std::find(seen.begin(), seen.end(), type) != seen.end())
-      break;
+      return BuiltinType::None;
     seen.push_back(type);
     t = type->type();
-    if (t.isEmpty())
-      break;
   }
-  return t;
+  return t.builtin;
+}
+
+const AsnType *ImportModel::syntaxType(const MibValue *value) const {
+  const TypeRef &syntax = value->m_syntax;
+  if (!value->m_syntaxElement.isEmpty() || syntax.builtin != BuiltinType::None || syntax.name.isEmpty())
+    return nullptr;
+  return findType(syntax.name);
 }

@@ -68,8 +68,11 @@ public:
   // The value named by the first arc of `value`'s OID (findValue), remembered by value.
   // `value` must have at least one arc.
   const MibValue *parentOf(const MibValue *value) const;
-  // The built-in type text a value's SYNTAX resolves to through the types (MibReader::resolveSyntax).
-  QString resolveSyntax(const MibValue *value) const;
+  // The built-in type a value's SYNTAX comes to through the types (MibReader::resolveSyntax).
+  BuiltinType resolveSyntax(const MibValue *value) const;
+  // The type that a value's SYNTAX names (found as findType finds it); null when the clause is
+  // missing, names a built-in type or is a SEQUENCE OF written in place.
+  const AsnType *syntaxType(const MibValue *value) const;
 
   const std::vector<std::shared_ptr<const ParsedModule>> &modules() const { return m_modules; }
 

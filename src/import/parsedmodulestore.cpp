@@ -19,12 +19,19 @@
 // Entry layout, integers little-endian:
 //   header: magic "TLVPMODS", version (u32), payload length (u32), build fingerprint (20 bytes),
 //   file size (i64), file modification time (i64), checksum of the payload (u64);
-//   payload: path (text), cost (i64), module name (text), imports, import positions, import
-//   files (lists), type count (u32) and per type: table name, name, type (texts), members,
-//   named numbers (lists), element type (text), flags (u8); value count (u32) and per value:
-//   table name, name (texts), arc count (u32) and per arc: name (text), number (i32), clauses
-//   (list), type, augments (texts), flags (u8); whether status texts follow (u8), and when they
-//   do, their length in bytes (u32) and their list, last so that a load without them skips it.
+//   payload: path (text), cost (i64), module name (text), import count (u32) and per import:
+//   module, symbol, file (texts), position (i32); type count (u32) and per type: table name,
+//   name (texts), type (type reference), member count (u32) and per member: name (text), type,
+//   element type (type references); named numbers; element type (type reference), flags (u8);
+//   value count (u32) and per value: table name, name (texts), flags (u8), arc count (u32) and
+//   per arc: name (text), number (i32); clause count (u32) and per clause: keyword, text
+//   (texts); type, syntax, syntax element (type references), lookups (named numbers, only when
+//   the flags say so), augments (text); whether status texts follow (u8), and when they do,
+//   their length in bytes (u32) and their list, last so that a load without them skips it.
+//   A type reference is one byte, the built-in type (BuiltinType) with the top bit set when the
+//   name (text) follows; a null name is not written. Named numbers are their count (u32) and per
+//   number its label (text) and number (i64). Most values have no lookups and most type
+//   references no name or a repeated one, which keeps a value's fixed part small.
 //   A list is its count (u32) and its texts. A text is one u32 word, its top two bits the kind:
 //   0 Latin-1 with the low bits its length and that many bytes following, 1 UTF-16 with the
 //   length in code units and twice as many bytes, 2 the same text as the earlier text numbered
@@ -36,7 +43,7 @@ namespace {
 
 constexpr char kMagic[] = "TLVPMODS";
 constexpr qsizetype kMagicSize = 8;
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2;  // 2: typed imports, type references, members and named numbers
 constexpr qsizetype kFingerprintSize = 20;
 constexpr qsizetype kFingerprintAt = kMagicSize + 4 + 4;
 constexpr qsizetype kStampAt = kFingerprintAt + kFingerprintSize;
@@ -53,12 +60,18 @@ constexpr quint32 kNull = 3;
 // Fewest payload bytes of a list item, an arc, a type and a value: counts read from the file
 // are checked against the bytes left before anything is reserved for them.
 constexpr qsizetype kMinTextSize = 4;
+constexpr qsizetype kMinTypeRefSize = 1;
+constexpr qsizetype kMinImportSize = 3 * kMinTextSize + 4;
 constexpr qsizetype kMinArcSize = kMinTextSize + 4;
-constexpr qsizetype kMinTypeSize = 4 * kMinTextSize + 2 * 4 + 1;
-constexpr qsizetype kMinValueSize = 4 * kMinTextSize + 2 * 4 + 1;
+constexpr qsizetype kMinClauseSize = 2 * kMinTextSize;
+constexpr qsizetype kMinMemberSize = kMinTextSize + 2 * kMinTypeRefSize;
+constexpr qsizetype kMinNamedNumberSize = kMinTextSize + 8;
+constexpr qsizetype kMinTypeSize = 2 * kMinTextSize + 2 * kMinTypeRefSize + 2 * 4 + 1;
+constexpr qsizetype kMinValueSize = 3 * kMinTextSize + 3 * kMinTypeRefSize + 2 * 4 + 1;
 
-enum TypeFlag : quint8 { TypeUnsigned = 1, Type64Bit = 2, TypeFloat = 4 };
-enum ValueFlag : quint8 { ValueImported = 1, ValueUnsigned = 2, Value64Bit = 4, ValueFloat = 8 };
+enum TypeFlag : quint8 { TypeUnsigned = 1, Type64Bit = 2 };
+enum ValueFlag : quint8 { ValueImported = 1, ValueUnsigned = 2, Value64Bit = 4, ValueHasLookups = 8 };
+constexpr quint8 kTypeRefNamed = 0x80;
 
 // What makes this build's parses differ from another's: the parser's sources, the entry format
 // and the Qt library (its case folding is part of the parse).
@@ -107,6 +120,21 @@ public:
       text(item);
   }
 
+  void typeRef(const TypeRef &type) {
+    const bool named = !type.name.isNull();
+    u8(quint8(type.builtin) | (named ? kTypeRefNamed : 0));
+    if (named)
+      text(type.name);
+  }
+
+  void namedNumbers(const QList<NamedNumber> &numbers) {
+    u32(quint32(numbers.size()));
+    for (const NamedNumber &number : numbers) {
+      text(number.label);
+      i64(number.number);
+    }
+  }
+
 private:
   QHash<QString, quint32> m_numbers;
   bool m_ok = true;
@@ -142,6 +170,32 @@ public:
     return out;
   }
 
+  TypeRef typeRef() {
+    TypeRef type;
+    const quint8 byte = u8();
+    const quint8 builtin = byte & ~kTypeRefNamed;
+    if (builtin > quint8(kLastBuiltinType)) {
+      fail();
+      return type;
+    }
+    type.builtin = BuiltinType(builtin);
+    if (byte & kTypeRefNamed)
+      type.name = text();
+    return type;
+  }
+
+  QList<NamedNumber> namedNumbers() {
+    const qsizetype n = count(kMinNamedNumberSize);
+    QList<NamedNumber> out;
+    if (n > 0)  // most values have none; an empty list then costs nothing
+      out.reserve(n);
+    for (qsizetype i = 0; i < n && ok(); ++i) {
+      QString label = text();
+      out.append({std::move(label), i64()});
+    }
+    return out;
+  }
+
 private:
   std::vector<QString> m_texts;
 };
@@ -153,21 +207,29 @@ QByteArray payloadOf(const ParsedModule &module) {
   out.text(module.path);
   out.i64(module.cost);
   out.text(reader.moduleName());
-  out.list(reader.m_imports);
-  out.list(reader.m_importPositions);
-  out.list(reader.m_importFiles);
+  out.u32(quint32(reader.imports().size()));
+  for (const ModuleImport &import : reader.imports()) {
+    out.text(import.module);
+    out.text(import.symbol);
+    out.text(import.file);
+    out.i32(import.position);
+  }
 
   out.u32(quint32(reader.typeCount()));
   for (int i = 0; i < reader.typeCount(); ++i) {
     const AsnType &type = *reader.type(i);
     out.text(reader.types().name(i));
     out.text(type.m_name);
-    out.text(type.m_type);
-    out.list(type.members);
-    out.list(type.namedNumbers);
-    out.text(type.m_elementType);
-    out.u8(quint8((type.m_unsigned ? TypeUnsigned : 0) | (type.m_64Bit ? Type64Bit : 0) |
-                  (type.m_float ? TypeFloat : 0)));
+    out.typeRef(type.m_type);
+    out.u32(quint32(type.members.size()));
+    for (const TypeMember &member : type.members) {
+      out.text(member.name);
+      out.typeRef(member.type);
+      out.typeRef(member.element);
+    }
+    out.namedNumbers(type.namedNumbers);
+    out.typeRef(type.m_elementType);
+    out.u8(quint8((type.m_unsigned ? TypeUnsigned : 0) | (type.m_64Bit ? Type64Bit : 0)));
   }
 
   out.u32(quint32(reader.valueCount()));
@@ -175,16 +237,24 @@ QByteArray payloadOf(const ParsedModule &module) {
     const MibValue &value = *reader.value(i);
     out.text(reader.values().name(i));
     out.text(value.m_name);
+    out.u8(quint8((value.m_imported ? ValueImported : 0) | (value.m_unsigned ? ValueUnsigned : 0) |
+                  (value.m_64Bit ? Value64Bit : 0) | (value.m_lookups.isEmpty() ? 0 : ValueHasLookups)));
     out.u32(quint32(value.m_oid.size()));
     for (const OidArc &arc : value.m_oid) {
       out.text(arc.name);
       out.i32(arc.number);
     }
-    out.list(value.m_clauses);
-    out.text(value.m_type);
+    out.u32(quint32(value.m_clauses.size()));
+    for (const ValueClause &clause : value.m_clauses) {
+      out.text(clause.keyword);
+      out.text(clause.text);
+    }
+    out.typeRef(value.m_type);
+    out.typeRef(value.m_syntax);
+    out.typeRef(value.m_syntaxElement);
+    if (!value.m_lookups.isEmpty())
+      out.namedNumbers(value.m_lookups);
     out.text(value.m_augments);
-    out.u8(quint8((value.m_imported ? ValueImported : 0) | (value.m_unsigned ? ValueUnsigned : 0) |
-                  (value.m_64Bit ? Value64Bit : 0) | (value.m_float ? ValueFloat : 0)));
   }
   out.u8(module.hasStatusTexts ? 1 : 0);
   if (module.hasStatusTexts) {
@@ -265,25 +335,39 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
   module->reader = std::make_unique<MibReader>();
   MibReader &reader = *module->reader;
   reader.setModuleName(in.text());
-  reader.m_imports = in.list();
-  reader.m_importPositions = in.list();
-  reader.m_importFiles = in.list();
+  const qsizetype importCount = in.count(kMinImportSize);
+  for (qsizetype i = 0; i < importCount && in.ok(); ++i) {
+    ModuleImport import;
+    import.module = in.text();
+    import.symbol = in.text();
+    import.file = in.text();
+    import.position = in.i32();
+    reader.addImport(std::move(import));
+  }
 
   const qsizetype typeCount = in.count(kMinTypeSize);
   for (qsizetype i = 0; i < typeCount && in.ok(); ++i) {
     const QString name = in.text();
     auto type = std::make_unique<AsnType>();
     type->m_name = in.text();
-    type->m_type = in.text();
-    type->members = in.list();
-    type->namedNumbers = in.list();
-    type->m_elementType = in.text();
+    type->m_type = in.typeRef();
+    const qsizetype members = in.count(kMinMemberSize);
+    if (members > 0)
+      type->members.reserve(members);
+    for (qsizetype m = 0; m < members && in.ok(); ++m) {
+      TypeMember member;
+      member.name = in.text();
+      member.type = in.typeRef();
+      member.element = in.typeRef();
+      type->members.append(std::move(member));
+    }
+    type->namedNumbers = in.namedNumbers();
+    type->m_elementType = in.typeRef();
     const quint8 flags = in.u8();
-    if (flags & ~(TypeUnsigned | Type64Bit | TypeFloat))
+    if (flags & ~(TypeUnsigned | Type64Bit))
       return nullptr;
     type->m_unsigned = flags & TypeUnsigned;
     type->m_64Bit = flags & Type64Bit;
-    type->m_float = flags & TypeFloat;
     reader.addType(name, std::move(type));
   }
 
@@ -292,22 +376,30 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     const QString name = in.text();
     auto value = std::make_unique<MibValue>();
     value->m_name = in.text();
+    const quint8 flags = in.u8();
+    if (flags & ~(ValueImported | ValueUnsigned | Value64Bit | ValueHasLookups))
+      return nullptr;
+    value->m_imported = flags & ValueImported;
+    value->m_unsigned = flags & ValueUnsigned;
+    value->m_64Bit = flags & Value64Bit;
     const qsizetype arcs = in.count(kMinArcSize);
     value->m_oid.reserve(arcs);
     for (qsizetype a = 0; a < arcs && in.ok(); ++a) {
       QString arcName = in.text();
       value->m_oid.append({std::move(arcName), in.i32()});
     }
-    value->m_clauses = in.list();
-    value->m_type = in.text();
+    const qsizetype clauses = in.count(kMinClauseSize);
+    value->m_clauses.reserve(clauses);
+    for (qsizetype c = 0; c < clauses && in.ok(); ++c) {
+      QString keyword = in.text();
+      value->m_clauses.append({std::move(keyword), in.text()});
+    }
+    value->m_type = in.typeRef();
+    value->m_syntax = in.typeRef();
+    value->m_syntaxElement = in.typeRef();
+    if (flags & ValueHasLookups)
+      value->m_lookups = in.namedNumbers();
     value->m_augments = in.text();
-    const quint8 flags = in.u8();
-    if (flags & ~(ValueImported | ValueUnsigned | Value64Bit | ValueFloat))
-      return nullptr;
-    value->m_imported = flags & ValueImported;
-    value->m_unsigned = flags & ValueUnsigned;
-    value->m_64Bit = flags & Value64Bit;
-    value->m_float = flags & ValueFloat;
     reader.addValue(name, std::move(value));
   }
   const quint8 hasStatusTexts = in.u8();
@@ -402,8 +494,8 @@ bool sameParse(const ParsedModule &a, const ParsedModule &b) {
     return true;
   const MibReader &x = *a.reader;
   const MibReader &y = *b.reader;
-  if (x.moduleName() != y.moduleName() || x.m_imports != y.m_imports || x.m_importPositions != y.m_importPositions ||
-      x.m_importFiles != y.m_importFiles || x.typeCount() != y.typeCount() || x.valueCount() != y.valueCount())
+  if (x.moduleName() != y.moduleName() || x.imports() != y.imports() || x.typeCount() != y.typeCount() ||
+      x.valueCount() != y.valueCount())
     return false;
   for (int i = 0; i < x.typeCount(); ++i)
     if (x.types().name(i) != y.types().name(i) || !(*x.type(i) == *y.type(i)))

@@ -2,18 +2,10 @@
 
 #include <QString>
 
-#include <exception>
-#include <string>
+#include "error.h"
 
 // A MIB file that cannot be opened or read. The message names the file.
-class FileError : public std::exception {
+class FileError : public Error {
 public:
-  explicit FileError(const QString &message);
-
-  const QString &message() const { return m_message; }
-  const char *what() const noexcept override { return m_what.c_str(); }
-
-private:
-  QString m_message;
-  std::string m_what;
+  explicit FileError(const QString &message) : Error(message) {}
 };

@@ -1,11 +1,13 @@
-// The lexer of MibReader: cuts m_source into items at m_pos, one item per call.
+// The lexer: cuts a MIB text into items, one item per call.
 
 #include <cstdint>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
 
-#include "mibreader.h"
+#include "lexer.h"
+
+#include "parseerror.h"
 
 namespace {
 
@@ -168,7 +170,7 @@ const ReservedTables &reservedTables() {
 
 }  // namespace
 
-ReservedWord MibReader::reservedWord(QStringView word) {
+ReservedWord Lexer::reservedWord(QStringView word) {
   // Most words of a module are value names with a small first letter; only the INTEGER words
   // (Counter, Gauge, Integer32, TimeTicks, Unsigned32 in any case) can be reserved then.
   constexpr qsizetype kLongest = 16;  // "ObjectDescriptor"
@@ -186,9 +188,22 @@ ReservedWord MibReader::reservedWord(QStringView word) {
   return it == tables.caseless.end() ? ReservedWord::None : it->second;
 }
 
-QStringView MibReader::wordAfterView(int pos, int nth, qsizetype limit) const {
-  const qsizetype len = m_source.size();
-  const QChar *s = m_source.constData();
+void Lexer::load(QString text, QString fileName) {
+  m_text = std::move(text);
+  m_fileName = std::move(fileName);
+  m_pos = 1;
+  // A reader reused after an error inside a DEFVAL starts clean. The other modes stay as the
+  // last parse left them (between modules that is only DefinitionStart).
+  setMode(LexerMode::NumbersUnused, false);
+}
+
+void Lexer::raiseErrorAt(int position, ParseMessage error, const QString &argument) const {
+  throw ParseError(parseMessageText(error, argument), m_fileName, position);
+}
+
+QStringView Lexer::wordAfterView(int pos, int nth, qsizetype limit) const {
+  const qsizetype len = m_text.size();
+  const QChar *s = m_text.constData();
   qsizetype p = std::max(pos, 1);
   QStringView result;
   for (int i = 0; i < nth; ++i) {
@@ -201,9 +216,9 @@ QStringView MibReader::wordAfterView(int pos, int nth, qsizetype limit) const {
   return result;
 }
 
-QStringView MibReader::wordBeforeView(int pos, int nth) const {
-  const QChar *s = m_source.constData();
-  qsizetype p = std::min<qsizetype>(pos, m_source.size());
+QStringView Lexer::wordBeforeView(int pos, int nth) const {
+  const QChar *s = m_text.constData();
+  qsizetype p = std::min<qsizetype>(pos, m_text.size());
   QStringView result;
   for (int i = 0; i < nth; ++i) {
     while (p > 0 && isspace(s[p - 1].unicode())) --p;
@@ -214,24 +229,24 @@ QStringView MibReader::wordBeforeView(int pos, int nth) const {
   return result;
 }
 
-QString MibReader::wordAfter(int pos, int nth) const {
-  return wordAfterView(pos, nth, m_source.size()).toString();
+QString Lexer::wordAfter(int pos, int nth) const {
+  return wordAfterView(pos, nth, m_text.size()).toString();
 }
 
-QString MibReader::wordBefore(int pos, int nth) const {
+QString Lexer::wordBefore(int pos, int nth) const {
   return wordBeforeView(pos, nth).toString();
 }
 
-char16_t MibReader::lastCharBefore(int pos) const {
-  const QChar *s = m_source.constData();
-  qsizetype p = std::min<qsizetype>(pos, m_source.size());
+char16_t Lexer::lastCharBefore(int pos) const {
+  const QChar *s = m_text.constData();
+  qsizetype p = std::min<qsizetype>(pos, m_text.size());
   while (p > 0 && isspace(s[p - 1].unicode())) --p;
   return p > 0 ? s[p - 1].unicode() : 0;
 }
 
-bool MibReader::isInt32At(int pos) const {
-  const qsizetype len = m_source.size();
-  const QChar *s = m_source.constData();
+bool Lexer::isInt32At(int pos) const {
+  const qsizetype len = m_text.size();
+  const QChar *s = m_text.constData();
   qsizetype start = std::max(pos, 1);
   while (start <= len && isspace(s[start - 1].unicode())) ++start;
   // Only a sign and digits can make the number, so the scan stops at the first other character;
@@ -245,190 +260,210 @@ bool MibReader::isInt32At(int pos) const {
   return isInt32(QStringView(s + start - 1, q - start));
 }
 
-void MibReader::nextToken(Token &item) {
-  const qsizetype len = m_source.size();
-  if (m_pos < 1) m_pos = 1;
-  for (;;) {
-    const QChar *s = m_source.constData();
-    auto at = [&](qsizetype p) -> char16_t { return p >= 1 && p <= len ? s[p - 1].unicode() : 0; };
+int Lexer::skipBlanks(int pos) const {
+  const qsizetype len = m_text.size();
+  const QChar *s = m_text.constData();
+  while (pos <= len && isspace(s[pos - 1].unicode())) ++pos;
+  return pos;
+}
 
-    while (m_pos <= len && isspace(s[m_pos - 1].unicode())) ++m_pos;
-    if (m_pos > len) {
+void Lexer::next(Token &item) {
+  for (;;) {
+    const int start = skipBlanks(m_pos);
+    if (start > m_text.size()) {
+      m_pos = start;
       item.kind = TokenKind::End;
       return;
     }
-    const char16_t c = s[m_pos - 1].unicode();
-    const char16_t c1 = at(m_pos + 1);
-
-    if (c == u':' && c1 == u':' && at(m_pos + 2) == u'=') {
-      item.kind = TokenKind::Assignment;
-      m_pos += 3;
-    } else if (c == u'.' && c1 == u'.') {
-      if (at(m_pos + 2) == u'.') {
-        item.kind = TokenKind::Ellipsis;
-        m_pos += 3;
-      } else {
-        item.kind = TokenKind::Range;
-        m_pos += 2;
-      }
-    } else if (c == u'[' && c1 == u'[') {
-      item.kind = TokenKind::LeftVersionBrackets;
-      m_pos += 2;
-    } else if (c == u']' && c1 == u']') {
-      item.kind = TokenKind::RightVersionBrackets;
-      m_pos += 2;
-    } else if (c == u'.' || c == u':') {
-      ++m_pos;  // no item of its own: the caller sees its previous item again
-    } else if (c == u'[') {
-      skipTag(item);
-      continue;
-    } else if (c == u'\'') {
-      readQuoted(item);
-    } else if (c == u'"') {
-      const int start = ++m_pos;
-      while (m_pos <= len && s[m_pos - 1] != u'"') ++m_pos;
-      item.kind = TokenKind::CString;
-      item.text = QString(s + start - 1, m_pos - start);
-      ++m_pos;
-    } else if (c == u'-' && c1 == u'-') {
-      // A line comment always runs to the end of its line, whatever "--" it holds.
-      const int start = m_pos;
-      m_pos += 2;
-      while (m_pos <= len && !(s[m_pos - 1].unicode() >= 10 && s[m_pos - 1].unicode() <= 13)) ++m_pos;
-      item.text = QString(s + start - 1, m_pos - start);
-      m_pos += m_pos <= len ? 1 : 2;
-      continue;
-    } else if (c == u'/' && c1 == u'*') {
-      const int start = m_pos;
-      m_pos += 2;
-      while (m_pos <= len && !(s[m_pos - 1] == u'*' && at(m_pos + 1) == u'/')) ++m_pos;
-      item.text = QString(s + start - 1, std::min<qsizetype>(m_pos, len + 1) - start);
-      m_pos += 2;
-      continue;
-    } else if (c == u'-' || isdigit(c)) {
-      readNumber(item);
-    } else if (std::u16string_view(u"!(),;<=>@]^{}|").find(c) != std::u16string_view::npos) {
-      // Doubled braces fold into one, except "} }" closing an enumeration ("b(2) } }").
-      if (c == u'{' && wordAfterView(m_pos + 1, 1, kPreviewLimit) == u"{") {
-        m_pos = int(m_source.indexOf(u'{', m_pos)) + 1;
-      } else if (c == u'}' && wordAfterView(m_pos + 1, 1, kPreviewLimit) == u"}" &&
-                 lastCharBefore(m_pos - 1) != u')') {
-        m_pos = int(m_source.indexOf(u'}', m_pos)) + 1;
-      }
-      item.kind = TokenKind::Character;
-      item.character = s[m_pos - 1];
-      ++m_pos;
-    } else if (isLetter(c) || c == u'_') {
-      readWord(item);
-    } else {
-      QString shown{QChar(c)};
-      if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(c1)) shown.append(QChar(c1));
-      raiseError(ParseMessage::UnexpectedCharacter, shown);
-    }
-    m_atDefinitionStart = item.kind == TokenKind::Character && item.character == u'{' && item.reserved == ReservedWord::Sequence;
+    bool skipped = false;
+    m_pos = readItem(start, item, skipped);
+    if (skipped) continue;
+    setMode(LexerMode::DefinitionStart, item.kind == TokenKind::Character && item.character == u'{' &&
+                                            item.reserved == ReservedWord::Sequence);
     return;
   }
 }
 
-void MibReader::skipTag(Token &item) {
-  // "[APPLICATION 1] IMPLICIT" vanishes; a tag without IMPLICIT or EXPLICIT after it swallows
-  // everything up to the next one of those words.
-  const qsizetype len = m_source.size();
-  const QChar *s = m_source.constData();
-  const int start = m_pos;
-  m_pos += 2;
-  while (m_pos <= len && s[m_pos - 1] != u']') ++m_pos;
-  m_pos += 2;
-  const QStringView rest(s, len);
-  while (m_pos <= len) {
-    const char16_t c = s[m_pos - 1].unicode();
-    if ((c == u'I' || c == u'E') && m_pos + 7 <= len) {
-      const QStringView word = rest.mid(m_pos - 1, 8);
-      if (word == u"IMPLICIT" || word == u"EXPLICIT") break;
-    }
-    ++m_pos;
+int Lexer::readItem(int start, Token &item, bool &skipped) {
+  const qsizetype len = m_text.size();
+  const QChar *s = m_text.constData();
+  auto at = [&](qsizetype p) -> char16_t { return p >= 1 && p <= len ? s[p - 1].unicode() : 0; };
+  const char16_t c = s[start - 1].unicode();
+  const char16_t c1 = at(start + 1);
+
+  if (c == u':' && c1 == u':' && at(start + 2) == u'=') {
+    item.kind = TokenKind::Assignment;
+    return start + 3;
   }
-  m_pos += 8;
-  item.text = QString(s + start - 1, std::min<qsizetype>(m_pos, len + 1) - start);
+  if (c == u'.' && c1 == u'.') {
+    const bool ellipsis = at(start + 2) == u'.';
+    item.kind = ellipsis ? TokenKind::Ellipsis : TokenKind::Range;
+    return start + (ellipsis ? 3 : 2);
+  }
+  if ((c == u'[' && c1 == u'[') || (c == u']' && c1 == u']')) {
+    item.kind = c == u'[' ? TokenKind::LeftVersionBrackets : TokenKind::RightVersionBrackets;
+    return start + 2;
+  }
+  if (c == u'.' || c == u':') return start + 1;  // no item of its own: the caller sees its previous item again
+  skipped = c == u'[' || ((c == u'-' && c1 == u'-') || (c == u'/' && c1 == u'*'));
+  if (c == u'[') return skipTag(start, item);
+  if (c == u'-' && c1 == u'-') return skipLineComment(start, item);
+  if (c == u'/' && c1 == u'*') return skipBlockComment(start, item);
+  if (c == u'\'') return readQuoted(start, item);
+  if (c == u'"') return readString(start, item);
+  if (c == u'-' || isdigit(c)) return readNumber(start, item);
+  if (std::u16string_view(u"!(),;<=>@]^{}|").find(c) != std::u16string_view::npos) return readPunctuation(start, item);
+  if (isLetter(c) || c == u'_') return readWord(start, item);
+  QString shown{QChar(c)};
+  if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(c1)) shown.append(QChar(c1));
+  raiseErrorAt(start, ParseMessage::UnexpectedCharacter, shown);
 }
 
-void MibReader::readQuoted(Token &item) {
-  const qsizetype len = m_source.size();
-  const QChar *s = m_source.constData();
-  const int start = ++m_pos;
-  while (m_pos <= len && s[m_pos - 1] != u'\'') ++m_pos;
-  const QStringView contents(s + start - 1, std::min<qsizetype>(m_pos, len + 1) - start);
-  ++m_pos;
-  const char16_t l = m_pos <= len ? s[m_pos - 1].unicode() : 0;
+int Lexer::readPunctuation(int start, Token &item) const {
+  int p = start;
+  const char16_t c = m_text.at(p - 1).unicode();
+  // Doubled braces fold into one, except "} }" closing an enumeration ("b(2) } }").
+  if (c == u'{' && wordAfterView(p + 1, 1, kPreviewLimit) == u"{") {
+    p = int(m_text.indexOf(u'{', p)) + 1;
+  } else if (c == u'}' && wordAfterView(p + 1, 1, kPreviewLimit) == u"}" && lastCharBefore(p - 1) != u')') {
+    p = int(m_text.indexOf(u'}', p)) + 1;
+  }
+  item.kind = TokenKind::Character;
+  item.character = m_text.at(p - 1);
+  return p + 1;
+}
+
+int Lexer::readString(int start, Token &item) const {
+  const qsizetype len = m_text.size();
+  const QChar *s = m_text.constData();
+  const int begin = start + 1;
+  int p = begin;
+  while (p <= len && s[p - 1] != u'"') ++p;
+  item.kind = TokenKind::CString;
+  item.text = QString(s + begin - 1, p - begin);
+  return p + 1;
+}
+
+int Lexer::skipLineComment(int start, Token &item) const {
+  // A line comment always runs to the end of its line, whatever "--" it holds.
+  const qsizetype len = m_text.size();
+  const QChar *s = m_text.constData();
+  int p = start + 2;
+  while (p <= len && !(s[p - 1].unicode() >= 10 && s[p - 1].unicode() <= 13)) ++p;
+  item.text = QString(s + start - 1, p - start);
+  return p + (p <= len ? 1 : 2);
+}
+
+int Lexer::skipBlockComment(int start, Token &item) const {
+  const qsizetype len = m_text.size();
+  const QChar *s = m_text.constData();
+  int p = start + 2;
+  while (p <= len && !(s[p - 1] == u'*' && p + 1 <= len && s[p] == u'/')) ++p;
+  item.text = QString(s + start - 1, std::min<qsizetype>(p, len + 1) - start);
+  return p + 2;
+}
+
+int Lexer::skipTag(int start, Token &item) const {
+  // "[APPLICATION 1] IMPLICIT" vanishes; a tag without IMPLICIT or EXPLICIT after it swallows
+  // everything up to the next one of those words.
+  const qsizetype len = m_text.size();
+  const QChar *s = m_text.constData();
+  int p = start + 2;
+  while (p <= len && s[p - 1] != u']') ++p;
+  p += 2;
+  const QStringView rest(s, len);
+  while (p <= len) {
+    const char16_t c = s[p - 1].unicode();
+    if ((c == u'I' || c == u'E') && p + 7 <= len) {
+      const QStringView word = rest.mid(p - 1, 8);
+      if (word == u"IMPLICIT" || word == u"EXPLICIT") break;
+    }
+    ++p;
+  }
+  p += 8;
+  item.text = QString(s + start - 1, std::min<qsizetype>(p, len + 1) - start);
+  return p;
+}
+
+int Lexer::readQuoted(int start, Token &item) const {
+  const qsizetype len = m_text.size();
+  const QChar *s = m_text.constData();
+  const int begin = start + 1;
+  int p = begin;
+  while (p <= len && s[p - 1] != u'\'') ++p;
+  const QStringView contents(s + begin - 1, std::min<qsizetype>(p, len + 1) - begin);
+  ++p;  // errors point at the letter after the closing quote
+  const char16_t l = p <= len ? s[p - 1].unicode() : 0;
   const bool hex = l == u'h' || l == u'H';
-  if (!hex && l != u'b' && l != u'B') raiseError(ParseMessage::UnsupportedHexFormat);
+  if (!hex && l != u'b' && l != u'B') raiseErrorAt(p, ParseMessage::UnsupportedHexFormat);
   if (contents.isEmpty()) {
     item.kind = TokenKind::HString;
     item.text.clear();
-  } else {
-    const unsigned shift = hex ? 4 : 1;
-    std::uint64_t v = 0;
-    bool tooLong = false;
-    for (QChar ch : contents) {
-      const char16_t d = ch.unicode();
-      int digit = -1;
-      if (isdigit(d))
-        digit = d - u'0';
-      else if (hex && d >= u'a' && d <= u'f')
-        digit = d - u'a' + 10;
-      else if (hex && d >= u'A' && d <= u'F')
-        digit = d - u'A' + 10;
-      if (digit < 0 || digit >= (1 << shift)) raiseError(ParseMessage::UnsupportedHexValue, contents.toString());
-      if ((v >> (64 - shift)) != 0) {
-        if (!m_numbersUnused) raiseError(ParseMessage::UnsupportedHexValue, contents.toString());
-        tooLong = true;
-      }
-      v = (v << shift) | std::uint64_t(digit);
-    }
-    if (tooLong) {
-      item.kind = TokenKind::HString;
-      item.text = u'\'' + contents.toString() + u'\'' + QChar(l);
-    } else {
-      item.kind = TokenKind::Number;
-      item.number = qint64(v);
-    }
+    return p + 1;
   }
-  ++m_pos;
+  const unsigned shift = hex ? 4 : 1;
+  std::uint64_t v = 0;
+  bool tooLong = false;
+  for (QChar ch : contents) {
+    const char16_t d = ch.unicode();
+    int digit = -1;
+    if (isdigit(d))
+      digit = d - u'0';
+    else if (hex && d >= u'a' && d <= u'f')
+      digit = d - u'a' + 10;
+    else if (hex && d >= u'A' && d <= u'F')
+      digit = d - u'A' + 10;
+    if (digit < 0 || digit >= (1 << shift)) raiseErrorAt(p, ParseMessage::UnsupportedHexValue, contents.toString());
+    if ((v >> (64 - shift)) != 0) {
+      if (!inMode(LexerMode::NumbersUnused)) raiseErrorAt(p, ParseMessage::UnsupportedHexValue, contents.toString());
+      tooLong = true;
+    }
+    v = (v << shift) | std::uint64_t(digit);
+  }
+  if (tooLong) {
+    item.kind = TokenKind::HString;
+    item.text = u'\'' + contents.toString() + u'\'' + QChar(l);
+  } else {
+    item.kind = TokenKind::Number;
+    item.number = qint64(v);
+  }
+  return p + 1;
 }
 
-void MibReader::readNumber(Token &item) {
-  const qsizetype len = m_source.size();
-  const QChar *s = m_source.constData();
-  const int start = m_pos;
-  while (m_pos <= len && (s[m_pos - 1] == u'-' || isdigit(s[m_pos - 1].unicode()))) ++m_pos;
-  const QStringView t(s + start - 1, m_pos - start);
+int Lexer::readNumber(int start, Token &item) const {
+  const qsizetype len = m_text.size();
+  const QChar *s = m_text.constData();
+  int p = start;
+  while (p <= len && (s[p - 1] == u'-' || isdigit(s[p - 1].unicode()))) ++p;
+  const QStringView t(s + start - 1, p - start);
   item.kind = TokenKind::Number;
   if (t.size() >= 19) {
     item.number = std::numeric_limits<qint64>::max();
-    return;
+    return p;
   }
   const bool negative = t.startsWith(u'-');
   const QStringView digits = t.mid(negative ? 1 : 0);
   qint64 v = 0;
   for (QChar d : digits) {
-    if (!isdigit(d.unicode())) raiseError(ParseMessage::UnsupportedNumber, t.toString());
+    if (!isdigit(d.unicode())) raiseErrorAt(p, ParseMessage::UnsupportedNumber, t.toString());
     v = v * 10 + (d.unicode() - u'0');
   }
-  if (digits.isEmpty()) raiseError(ParseMessage::UnsupportedNumber, t.toString());
+  if (digits.isEmpty()) raiseErrorAt(p, ParseMessage::UnsupportedNumber, t.toString());
   item.number = negative ? -v : v;
+  return p;
 }
 
-void MibReader::readWord(Token &item) {
-  const qsizetype len = m_source.size();
-  const QChar *s = m_source.constData();
-  const int start = m_pos;
-  while (m_pos <= len && isWordChar(s[m_pos - 1].unicode())) ++m_pos;
-  const QStringView w(s + start - 1, m_pos - start);
+int Lexer::readWord(int start, Token &item) {
+  const qsizetype len = m_text.size();
+  const QChar *s = m_text.constData();
+  int p = start;
+  while (p <= len && isWordChar(s[p - 1].unicode())) ++p;
+  const QStringView w(s + start - 1, p - start);
   item.text = w.toString();
   item.reserved = reservedWord(w);
   // N is only ever compared with short words, so the look-ahead stops after kPreviewLimit
   // characters; otherwise a long run of glued items would be scanned again for every word in it.
-  QStringView next = wordAfterView(m_pos, 1, kPreviewLimit);
+  QStringView next = wordAfterView(p, 1, kPreviewLimit);
   const bool longNext = next.size() > kPreviewLimit;
 
   if (item.reserved != ReservedWord::None) {
@@ -436,38 +471,40 @@ void MibReader::readWord(Token &item) {
     // A base module may define a type named like one of the INTEGER words:
     // "Counter32 ::= [APPLICATION 1] IMPLICIT INTEGER (0..4294967295)".
     if (item.reserved == ReservedWord::Integer && next == u"::=") {
-      const QStringView after = wordAfterView(m_pos, 2, kPreviewLimit);
+      const QStringView after = wordAfterView(p, 2, kPreviewLimit);
       if (after != u"BEGIN" && after != u"{") item.kind = TokenKind::Type;
     }
-    return;
+    return p;
   }
 
   if (next.endsWith(u'}') && !longNext) next.chop(1);
+  const bool definitionStart = inMode(LexerMode::DefinitionStart);
   const char16_t first = w.front().unicode();
   if (islower(first)) {
-    if ((m_atDefinitionStart && next == u"::=") || equalsUpper(next, u"DEFINITIONS")) {
+    if ((definitionStart && next == u"::=") || equalsUpper(next, u"DEFINITIONS")) {
       item.kind = TokenKind::Type;
       item.text[0] = QChar(toupper(first));
-      m_source[start - 1] = item.text[0];
+      m_text[start - 1] = item.text[0];
     } else {
       item.kind = TokenKind::Identifier;
     }
-    return;
+    return p;
   }
   static constexpr std::u16string_view kValueMacros[] = {u"OBJECT", u"OBJECT-TYPE", u"MODULE-IDENTITY",
                                                          u"TRAP-TYPE", u"NOTIFICATION-TYPE"};
   bool valueFollows = false;
-  if (m_atDefinitionStart) {
-    valueFollows = m_inSequence;
+  if (definitionStart) {
+    valueFollows = inMode(LexerMode::InSequence);
     for (auto macro : kValueMacros) valueFollows = valueFollows || view(next) == macro;
   }
-  if (m_inIndex || valueFollows) {
+  if (inMode(LexerMode::InIndex) || valueFollows) {
     item.kind = TokenKind::Identifier;
     item.text[0] = QChar(tolower(first));
-    m_source[start - 1] = item.text[0];
-  } else if (!m_atDefinitionStart && (longNext ? isInt32At(m_pos) : isInt32(next))) {
+    m_text[start - 1] = item.text[0];
+  } else if (!definitionStart && (longNext ? isInt32At(p) : isInt32(next))) {
     item.kind = TokenKind::Identifier;  // the parent name in "{ Enterprises 9 }"
   } else {
     item.kind = TokenKind::Type;
   }
+  return p;
 }

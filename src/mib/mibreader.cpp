@@ -15,22 +15,16 @@ void MibReader::clear() {
   m_types.clear();
   m_values.clear();
   m_imports.clear();
-  m_importPositions.clear();
-  m_importFiles.clear();
 }
 
 void MibReader::loadFile(const QString &name) {
-  QString text;
-  QString error;
-  if (!mibtext::readFile(name, text, error)) throw FileError(error);
-  loadText(text, name);
+  const mibtext::FileText read = mibtext::readFile(name);
+  if (!read.ok()) throw FileError(read.error);
+  loadText(read.text, name);
 }
 
 void MibReader::loadText(const QString &text, const QString &name) {
-  m_source = text;
-  m_pos = 1;
-  m_numbersUnused = false;  // a reader reused after an error inside a DEFVAL starts clean
-  m_fileName = name;
+  m_lexer.load(text, name);
   checkModuleCount();
 }
 
@@ -75,7 +69,8 @@ int countKeyword(const QString &text, int limit) {
 void MibReader::checkModuleCount() {
   // Every match of the pattern holds the word DEFINITIONS, so a text with fewer than two of
   // them cannot hold two headers; most files are settled without running the expression.
-  if (countKeyword(m_source, 2) < 2) return;
+  const QString &source = m_lexer.text();
+  if (countKeyword(source, 2) < 2) return;
 
   // A header may name a tag default and extensibility, as the parser allows after DEFINITIONS.
   static const QRegularExpression header(
@@ -83,20 +78,12 @@ void MibReader::checkModuleCount() {
                      "(?:EXTENSIBILITY\\s+IMPLIED\\s*)?::=\\s*BEGIN\\s*"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::InvertedGreedinessOption);
   int matches = 0;
-  QRegularExpressionMatchIterator it = header.globalMatch(m_source);
+  QRegularExpressionMatchIterator it = header.globalMatch(source);
   while (it.hasNext() && matches < 2) {
     it.next();
     ++matches;
   }
-  if (matches > 1) raiseError(ParseMessage::MoreThanOneModule);
-}
-
-void MibReader::raiseError(const QString &message) const {
-  throw ParseError(message, m_fileName, m_pos + m_fileOffset);
-}
-
-void MibReader::raiseError(ParseMessage error, const QString &argument) const {
-  raiseError(parseMessageText(error, argument));
+  if (matches > 1) m_lexer.raiseErrorAt(1, ParseMessage::MoreThanOneModule);
 }
 
 void MibReader::status(const QString &s) const {
@@ -108,16 +95,15 @@ MibValue *MibReader::findValue(const QString &s) const {
   return index < 0 ? nullptr : value(index);
 }
 
-QString MibReader::resolveSyntax(const MibValue *v) const {
-  QString t = v->clause(u"SYNTAX");
-  if (t.isEmpty()) return t;
+BuiltinType MibReader::resolveSyntax(const MibValue *v) const {
+  if (!v->m_syntaxElement.isEmpty()) return BuiltinType::None;
+  TypeRef t = v->m_syntax;
   QSet<int> seen;
-  while (!t.startsWith(u'@')) {
-    const int index = findType(t);
-    if (index < 0 || seen.contains(index)) break;
+  while (t.builtin == BuiltinType::None && !t.name.isEmpty()) {
+    const int index = findType(t.name);
+    if (index < 0 || seen.contains(index)) return BuiltinType::None;
     seen.insert(index);
     t = type(index)->type();
-    if (t.isEmpty()) break;
   }
-  return t;
+  return t.builtin;
 }

@@ -176,19 +176,14 @@ QString decode(const QByteArray &bytes) {
   return normalizeLineBreaks(raw);
 }
 
-bool readFile(const QString &path, QString &text, QString &error) {
+FileText readFile(const QString &path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
-    return false;
-  }
+  if (!file.open(QIODevice::ReadOnly))
+    return {QString(), QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString())};
   const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-    return false;
-  }
-  text = decode(bytes);
-  return true;
+  if (file.error() != QFileDevice::NoError)
+    return {QString(), QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString())};
+  return {decode(bytes), QString()};
 }
 
 Location locate(const QString &text, qsizetype position) {

@@ -15,9 +15,16 @@ namespace mibtext {
 // every line, the last one included; an empty file gives an empty text.
 QString decode(const QByteArray &bytes);
 
-// Reads and decodes the file at `path`. Returns false and sets `error` to a message naming the
-// file when it cannot be opened or read.
-bool readFile(const QString &path, QString &text, QString &error);
+// What readFile gives: the decoded text, or the message naming the file that could not be
+// opened or read.
+struct FileText {
+  QString text;   // empty when the read failed
+  QString error;  // empty when the read succeeded
+  bool ok() const { return error.isEmpty(); }
+};
+
+// Reads and decodes the file at `path`.
+FileText readFile(const QString &path);
 
 // Line and column of a 1-based position in a decoded text, both 1-based; the column counts
 // UTF-16 code units. `lineStart` is the 0-based index of the line's first character and

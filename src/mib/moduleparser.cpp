@@ -4,16 +4,16 @@
 
 void MibReader::parse() {
   Token item;
-  nextToken(item);
+  next(item);
   if (item.kind != TokenKind::Type) raiseError(ParseMessage::ModuleIdentifierExpected);
   m_moduleName = item.text;
-  nextToken(item);
+  next(item);
   if (!item.isReserved(ReservedWord::Definitions)) raiseError(ParseMessage::DefinitionsExpected);
   do {
-    nextToken(item);  // passes over IMPLICIT TAGS and the like
+    next(item);  // passes over IMPLICIT TAGS and the like
   } while (item.kind == TokenKind::ReservedWord);
   if (item.kind != TokenKind::Assignment) raiseError(ParseMessage::AssignmentExpected);
-  nextToken(item);
+  next(item);
   if (!item.isReserved(ReservedWord::Begin)) raiseError(ParseMessage::BeginExpected);
   parseBody();
   checkNoModuleFollows();
@@ -21,33 +21,30 @@ void MibReader::parse() {
 
 void MibReader::checkNoModuleFollows() {
   // Nothing after END is parsed, so a second module there would be lost without a word. The
-  // text pattern of checkModuleCount misses a header with a comment inside; items do not.
-  const QString source = m_source;  // shared, not copied: the lexer may recase the word it reads
-  const int end = m_pos;
+  // text pattern of checkModuleCount misses a header with a comment inside; items do not. A copy
+  // of the lexer looks ahead, so that the reader's own stays behind END.
+  Lexer probe = m_lexer;
   bool header = false;
   try {
     Token item;
-    nextToken(item);
+    probe.next(item);
     if (item.kind == TokenKind::Type) {
-      nextToken(item);
+      probe.next(item);
       header = item.isReserved(ReservedWord::Definitions);
     }
   } catch (const ParseError &) {
-    // text after END that is no module stays unread, as before
+    // text after END that is no module stays unread
   }
-  m_source = source;
-  m_pos = end;
-  if (header) {
-    m_pos = 1;  // where checkModuleCount reports it
-    raiseError(ParseMessage::MoreThanOneModule);
-  }
+  if (header) m_lexer.raiseErrorAt(1, ParseMessage::MoreThanOneModule);  // where checkModuleCount reports it
+  // The next module read by this reader starts from the mode the look left, as reading on would.
+  m_lexer.setMode(LexerMode::DefinitionStart, probe.inMode(LexerMode::DefinitionStart));
 }
 
 void MibReader::parseBody() {
   Token item;
-  m_atDefinitionStart = true;
+  m_lexer.setMode(LexerMode::DefinitionStart, true);
   for (;;) {
-    nextToken(item);
+    next(item);
     if (item.isReserved(ReservedWord::Exports))
       parseExports();
     else if (item.isReserved(ReservedWord::Imports))
@@ -60,7 +57,7 @@ void MibReader::parseBody() {
       parseValueAssignment(item);
     else
       raiseError(ParseMessage::DefinitionExpected);
-    m_atDefinitionStart = true;
+    m_lexer.setMode(LexerMode::DefinitionStart, true);
     if (item.isReserved(ReservedWord::End)) return;
   }
 }
@@ -71,29 +68,25 @@ void MibReader::parseImports() {
   for (;;) {
     symbols.clear();
     for (;;) {
-      nextToken(item);
+      next(item);
       if (item.isChar(u';')) return;  // symbols of a FROM clause that never came are dropped
       if (item.kind != TokenKind::Type && item.kind != TokenKind::Identifier && !item.isReserved(ReservedWord::Integer))
         raiseError(ParseMessage::IdentifierOrTypeExpected);
       symbols.append(item.text);
-      nextToken(item);  // the separator, whatever it is
+      next(item);  // the separator, whatever it is
       if (item.isReserved(ReservedWord::From) || item.kind == TokenKind::End) break;
     }
     if (!item.isReserved(ReservedWord::From)) raiseError(ParseMessage::FromExpected);
-    nextToken(item);
+    next(item);
     if (item.kind != TokenKind::Type && item.kind != TokenKind::Identifier) raiseError(ParseMessage::ModuleReferenceExpected);
-    const QString position = QString::number(m_pos);
-    for (const QString &symbol : std::as_const(symbols)) {
-      m_imports.append(item.text + u':' + symbol);
-      m_importPositions.append(position);
-      m_importFiles.append(m_fileName);
-    }
+    for (const QString &symbol : std::as_const(symbols))
+      m_imports.append({item.text, symbol, m_lexer.fileName(), m_lexer.position()});
   }
 }
 
 void MibReader::parseExports() {
   Token item;
   do {
-    nextToken(item);
+    next(item);
   } while (!item.isChar(u';') && item.kind != TokenKind::End);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QtGlobal>
 #include <QString>
 
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 // An ordered list of names, each owning one object, as the reader's type and value tables are.
@@ -15,8 +15,9 @@ template <class T>
 class NamedList {
 public:
   int count() const { return int(m_names.size()); }
-  const QString &name(int index) const { return m_names.at(checked(index)); }
-  T *object(int index) const { return m_objects.at(checked(index)).get(); }
+  // The name and the object of a line; `index` must lie in the list.
+  const QString &name(int index) const { return m_names[checked(index)]; }
+  T *object(int index) const { return m_objects[checked(index)].get(); }
 
   // Appends `object` under `name` and takes ownership.
   void add(const QString &name, std::unique_ptr<T> object) {
@@ -52,10 +53,9 @@ private:
     if (!hash.contains(key)) hash.insert(key, index);
   }
 
-  int checked(int index) const {
-    if (index < 0 || index >= count())
-      throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-    return index;
+  size_t checked(int index) const {
+    Q_ASSERT(index >= 0 && index < count());
+    return size_t(index);
   }
 
   std::vector<QString> m_names;

@@ -2,26 +2,23 @@
 
 #include <QString>
 
-#include <exception>
-#include <string>
+#include "error.h"
 
 // A syntax error in a MIB file: the message, the file and the 1-based position of the error in
 // the file's text as loaded (UTF-16 code units, lines joined with CR LF; see mibtext::decode).
-// Every error of the reader is raised as this type through MibReader::raiseError.
-class ParseError : public std::exception {
+// Every error of the reader is raised as this type through Lexer::raiseError.
+class ParseError : public Error {
 public:
-  ParseError(const QString &message, const QString &fileName, int position);
+  ParseError(const QString &message, const QString &fileName, int position)
+      : Error(message), m_file(fileName), m_position(position) {}
 
-  const QString &message() const { return m_message; }
   const QString &fileName() const { return m_file; }
   int position() const { return m_position; }
-  const char *what() const noexcept override { return m_what.c_str(); }
 
 private:
-  QString m_message;
   QString m_file;
   int m_position;
-  std::string m_what;  // UTF-8 copy of the message for std::exception
 };
 
+// Files that catch one of the reader's errors usually catch the other as well.
 #include "fileerror.h"

@@ -4,18 +4,13 @@
 
 #include <cstdint>
 
-// What a lexical item is. The order is fixed (ordinal 0 to 17); several kinds are never
-// produced and exist only to keep the ordinals.
+// What a lexical item is.
 enum class TokenKind : std::uint8_t {
   Type,                  // a word read as a type reference
   Identifier,            // a word read as a value identifier
-  Comment,               // a skipped comment or tag; never returned by nextToken
-  Empty,                 // never produced
   Number,                // a decimal number, or a non-empty '...'H / '...'B string
-  Real,                  // never produced
-  BString,               // never produced
   HString,               // an empty quoted string followed by H or B; where no number is kept
-                         // (MibReader::m_numbersUnused) also one too long for 64 bits, `text`
+                         // (LexerMode::NumbersUnused) also one too long for 64 bits, `text`
                          // then holding it as written ('...'H)
   CString,               // a string in double quotes
   LeftVersionBrackets,   // "[["
@@ -25,7 +20,6 @@ enum class TokenKind : std::uint8_t {
   Ellipsis,              // "..."
   Character,             // any other single punctuation character
   ReservedWord,          // a reserved word
-  Error,                 // never produced
   End,                   // the end of the text
 };
 
@@ -47,7 +41,7 @@ enum class ReservedWord : std::uint8_t {
 };
 // clang-format on
 
-// One lexical item. MibReader::nextToken fills a record the caller owns and sets only the fields
+// One lexical item. Lexer::next fills a record the caller owns and sets only the fields
 // that belong to the item it reads; the others keep what the previous item left. The parser
 // relies on that (an enumeration label is still in `text` when its ")" is read), so a parsing
 // operation keeps one record for its whole run.
@@ -57,7 +51,6 @@ struct Token {
   qint64 number = 0;  // the value of a number item
   QChar character;    // the character of a single-character item
   ReservedWord reserved = ReservedWord::None;
-  long double realNumber = 0;  // never set: there are no real-number items
 
   bool isChar(char16_t c) const { return kind == TokenKind::Character && character.unicode() == c; }
   bool isReserved(ReservedWord k) const { return kind == TokenKind::ReservedWord && reserved == k; }

@@ -1,32 +1,7 @@
 // Value assignments, their clauses and object identifier values.
 
-#include <algorithm>
-
 #include "mibreader.h"
 
-namespace {
-
-// The lines joined with ","; a line holding a blank, a control character, a comma or a double
-// quote is put in double quotes with inner quotes doubled.
-QString commaText(const QStringList &lines) {
-  QString out;
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QString &line = lines.at(i);
-    if (i > 0) out += u',';
-    const bool quote = std::any_of(line.cbegin(), line.cend(),
-                                   [](QChar c) { return c.unicode() <= 32 || c == u',' || c == u'"'; });
-    if (quote) {
-      QString inner = line;
-      inner.replace(u'"', QStringLiteral("\"\""));
-      out += u'"' + inner + u'"';
-    } else {
-      out += line;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 QString MibReader::flattenText(const QString &s) {
   QString out;
@@ -54,7 +29,7 @@ QString MibReader::flattenText(const QString &s) {
 QString MibReader::readJoinedTokens(Token &item) {
   QString joined;
   for (;;) {
-    nextToken(item);
+    next(item);
     if (item.isChar(u'}') || item.kind == TokenKind::End) return joined;
     if (item.kind == TokenKind::Identifier)
       joined += item.text;
@@ -72,82 +47,95 @@ void MibReader::parseValueAssignment(Token item) {
   if (item.kind != TokenKind::Identifier) raiseError(ParseMessage::IdentifierExpected);
   entry->m_name = item.text;
   entry->m_type = parseType(QStringLiteral("none"))->m_type;
-  if (entry->m_type == u"@ignore") return;  // MODULE-COMPLIANCE, AGENT-CAPABILITIES: read whole and dropped
+  if (entry->m_type.isBuiltin(BuiltinType::Ignored)) return;  // MODULE-COMPLIANCE, AGENT-CAPABILITIES: read whole and dropped
+  parseClauses(*entry, item);
+  parseOidValue(*entry, item);
 
+  entry->m_imported = m_importing;
+  const QString name = entry->m_name;
+  const QString shownType = typeRefText(entry->m_type);
+  m_values.add(name, std::move(entry));
+  if (m_verbose >= 2) status(u"Value: " + name + u" (" + shownType + u')');
+}
+
+void MibReader::parseClauses(MibValue &entry, Token &item) {
   // Clauses: a keyword followed by one item or one brace list.
+  bool seenSyntax = false;
   for (;;) {
-    nextToken(item);
+    next(item);
     if (item.kind == TokenKind::Assignment) break;
     if (item.kind != TokenKind::Identifier && item.kind != TokenKind::Type) raiseError(ParseMessage::IdentifierOrTypeExpected);
     const QString keyword = item.text;
     if (keyword == u"SYNTAX") {
-      const std::unique_ptr<AsnType> syntax = parseType(QStringLiteral("none"));
-      if (!syntax->m_elementType.isEmpty()) {
-        entry->m_clauses.append(u"SYNTAX=" + syntax->m_type + u'|' + syntax->m_elementType);
-      } else {
-        entry->m_clauses.append(u"SYNTAX=" + syntax->m_type);
-        entry->m_unsigned = syntax->m_unsigned;
-        entry->m_64Bit = syntax->m_64Bit;
-        if (!syntax->namedNumbers.isEmpty()) entry->m_clauses.append(u"LOOKUPS=" + commaText(syntax->namedNumbers));
-      }
+      parseSyntaxClause(entry, seenSyntax);
     } else if (keyword == u"AUGMENTS") {
-      nextToken(item);
+      next(item);
       if (!item.isChar(u'{')) raiseError(ParseMessage::LeftBraceExpected);
-      entry->m_augments = readJoinedTokens(item);
+      entry.m_augments = readJoinedTokens(item);
     } else if (keyword == u"INDEX") {
-      nextToken(item);
+      next(item);
       if (!item.isChar(u'{')) raiseError(ParseMessage::LeftBraceExpected);
-      m_inIndex = true;
-      const QString joined = readJoinedTokens(item);
-      entry->m_clauses.append(u"INDEX=" + joined);
-      m_inIndex = false;
+      entry.m_clauses.append({keyword, parseBraceClause(item, LexerMode::InIndex)});
     } else {
-      nextToken(item);
-      if (item.isChar(u'{')) {
-        // Nothing reads a DEFVAL's number, so a string too long for one is kept as text.
-        m_numbersUnused = keyword == u"DEFVAL";
-        const QString joined = readJoinedTokens(item);
-        m_numbersUnused = false;
-        entry->m_clauses.append(keyword + u'=' + joined);
-      } else {
-        entry->m_clauses.append(keyword + u'=' + flattenText(item.text));
-      }
+      next(item);
+      if (!item.isChar(u'{'))
+        entry.m_clauses.append({keyword, flattenText(item.text)});
+      else if (keyword == u"DEFVAL")  // nothing reads its number, so a string too long for one is kept as text
+        entry.m_clauses.append({keyword, parseBraceClause(item, LexerMode::NumbersUnused)});
+      else
+        entry.m_clauses.append({keyword, readJoinedTokens(item)});
     }
     if (item.kind == TokenKind::Assignment || item.kind == TokenKind::End) break;
   }
+}
 
-  // The value: a bare number, or an object identifier in braces.
-  nextToken(item);
-  if (item.kind == TokenKind::Number) {
-    entry->m_oid.append({QStringLiteral("???"), qint32(quint32(item.number))});
-  } else if (item.isChar(u'{')) {
-    nextToken(item);
-    while (!item.isChar(u'}') && item.kind != TokenKind::End) {
-      if (item.kind == TokenKind::Number) {
-        entry->m_oid.append({QStringLiteral("???"), qint32(quint32(item.number))});
-        nextToken(item);
-      } else if (item.kind == TokenKind::Identifier) {
-        entry->m_oid.append({item.text, 0});
-        nextToken(item);
-        if (item.isChar(u'(')) {
-          nextToken(item);
-          if (item.kind != TokenKind::Number) raiseError(ParseMessage::NumberExpected);
-          entry->m_oid.last().number = qint32(quint32(item.number));
-          nextToken(item);
-          if (!item.isChar(u')')) raiseError(ParseMessage::RightParenExpected);
-          nextToken(item);
-        }
-      } else {
-        raiseError(ParseMessage::IdentifierOrNumberExpected);
-      }
-    }
-  } else {
-    raiseError(ParseMessage::LeftBraceOrNumberExpected);
+void MibReader::parseSyntaxClause(MibValue &entry, bool &seenSyntax) {
+  // The first SYNTAX clause names the type; every one without an element type sets the flags.
+  const std::unique_ptr<AsnType> syntax = parseType(QStringLiteral("none"));
+  if (!seenSyntax) {
+    entry.m_syntax = syntax->m_type;
+    entry.m_syntaxElement = syntax->m_elementType;
+    seenSyntax = true;
   }
+  if (!syntax->m_elementType.isEmpty()) return;
+  entry.m_unsigned = syntax->m_unsigned;
+  entry.m_64Bit = syntax->m_64Bit;
+  if (entry.m_lookups.isEmpty()) entry.m_lookups = syntax->namedNumbers;
+}
 
-  entry->m_imported = m_importing;
-  const QString name = entry->m_name;
-  const QString valueMode = entry->m_type;
-  m_values.add(name, std::move(entry));
-  if (m_verbose >= 2) status(u"Value: " + name + u" (" + valueMode + u')');
+QString MibReader::parseBraceClause(Token &item, LexerMode mode) {
+  m_lexer.setMode(mode, true);
+  const QString joined = readJoinedTokens(item);
+  m_lexer.setMode(mode, false);
+  return joined;
+}
+
+void MibReader::parseOidValue(MibValue &entry, Token &item) {
+  // The value: a bare number, or an object identifier in braces.
+  next(item);
+  if (item.kind == TokenKind::Number) {
+    entry.m_oid.append({QString(), qint32(quint32(item.number))});
+    return;
+  }
+  if (!item.isChar(u'{')) raiseError(ParseMessage::LeftBraceOrNumberExpected);
+  next(item);
+  while (!item.isChar(u'}') && item.kind != TokenKind::End) {
+    if (item.kind == TokenKind::Number) {
+      entry.m_oid.append({QString(), qint32(quint32(item.number))});
+      next(item);
+    } else if (item.kind == TokenKind::Identifier) {
+      entry.m_oid.append({item.text, 0});
+      next(item);
+      if (item.isChar(u'(')) {
+        next(item);
+        if (item.kind != TokenKind::Number) raiseError(ParseMessage::NumberExpected);
+        entry.m_oid.last().number = qint32(quint32(item.number));
+        next(item);
+        if (!item.isChar(u')')) raiseError(ParseMessage::RightParenExpected);
+        next(item);
+      }
+    } else {
+      raiseError(ParseMessage::IdentifierOrNumberExpected);
+    }
+  }
 }

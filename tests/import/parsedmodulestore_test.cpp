@@ -25,7 +25,8 @@ const FileStamp kStamp{true, 1234, 1'600'000'000'000'000'000};
 
 // A module with every field set: texts in Latin-1 and beyond it (a surrogate pair too), empty
 // and null texts, repeated texts, empty lists, and table names that differ from the objects'.
-std::shared_ptr<ParsedModule> handMadeModule() {
+// `secondImportAt` is the position of the second import.
+std::shared_ptr<ParsedModule> handMadeModule(int secondImportAt = 57) {
   auto module = std::make_shared<ParsedModule>();
   module->path = kPath;
   module->stamp = kStamp;
@@ -33,36 +34,39 @@ std::shared_ptr<ParsedModule> handMadeModule() {
   module->reader = std::make_unique<MibReader>();
   MibReader &reader = *module->reader;
   reader.setModuleName(QStringLiteral("T\u00c9ST-MIB"));
-  reader.m_imports = {QStringLiteral("SNMPv2-SMI:enterprises"), QStringLiteral("SNMPv2-SMI:Integer32")};
-  reader.m_importPositions = {QStringLiteral("57"), QStringLiteral("57")};
-  reader.m_importFiles = {kPath, kPath};
+  reader.addImport({QStringLiteral("SNMPv2-SMI"), QStringLiteral("enterprises"), kPath, 57});
+  reader.addImport({QStringLiteral("SNMPv2-SMI"), QStringLiteral("Integer32"), kPath, secondImportAt});
 
   auto type = std::make_unique<AsnType>();
   type->m_name = QStringLiteral("Gr\u00fc\u00dfe");
-  type->m_type = QStringLiteral("@integer");
-  type->namedNumbers = {QStringLiteral("klein(1)"), QStringLiteral("\u5927(2)"), QStringLiteral("\U0001F600(3)")};
+  type->m_type = {BuiltinType::Integer, QString()};
+  type->namedNumbers = {{QStringLiteral("klein"), 1}, {QStringLiteral("\u5927"), 2}, {QStringLiteral("\U0001F600"), 3}};
   type->m_unsigned = true;
-  type->m_float = true;
   reader.addType(QStringLiteral("gr\u00fc\u00dfe"), std::move(type));
   auto row = std::make_unique<AsnType>();
   row->m_name = QStringLiteral("none");
-  row->m_type = QStringLiteral("@sequence");
-  row->members = {QStringLiteral("a=@integer"), QString(), QStringLiteral("")};
-  row->m_elementType = QString();
+  row->m_type = {BuiltinType::Sequence, QString()};
+  row->members = {{QStringLiteral("a"), {BuiltinType::Integer, QString()}, TypeRef()},
+                  {QString(), {BuiltinType::None, QStringLiteral("Gr\u00fc\u00dfe")}, TypeRef()},
+                  {QStringLiteral(""), {BuiltinType::Sequence, QString()}, {BuiltinType::None, QStringLiteral("")}}};
+  row->m_elementType = {BuiltinType::Ignored, QString()};
   row->m_64Bit = true;
   reader.addType(QStringLiteral("Entry"), std::move(row));
   reader.addType(QStringLiteral("Entry"), std::make_unique<AsnType>());  // a repeated name, default fields
 
   auto value = std::make_unique<MibValue>();
   value->m_name = QStringLiteral("testObject");
-  value->m_oid = {{QStringLiteral("enterprises"), 0}, {QStringLiteral("???"), -7}, {QStringLiteral("x"), 2147483647}};
-  value->m_clauses = {QStringLiteral("SYNTAX=Gr\u00fc\u00dfe"), QStringLiteral("DESCRIPTION=\u00ab\u00a0\u2014\u00bb")};
-  value->m_type = QStringLiteral("OBJECT-TYPE");
+  value->m_oid = {{QStringLiteral("enterprises"), 0}, {QString(), -7}, {QStringLiteral("x"), 2147483647}};
+  value->m_clauses = {{QStringLiteral("DESCRIPTION"), QStringLiteral("\u00ab\u00a0\u2014\u00bb")},
+                      {QStringLiteral("DEFVAL"), QString()}};
+  value->m_type = {BuiltinType::None, QStringLiteral("OBJECT-TYPE")};
+  value->m_syntax = {BuiltinType::None, QStringLiteral("Gr\u00fc\u00dfe")};
+  value->m_syntaxElement = {BuiltinType::OctetString, QString()};
+  value->m_lookups = {{QStringLiteral("-- a comment (read as a label)"), -9223372036854775807LL - 1}};
   value->m_augments = QStringLiteral("testEntry");
   value->m_imported = true;
   value->m_unsigned = true;
   value->m_64Bit = true;
-  value->m_float = true;
   reader.addValue(QStringLiteral("testObject"), std::move(value));
   auto bare = std::make_unique<MibValue>();
   bare->m_name = QStringLiteral("");
@@ -78,20 +82,28 @@ std::shared_ptr<ParsedModule> handMadeModule() {
 QList<bool> nullTexts(const ParsedModule &module) {
   QList<bool> out;
   const MibReader &reader = *module.reader;
-  const auto add = [&out](const QStringList &list) {
-    for (const QString &s : list)
-      out.append(s.isNull());
+  const auto addNumbers = [&out](const QList<NamedNumber> &numbers) {
+    for (const NamedNumber &n : numbers)
+      out.append(n.label.isNull());
   };
+  for (const ModuleImport &i : reader.imports())
+    out << i.module.isNull() << i.symbol.isNull() << i.file.isNull();
   for (int i = 0; i < reader.typeCount(); ++i) {
     const AsnType &t = *reader.type(i);
-    out << t.m_name.isNull() << t.m_type.isNull() << t.m_elementType.isNull();
-    add(t.members);
-    add(t.namedNumbers);
+    out << t.m_name.isNull() << t.m_type.name.isNull() << t.m_elementType.name.isNull();
+    for (const TypeMember &m : t.members)
+      out << m.name.isNull() << m.type.name.isNull() << m.element.name.isNull();
+    addNumbers(t.namedNumbers);
   }
   for (int i = 0; i < reader.valueCount(); ++i) {
     const MibValue &v = *reader.value(i);
-    out << v.m_name.isNull() << v.m_type.isNull() << v.m_augments.isNull();
-    add(v.m_clauses);
+    out << v.m_name.isNull() << v.m_type.name.isNull() << v.m_augments.isNull() << v.m_syntax.name.isNull()
+        << v.m_syntaxElement.name.isNull();
+    for (const OidArc &arc : v.m_oid)
+      out << arc.name.isNull();
+    for (const ValueClause &c : v.m_clauses)
+      out << c.keyword.isNull() << c.text.isNull();
+    addNumbers(v.m_lookups);
   }
   return out;
 }
@@ -123,11 +135,18 @@ TEST(ParsedModuleEntry, RoundTripsEveryField) {
   const std::function<void(ParsedModule &)> changes[] = {
       [](ParsedModule &m) { m.statusTexts.removeLast(); },
       [](ParsedModule &m) { m.cost += 1; },
-      [](ParsedModule &m) { m.reader->m_importPositions[1] = QStringLiteral("58"); },
-      [](ParsedModule &m) { m.reader->type(0)->namedNumbers[2] = QStringLiteral("\U0001F601(3)"); },
+      [](ParsedModule &m) { m.reader = std::move(handMadeModule(58)->reader); },
+      [](ParsedModule &m) { m.reader->type(0)->namedNumbers[2].label = QStringLiteral("\U0001F601"); },
+      [](ParsedModule &m) { m.reader->type(0)->namedNumbers[1].number = 3; },
+      [](ParsedModule &m) { m.reader->type(1)->members[1].type.name = QStringLiteral("Gr\u00fc\u00dfE"); },
+      [](ParsedModule &m) { m.reader->type(1)->members[2].element.builtin = BuiltinType::Null; },
       [](ParsedModule &m) { m.reader->type(1)->m_64Bit = false; },
       [](ParsedModule &m) { m.reader->value(0)->m_oid[1].number = 7; },
-      [](ParsedModule &m) { m.reader->value(0)->m_float = false; },
+      [](ParsedModule &m) { m.reader->value(0)->m_oid[1].name = QStringLiteral("x"); },
+      [](ParsedModule &m) { m.reader->value(0)->m_syntax.builtin = BuiltinType::Counter; },
+      [](ParsedModule &m) { m.reader->value(0)->m_clauses[1].keyword = QStringLiteral("DEFVAl"); },
+      [](ParsedModule &m) { m.reader->value(0)->m_lookups.clear(); },
+      [](ParsedModule &m) { m.reader->value(0)->m_64Bit = false; },
       [](ParsedModule &m) { m.reader->addValue(QStringLiteral("extra"), std::make_unique<MibValue>()); },
   };
   for (size_t i = 0; i < std::size(changes); ++i) {
@@ -203,18 +222,25 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
                           QByteArray(reinterpret_cast<const char *>(kPath.utf16()), kPath.size() * 2);
   const QByteArray cost(8, '\0');
   const QByteArray none = u32(0);
-  // path, cost, module name, the three import lists, the types, the values, the status texts
+  // path, cost, module name, the imports, the types, the values, the status texts
   const auto payload = [&](const QByteArray &name, const QByteArray &imports, const QByteArray &types,
                            const QByteArray &values, const QByteArray &texts) -> QByteArray {
-    return path + cost + name + imports + none + none + types + values + texts;
+    return path + cost + name + imports + types + values + texts;
   };
-  const auto type = [&](char flags) -> QByteArray {
-    return latin1("t") + latin1("t") + latin1("") + none + none + latin1("") + QByteArray(1, flags);
+  // A type reference's byte (the top bit: a name follows) and its name.
+  const auto typeRef = [&](char byte, const char *name = nullptr) -> QByteArray {
+    return QByteArray(1, byte) + (name ? latin1(name) : QByteArray());
   };
-  const auto value = [&](quint32 arcs, char flags) -> QByteArray {
-    return latin1("v") + latin1("v") + u32(arcs) + latin1("a") + u32(5) + none + latin1("OBJECT-TYPE") + latin1("") +
-           QByteArray(1, flags);
+  const auto type = [&](char flags, char builtin = '\0') -> QByteArray {
+    return latin1("t") + latin1("t") + typeRef(builtin) + none + none + typeRef('\0') + QByteArray(1, flags);
   };
+  // With ValueHasLookups in `flags`, `lookups` (their count and items) follow the type references.
+  const auto value = [&](quint32 arcs, char flags, const QByteArray &lookups = QByteArray()) -> QByteArray {
+    return latin1("v") + latin1("v") + QByteArray(1, flags) + u32(arcs) + latin1("a") + u32(5) + none +
+           typeRef('\x80', "OBJECT-TYPE") + typeRef('\x0b') + typeRef('\x80', "") + lookups + latin1("");
+  };
+  const QByteArray aLookup = u32(1) + latin1("up") + QByteArray(8, '\1');
+  const QByteArray anImport = u32(1) + latin1("M") + latin1("s") + latin1("f") + u32(5);
   const QByteArray noTexts(1, '\0');
   const auto texts = [&](quint32 length) -> QByteArray { return '\1' + u32(length) + u32(1) + latin1("Type: t"); };
 
@@ -227,7 +253,10 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
   };
   const Case accepted[] = {
       {"empty module", valid},
-      {"a type and a value", payload(name, none, u32(1) + type('\7'), u32(1) + value(1, '\17'), noTexts)},
+      {"a type and a value", payload(name, none, u32(1) + type('\3'), u32(1) + value(1, '\7'), noTexts)},
+      {"an import", payload(name, anImport, none, none, noTexts)},
+      {"a value with lookups", payload(name, none, none, u32(1) + value(1, '\10', aLookup), noTexts)},
+      {"the last built-in type", payload(name, none, u32(1) + type('\0', '\13'), none, noTexts)},
       {"status texts", payload(name, none, none, none, texts(15)), true},
       {"status texts skipped", payload(name, none, none, none, texts(15))},
       {"a name repeating the path", payload(u32(2u << 30), none, none, none, noTexts)},
@@ -241,14 +270,17 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
       {"another path", latin1("/mibs/other.mib") + valid.sliced(path.size())},
       {"huge type count", payload(name, none, u32(0xffffffff), none, noTexts)},
       {"one type fewer than counted", payload(name, none, u32(2) + type('\0'), none, noTexts)},
-      {"huge list count", payload(name, u32(0x7fffffff), none, none, noTexts)},
+      {"huge import count", payload(name, u32(0x7fffffff), none, none, noTexts)},
+      {"one import fewer than counted", payload(name, u32(2) + anImport.sliced(4), none, none, noTexts)},
+      {"unknown built-in type", payload(name, none, u32(1) + type('\0', '\14'), none, noTexts)},
       {"huge arc count", payload(name, none, none, u32(1) + value(0x40000000, '\0'), noTexts)},
       {"text longer than the payload", payload(u32(0x3fffffff), none, none, none, noTexts)},
       {"UTF-16 text longer than the payload", payload(u32(1u << 30 | 0x3fffffff), none, none, none, noTexts)},
       {"reference to a text not yet read", payload(u32(2u << 30 | 1), none, none, none, noTexts)},
       {"null text with a length", payload(u32(3u << 30 | 1), none, none, none, noTexts)},
-      {"unknown type flag", payload(name, none, u32(1) + type('\10'), none, noTexts)},
+      {"unknown type flag", payload(name, none, u32(1) + type('\4'), none, noTexts)},
       {"unknown value flag", payload(name, none, none, u32(1) + value(1, '\20'), noTexts)},
+      {"lookups flagged but not there", payload(name, none, none, u32(1) + value(1, '\10'), noTexts)},
       {"status texts flag 2", payload(name, none, none, none, '\2' + texts(15).sliced(1))},
       {"status texts shorter than their length", payload(name, none, none, none, texts(16)), true},
       {"status texts longer than their length", payload(name, none, none, none, texts(14)), true},

@@ -56,20 +56,20 @@ class LexerTest : public testing::TestWithParam<LexCase> {};
 
 TEST_P(LexerTest, ReadsItems) {
   const LexCase &c = GetParam();
-  MibReader reader;
-  load(reader, QString::fromUtf16(c.input));
-  reader.m_atDefinitionStart = c.flags & kNewDef;
-  reader.m_inSequence = c.flags & kInSequence;
-  reader.m_inIndex = c.flags & kIndex;
-  reader.m_numbersUnused = c.flags & kNumbersUnused;
+  Lexer lexer;
+  load(lexer, QString::fromUtf16(c.input));
+  lexer.setMode(LexerMode::DefinitionStart, c.flags & kNewDef);
+  lexer.setMode(LexerMode::InSequence, c.flags & kInSequence);
+  lexer.setMode(LexerMode::InIndex, c.flags & kIndex);
+  lexer.setMode(LexerMode::NumbersUnused, c.flags & kNumbersUnused);
   QStringList items;
   Token item;
   for (int i = 0; i < 100 && item.kind != TokenKind::End; ++i) {
-    reader.nextToken(item);
+    lexer.next(item);
     items.append(render(item));
   }
   EXPECT_EQ(items.join(u' '), QString::fromUtf16(c.expected)) << c.name;
-  reader.nextToken(item);
+  lexer.next(item);
   EXPECT_EQ(item.kind, TokenKind::End) << c.name << ": the end repeats";
 }
 
@@ -144,14 +144,14 @@ class LexerErrorTest : public testing::TestWithParam<LexErrorCase> {};
 
 TEST_P(LexerErrorTest, RaisesAtPosition) {
   const LexErrorCase &c = GetParam();
-  MibReader reader;
-  load(reader, QString::fromUtf16(c.input));
+  Lexer lexer;
+  load(lexer, QString::fromUtf16(c.input));
   std::string result = "no error";
   try {
     Token item;
-    for (int i = 0; i < 100 && item.kind != TokenKind::End; ++i) reader.nextToken(item);
+    for (int i = 0; i < 100 && item.kind != TokenKind::End; ++i) lexer.next(item);
   } catch (const ParseError &e) {
-    const mibtext::Location loc = mibtext::locate(reader.source(), e.position());
+    const mibtext::Location loc = mibtext::locate(lexer.text(), e.position());
     result = std::to_string(loc.line) + ":" + std::to_string(loc.column) + ": " + e.message().toStdString();
   }
   EXPECT_EQ(result, c.expected);
@@ -175,72 +175,72 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LexErrorCase> &info) { return "case" + std::to_string(info.index); });
 
 TEST(Lexer, NumberAndParenthesisLeaveTheLabelInText) {
-  MibReader reader;
-  load(reader, QStringLiteral("up(1),"));
+  Lexer lexer;
+  load(lexer, QStringLiteral("up(1),"));
   Token item;
   for (const char16_t *expected : {u"I:up", u"C:(", u"N:1", u"C:)", u"C:,"}) {
-    reader.nextToken(item);
+    lexer.next(item);
     EXPECT_EQ(render(item), QString::fromUtf16(expected));
     EXPECT_EQ(item.text, u"up");
   }
 }
 
 TEST(Lexer, SkippedCommentLeavesItsTextAndNothingElse) {
-  MibReader reader;
-  load(reader, QStringLiteral("( -- note\n5"));
+  Lexer lexer;
+  load(lexer, QStringLiteral("( -- note\n5"));
   Token item;
-  reader.nextToken(item);
-  reader.nextToken(item);
+  lexer.next(item);
+  lexer.next(item);
   EXPECT_EQ(item.kind, TokenKind::Number);
   EXPECT_EQ(item.character, u'(');
   EXPECT_EQ(item.text, u"-- note");
 }
 
 TEST(Lexer, FirstLetterChangesAreWrittenIntoTheSource) {
-  MibReader reader;
-  load(reader, QStringLiteral("rfc1213-mib DEFINITIONS ::= BEGIN\nIfEntry OBJECT-TYPE"));
+  Lexer lexer;
+  load(lexer, QStringLiteral("rfc1213-mib DEFINITIONS ::= BEGIN\nIfEntry OBJECT-TYPE"));
   Token item;
-  reader.nextToken(item);
-  EXPECT_TRUE(reader.source().startsWith(u"Rfc1213-mib "));
-  for (int i = 0; i < 3; ++i) reader.nextToken(item);
-  reader.m_atDefinitionStart = true;
-  reader.nextToken(item);
+  lexer.next(item);
+  EXPECT_TRUE(lexer.text().startsWith(u"Rfc1213-mib "));
+  for (int i = 0; i < 3; ++i) lexer.next(item);
+  lexer.setMode(LexerMode::DefinitionStart, true);
+  lexer.next(item);
   EXPECT_EQ(render(item), u"I:ifEntry");
-  EXPECT_TRUE(reader.source().endsWith(u"ifEntry OBJECT-TYPE\r\n"));
-  EXPECT_EQ(reader.wordAfter(reader.source().indexOf(u"ifEntry") + 1, 1), u"ifEntry");
+  EXPECT_TRUE(lexer.text().endsWith(u"ifEntry OBJECT-TYPE\r\n"));
+  EXPECT_EQ(lexer.wordAfter(lexer.text().indexOf(u"ifEntry") + 1, 1), u"ifEntry");
 }
 
 TEST(Lexer, Counter32TypeKeepsItsReservedKind) {
-  MibReader reader;
-  load(reader, QStringLiteral("Counter32 ::= [APPLICATION 1]"));
+  Lexer lexer;
+  load(lexer, QStringLiteral("Counter32 ::= [APPLICATION 1]"));
   Token item;
-  reader.nextToken(item);
+  lexer.next(item);
   EXPECT_EQ(item.kind, TokenKind::Type);
   EXPECT_EQ(item.reserved, ReservedWord::Integer);
 }
 
 TEST(Lexer, LookAheadAndLookBehind) {
-  MibReader reader;
-  load(reader, QStringLiteral("foo -- note\n  bar(1) }"));
-  EXPECT_EQ(reader.wordAfter(4, 1), u"--");
-  EXPECT_EQ(reader.wordAfter(4, 2), u"note");
-  EXPECT_EQ(reader.wordAfter(100, 1), u"");
-  const int brace = int(reader.source().indexOf(u'}')) + 1;
-  EXPECT_EQ(reader.wordBefore(brace - 1, 1), u"bar(1)");
-  EXPECT_EQ(reader.wordBefore(brace - 1, 2), u"note");
-  EXPECT_EQ(reader.wordBefore(3, 1), u"foo");
+  Lexer lexer;
+  load(lexer, QStringLiteral("foo -- note\n  bar(1) }"));
+  EXPECT_EQ(lexer.wordAfter(4, 1), u"--");
+  EXPECT_EQ(lexer.wordAfter(4, 2), u"note");
+  EXPECT_EQ(lexer.wordAfter(100, 1), u"");
+  const int brace = int(lexer.text().indexOf(u'}')) + 1;
+  EXPECT_EQ(lexer.wordBefore(brace - 1, 1), u"bar(1)");
+  EXPECT_EQ(lexer.wordBefore(brace - 1, 2), u"note");
+  EXPECT_EQ(lexer.wordBefore(3, 1), u"foo");
 }
 
 TEST(Lexer, ReservedKindLookup) {
-  EXPECT_EQ(MibReader::reservedWord(u"ABSTRACT-SYNTAX"), ReservedWord::AbstractSyntax);
-  EXPECT_EQ(MibReader::reservedWord(u"MACRO"), ReservedWord::Macro);
-  EXPECT_EQ(MibReader::reservedWord(u"UTF8String"), ReservedWord::Utf8String);
-  EXPECT_EQ(MibReader::reservedWord(u"unsigned32"), ReservedWord::Integer);
-  EXPECT_EQ(MibReader::reservedWord(u"TIMETICKS"), ReservedWord::Integer);
-  EXPECT_EQ(MibReader::reservedWord(u"utf8string"), ReservedWord::None);
-  EXPECT_EQ(MibReader::reservedWord(u"OBJECT-TYPE"), ReservedWord::None);
-  EXPECT_EQ(MibReader::reservedWord(u"Counter32x"), ReservedWord::None);
-  EXPECT_EQ(MibReader::reservedWord(u""), ReservedWord::None);
+  EXPECT_EQ(Lexer::reservedWord(u"ABSTRACT-SYNTAX"), ReservedWord::AbstractSyntax);
+  EXPECT_EQ(Lexer::reservedWord(u"MACRO"), ReservedWord::Macro);
+  EXPECT_EQ(Lexer::reservedWord(u"UTF8String"), ReservedWord::Utf8String);
+  EXPECT_EQ(Lexer::reservedWord(u"unsigned32"), ReservedWord::Integer);
+  EXPECT_EQ(Lexer::reservedWord(u"TIMETICKS"), ReservedWord::Integer);
+  EXPECT_EQ(Lexer::reservedWord(u"utf8string"), ReservedWord::None);
+  EXPECT_EQ(Lexer::reservedWord(u"OBJECT-TYPE"), ReservedWord::None);
+  EXPECT_EQ(Lexer::reservedWord(u"Counter32x"), ReservedWord::None);
+  EXPECT_EQ(Lexer::reservedWord(u""), ReservedWord::None);
 }
 
 }  // namespace

@@ -6,25 +6,51 @@
 
 namespace {
 
+// "label(n),label(n)"
+QString dumpNumbers(const QList<NamedNumber> &numbers) {
+  QStringList items;
+  for (const NamedNumber &n : numbers) items.append(n.label + u'(' + QString::number(n.number) + u')');
+  return items.join(u',');
+}
+
+// The type, and "|" with the element type when there is one.
+QString dumpTypeRef(const TypeRef &type, const TypeRef &element = TypeRef()) {
+  return typeRefText(type) + (element.isEmpty() ? QString() : u'|' + typeRefText(element));
+}
+
 QString dumpType(const AsnType &t) {
-  QString s = t.name() + u": " + t.type();
-  if (!t.elementType().isEmpty()) s += u" of " + t.elementType();
-  if (!t.members.isEmpty()) s += u" {" + t.members.join(u", ") + u'}';
-  if (!t.namedNumbers.isEmpty()) s += u" [" + t.namedNumbers.join(u',') + u']';
+  QString s = t.name() + u": " + typeRefText(t.type());
+  if (!t.elementType().isEmpty()) s += u" of " + typeRefText(t.elementType());
+  QStringList members;
+  for (const TypeMember &m : t.members) members.append(m.name + u'=' + dumpTypeRef(m.type, m.element));
+  if (!members.isEmpty()) s += u" {" + members.join(u", ") + u'}';
+  if (!t.namedNumbers.isEmpty()) s += u" [" + dumpNumbers(t.namedNumbers) + u']';
   if (t.isUnsigned()) s += u" unsigned";
   if (t.is64Bit()) s += u" 64bit";
   return s;
 }
 
 QString dumpValue(const MibValue &v) {
-  QString s = v.name() + u": " + v.type();
-  for (const QString &p : v.clauses()) s += u" | " + p;
+  QString s = v.name() + u": " + typeRefText(v.type());
+  if (!v.m_syntax.isEmpty() || !v.m_syntaxElement.isEmpty())
+    s += u" | SYNTAX=" + dumpTypeRef(v.m_syntax, v.m_syntaxElement);
+  if (!v.m_lookups.isEmpty()) s += u" | LOOKUPS=" + dumpNumbers(v.m_lookups);
+  for (const ValueClause &c : v.clauses()) s += u" | " + c.keyword + u'=' + c.text;
   if (!v.augments().isEmpty()) s += u" | augments " + v.augments();
   s += u" =";
-  for (const OidArc &arc : v.value()) s += u' ' + arc.name + u':' + QString::number(arc.number);
+  // A named arc shows as "name:number", a bare number arc as its number.
+  for (const OidArc &arc : v.value())
+    s += u' ' + (arc.hasName() ? arc.name + u':' : QString()) + QString::number(arc.number);
   if (v.isUnsigned()) s += u" unsigned";
   if (v.is64Bit()) s += u" 64bit";
   return s;
+}
+
+// "MODULE symbol" for every import, in order.
+QStringList importedSymbols(const MibReader &reader) {
+  QStringList out;
+  for (const ModuleImport &i : reader.imports()) out.append(i.module + u' ' + i.symbol);
+  return out;
 }
 
 // Every stored type and value, one per line, types first.
@@ -119,71 +145,71 @@ INSTANTIATE_TEST_SUITE_P(
                   u"ifNumber OBJECT-TYPE\n SYNTAX Integer32\n MAX-ACCESS read-only\n STATUS current\n"
                   u" DESCRIPTION\n \"The number of network interfaces.\"\n ::= { interfaces 1 }",
                   u"value ifNumber: OBJECT-TYPE | SYNTAX=@integer | MAX-ACCESS=read-only | STATUS=current | "
-                  u"DESCRIPTION=The number of network interfaces. = interfaces:0 ???:1"},
+                  u"DESCRIPTION=The number of network interfaces. = interfaces:0 1"},
         ParseCase{"syntax with named numbers, 64-bit counter, table",
                   u"a OBJECT-TYPE SYNTAX INTEGER { up(1), down(2), testing(3) } ::= { x 1 }\n"
                   u"b OBJECT-TYPE SYNTAX Counter64 ::= { x 2 }\n"
                   u"c OBJECT-TYPE SYNTAX SEQUENCE OF IfEntry ::= { x 3 }",
-                  u"value a: OBJECT-TYPE | SYNTAX=@integer | LOOKUPS=up(1),down(2),testing(3) = x:0 ???:1\n"
-                  u"value b: OBJECT-TYPE | SYNTAX=@counter = x:0 ???:2 unsigned 64bit\n"
-                  u"value c: OBJECT-TYPE | SYNTAX=@sequence|IfEntry = x:0 ???:3"},
+                  u"value a: OBJECT-TYPE | SYNTAX=@integer | LOOKUPS=up(1),down(2),testing(3) = x:0 1\n"
+                  u"value b: OBJECT-TYPE | SYNTAX=@counter = x:0 2 unsigned 64bit\n"
+                  u"value c: OBJECT-TYPE | SYNTAX=@sequence|IfEntry = x:0 3"},
         ParseCase{"object identifier with named arcs",
                   u"internet OBJECT IDENTIFIER ::= { iso org(3) dod(6) 1 }",
-                  u"value internet: @objectid = iso:0 org:3 dod:6 ???:1"},
+                  u"value internet: @objectid = iso:0 org:3 dod:6 1"},
         ParseCase{"trap with a bare number",
                   u"coldStart TRAP-TYPE ENTERPRISE snmp DESCRIPTION \"A cold start.\" ::= 0",
-                  u"value coldStart: TRAP-TYPE | ENTERPRISE=snmp | DESCRIPTION=A cold start. = ???:0"},
+                  u"value coldStart: TRAP-TYPE | ENTERPRISE=snmp | DESCRIPTION=A cold start. = 0"},
         ParseCase{"brace clauses",
                   u"a NOTIFICATION-TYPE OBJECTS { ifIndex, ifAdminStatus } ::= { x 1 }\n"
                   u"b OBJECT-TYPE AUGMENTS { ifEntry } INDEX { IfIndex, IMPLIED foo } ::= { x 2 }\n"
                   u"c OBJECT-TYPE AUGMENTS { IfEntry } ::= { x 3 }",
-                  u"value a: NOTIFICATION-TYPE | OBJECTS=ifIndex,ifAdminStatus = x:0 ???:1\n"
-                  u"value b: OBJECT-TYPE | INDEX=ifIndex,foo | augments ifEntry = x:0 ???:2\n"
-                  u"value c: OBJECT-TYPE = x:0 ???:3"},
+                  u"value a: NOTIFICATION-TYPE | OBJECTS=ifIndex,ifAdminStatus = x:0 1\n"
+                  u"value b: OBJECT-TYPE | INDEX=ifIndex,foo | augments ifEntry = x:0 2\n"
+                  u"value c: OBJECT-TYPE = x:0 3"},
         ParseCase{
             "default values, doubled braces included",
             u"a OBJECT-TYPE DEFVAL { 'FF'H } ::= { x 1 }\nb OBJECT-TYPE DEFVAL { \"abc\" } ::= { x 2 }\n"
             u"c OBJECT-TYPE DEFVAL { { a, b } } ::= { x 3 }",
-            u"value a: OBJECT-TYPE | DEFVAL=255 = x:0 ???:1\nvalue b: OBJECT-TYPE | DEFVAL= = x:0 ???:2\n"
-            u"value c: OBJECT-TYPE | DEFVAL=a,b = x:0 ???:3"},
+            u"value a: OBJECT-TYPE | DEFVAL=255 = x:0 1\nvalue b: OBJECT-TYPE | DEFVAL= = x:0 2\n"
+            u"value c: OBJECT-TYPE | DEFVAL=a,b = x:0 3"},
         ParseCase{"default values too long for a number are kept as written",
                   u"a OBJECT-TYPE DEFVAL { 'AA000000000000000000000000000000'H } ::= { x 1 }\n"
                   u"b OBJECT-TYPE DEFVAL { '10000000000000000000000000000000000000000000000000000000000000001'b }"
                   u" ::= { x 2 }\n"
                   u"c OBJECT-TYPE DEFVAL { '0000000000000000000000000000000A'H } ::= { x 3 }\n"
                   u"d OBJECT IDENTIFIER ::= { x 4 }",
-                  u"value a: OBJECT-TYPE | DEFVAL='AA000000000000000000000000000000'H = x:0 ???:1\n"
+                  u"value a: OBJECT-TYPE | DEFVAL='AA000000000000000000000000000000'H = x:0 1\n"
                   u"value b: OBJECT-TYPE | DEFVAL='10000000000000000000000000000000000000000000000000000000000000001'b"
-                  u" = x:0 ???:2\n"
-                  u"value c: OBJECT-TYPE | DEFVAL=10 = x:0 ???:3\n"
-                  u"value d: @objectid = x:0 ???:4"},
+                  u" = x:0 2\n"
+                  u"value c: OBJECT-TYPE | DEFVAL=10 = x:0 3\n"
+                  u"value d: @objectid = x:0 4"},
         ParseCase{"capabilities with a long default are read and dropped",
                   u"c AGENT-CAPABILITIES SUPPORTS M INCLUDES { g }\n"
                   u" VARIATION a DEFVAL { 'AA000000000000000000000000000000'H } ::= { x 1 }\n"
                   u"d OBJECT IDENTIFIER ::= { c 2 }",
-                  u"value d: @objectid = c:0 ???:2"},
+                  u"value d: @objectid = c:0 2"},
         ParseCase{"descriptions on one line",
                   u"a OBJECT-TYPE DESCRIPTION \"  First line\n      second line\n\n   last  \" ::= { x 1 }",
-                  u"value a: OBJECT-TYPE | DESCRIPTION=First line second line  last = x:0 ???:1"},
+                  u"value a: OBJECT-TYPE | DESCRIPTION=First line second line  last = x:0 1"},
         ParseCase{"a keyword followed by a number keeps the keyword's text",
-                  u"a OBJECT-TYPE STATUS 5 ::= { x 1 }", u"value a: OBJECT-TYPE | STATUS=STATUS = x:0 ???:1"},
+                  u"a OBJECT-TYPE STATUS 5 ::= { x 1 }", u"value a: OBJECT-TYPE | STATUS=STATUS = x:0 1"},
         ParseCase{
             "compliance statements are read and dropped",
             u"c MODULE-COMPLIANCE STATUS current MODULE -- this module\n MANDATORY-GROUPS { g }\n"
             u" OBJECT x SYNTAX INTEGER { a(1) } ::= { fooCompliances 1 }\nd OBJECT IDENTIFIER ::= { c 2 }",
-            u"value d: @objectid = c:0 ???:2"},
+            u"value d: @objectid = c:0 2"},
         ParseCase{"capital parent name before a number", u"a OBJECT IDENTIFIER ::= { Enterprises 9 }",
-                  u"value a: @objectid = Enterprises:0 ???:9"},
+                  u"value a: @objectid = Enterprises:0 9"},
         ParseCase{"arc numbers keep their low 32 bits",
                   u"a OBJECT IDENTIFIER ::= { x 4294967295 b(4294967296) }",
-                  u"value a: @objectid = x:0 ???:-1 b:0"},
+                  u"value a: @objectid = x:0 -1 b:0"},
         ParseCase{"pushed-back word is read again as the next definition",
                   u"A ::= Foo\nBar OBJECT-TYPE SYNTAX A ::= { x 1 }\nbaz ::= Bar",
-                  u"type A: Foo\ntype Baz: Bar\nvalue bar: OBJECT-TYPE | SYNTAX=A = x:0 ???:1"},
+                  u"type A: Foo\ntype Baz: Bar\nvalue bar: OBJECT-TYPE | SYNTAX=A = x:0 1"},
         ParseCase{"the IDENTIFIER a textual convention leaves is passed over",
                   u"T ::= TEXTUAL-CONVENTION STATUS current SYNTAX OBJECT IDENTIFIER\n"
                   u"a OBJECT IDENTIFIER ::= { x 1 }",
-                  u"type T: @integer\nvalue a: @objectid = x:0 ???:1"}),
+                  u"type T: @integer\nvalue a: @objectid = x:0 1"}),
     [](const testing::TestParamInfo<ParseCase> &info) { return "case" + std::to_string(info.index); });
 
 TEST(Module, NameAndHeaderForms) {
@@ -196,6 +222,15 @@ TEST(Module, NameAndHeaderForms) {
   EXPECT_EQ(reader.moduleName(), u"Foo-mib");
 }
 
+TEST(Module, TheLookPastEndLeavesTheTextAsWritten) {
+  // Read as a definition, "foo" before "::=" would become the type name "Foo"; the look for a
+  // second module reads it, but the text shown with errors keeps it as written.
+  MibReader reader;
+  load(reader, QStringLiteral("M DEFINITIONS ::= BEGIN\nEND\nfoo ::= 1\n"));
+  reader.parse();
+  EXPECT_TRUE(reader.source().contains(u"\nfoo ::= 1")) << reader.source();
+}
+
 TEST(Module, ImportListsRecordSymbolModuleAndPosition) {
   MibReader reader;
   const QString text = QStringLiteral(
@@ -203,21 +238,23 @@ TEST(Module, ImportListsRecordSymbolModuleAndPosition) {
       "EXPORTS a, b;\nEND\n");
   load(reader, text, QStringLiteral("/tmp/m.mib"));
   reader.parse();
-  EXPECT_EQ(reader.imports(), QStringList({u"M1:a"_s, u"M1:b"_s, u"M2:c"_s, u"SNMPv2-SMI:Counter32"_s,
-                                           u"SNMPv2-SMI:Gauge32"_s}));
   const QString &source = reader.source();  // positions count the CR LF line breaks
-  const QString behindM1 = QString::number(source.indexOf(u"M1") + 3);
-  const QString behindM2 = QString::number(source.indexOf(u"M2") + 3);
-  const QString behindSmi = QString::number(source.indexOf(u"SNMPv2-SMI") + 11);
-  EXPECT_EQ(reader.importPositions(), QStringList({behindM1, behindM1, behindM2, behindSmi, behindSmi}));
-  EXPECT_EQ(reader.importFiles(), QStringList(5, u"/tmp/m.mib"_s));
+  const int behindM1 = int(source.indexOf(u"M1")) + 3;
+  const int behindM2 = int(source.indexOf(u"M2")) + 3;
+  const int behindSmi = int(source.indexOf(u"SNMPv2-SMI")) + 11;
+  const QString file = u"/tmp/m.mib"_s;
+  EXPECT_EQ(reader.imports(), QList<ModuleImport>({{u"M1"_s, u"a"_s, file, behindM1},
+                                                   {u"M1"_s, u"b"_s, file, behindM1},
+                                                   {u"M2"_s, u"c"_s, file, behindM2},
+                                                   {u"SNMPv2-SMI"_s, u"Counter32"_s, file, behindSmi},
+                                                   {u"SNMPv2-SMI"_s, u"Gauge32"_s, file, behindSmi}}));
 }
 
 TEST(Module, SeparatorsAreNotLookedAt) {
   MibReader reader;
   load(reader, module(u"IMPORTS a; b FROM M x y z FROM N;"_s));
   reader.parse();
-  EXPECT_EQ(reader.imports(), QStringList({u"M:a"_s, u"M:b"_s, u"N:x"_s, u"N:z"_s}));
+  EXPECT_EQ(importedSymbols(reader), QStringList({u"M a"_s, u"M b"_s, u"N x"_s, u"N z"_s}));
   load(reader, module(u"IMPORTS ;"_s));
   reader.parse();
   EXPECT_EQ(reader.imports().size(), 4);
@@ -234,7 +271,7 @@ TEST(Module, TwoModulesAccumulateInOneReader) {
   reader.parse();
   EXPECT_EQ(reader.moduleName(), u"B-MIB");
   EXPECT_EQ(reader.typeCount(), 2);
-  EXPECT_EQ(reader.imports(), QStringList({u"B-MIB:x"_s, u"C-MIB:y"_s}));
+  EXPECT_EQ(importedSymbols(reader), QStringList({u"B-MIB x"_s, u"C-MIB y"_s}));
   ASSERT_EQ(reader.valueCount(), 2);
   EXPECT_FALSE(reader.value(0)->imported());
   EXPECT_TRUE(reader.value(1)->imported());
@@ -260,8 +297,11 @@ TEST(Tables, LookupsReturnTheFirstMatch) {
   EXPECT_EQ(reader.findValue(u"ifIndex"_s), reader.value(0));
   EXPECT_EQ(reader.indexOfValue(u"ifindex"_s), -1);
   EXPECT_EQ(reader.findValue(u"ifindex"_s), nullptr);
-  EXPECT_THROW(reader.value(3), std::out_of_range);
-  EXPECT_THROW(reader.type(-1), std::out_of_range);
+#ifndef QT_NO_DEBUG
+  // An index outside a table is a programming error.
+  EXPECT_DEATH(reader.value(3), "");
+  EXPECT_DEATH(reader.type(-1), "");
+#endif
 }
 
 TEST(Tables, FindSyntaxFollowsTypeNames) {
@@ -281,14 +321,14 @@ TEST(Tables, FindSyntaxFollowsTypeNames) {
   auto syntax = [&](const char16_t *name) {
     return reader.resolveSyntax(reader.findValue(QString::fromUtf16(name)));
   };
-  EXPECT_EQ(syntax(u"a"), u"@string");
-  EXPECT_EQ(syntax(u"b"), u"@counter");
-  EXPECT_EQ(syntax(u"c"), u"Unknown");
-  EXPECT_EQ(syntax(u"d"), u"");
-  EXPECT_EQ(syntax(u"e"), u"");
-  EXPECT_EQ(syntax(u"f"), u"@sequence|IfEntry");
-  EXPECT_EQ(syntax(u"g"), u"@sequence");
-  EXPECT_FALSE(syntax(u"h").startsWith(u'@'));  // a circle of names ends
+  EXPECT_EQ(syntax(u"a"), BuiltinType::OctetString);
+  EXPECT_EQ(syntax(u"b"), BuiltinType::Counter);
+  EXPECT_EQ(syntax(u"c"), BuiltinType::None);  // the chain leaves the table
+  EXPECT_EQ(syntax(u"d"), BuiltinType::None);  // no SYNTAX
+  EXPECT_EQ(syntax(u"e"), BuiltinType::None);  // a type the reader does not describe
+  EXPECT_EQ(syntax(u"f"), BuiltinType::None);  // SEQUENCE OF in place: no row type
+  EXPECT_EQ(syntax(u"g"), BuiltinType::Sequence);
+  EXPECT_EQ(syntax(u"h"), BuiltinType::None);  // a circle of names ends
 }
 
 TEST(Reader, StatusTextsOnlyWhenVerbose) {
@@ -319,8 +359,6 @@ TEST(Reader, ClearEmptiesTablesAndLists) {
   EXPECT_EQ(reader.typeCount(), 0);
   EXPECT_EQ(reader.valueCount(), 0);
   EXPECT_TRUE(reader.imports().isEmpty());
-  EXPECT_TRUE(reader.importPositions().isEmpty());
-  EXPECT_TRUE(reader.importFiles().isEmpty());
   EXPECT_EQ(reader.indexOfValue(u"v"_s), -1);
   EXPECT_EQ(reader.findType(u"T"_s), -1);
 }

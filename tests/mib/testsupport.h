@@ -16,6 +16,10 @@ inline std::ostream &operator<<(std::ostream &os, const QString &s) {
   return os << s.toStdString();
 }
 
+inline void PrintTo(const ModuleImport &i, std::ostream *os) {
+  *os << i.module.toStdString() << " " << i.symbol.toStdString() << " " << i.file.toStdString() << ":" << i.position;
+}
+
 // A whole module around `body`.
 inline QString module(const QString &body) {
   return QStringLiteral("TEST-MIB DEFINITIONS ::= BEGIN\n") + body + QStringLiteral("\nEND\n");
@@ -24,6 +28,11 @@ inline QString module(const QString &body) {
 // Loads `text` (decoded and joined with CR LF like a file) into `reader`.
 inline void load(MibReader &reader, const QString &text, const QString &name = QStringLiteral("test.mib")) {
   reader.loadBytes(text.toUtf8(), name);
+}
+
+// Loads `text` into `lexer` as `load` loads a reader.
+inline void load(Lexer &lexer, const QString &text) {
+  lexer.load(mibtext::decode(text.toUtf8()), QStringLiteral("test.mib"));
 }
 
 // A parse error as "LINE:COL: message", or "ok" when the text parses.
