@@ -5,8 +5,8 @@
 #   tools/behaviour/compare.sh OLD_BIN_DIR NEW_BIN_DIR [CORPUS_DIR] [OUT_DIR]
 # Prints one line per difference and a summary; exits 1 when anything differs.
 set -uo pipefail
-old=$(realpath "${1:?old build's bin folder}")
-new=$(realpath "${2:?new build's bin folder}")
+old=$(realpath "${1:?bin folder of the old build}")
+new=$(realpath "${2:?bin folder of the new build}")
 corpus=$(realpath "${3:-$(dirname "$0")/../../../shared/mibs}")
 out=${4:-$(mktemp -d)}
 mkdir -p "$out"
