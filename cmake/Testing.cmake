@@ -3,6 +3,7 @@ function(tolvane_add_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main tolvane_options)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(${name} PRIVATE
     TOLVANE_SHARED_DIR="${TOLVANE_SHARED_DIR}"
     TOLVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include "rowname.h"
 #include "testsupport.h"
 
 namespace {
@@ -109,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "2:73: Unsupported Hex or binary number format (Value=1FFFFFFFFFFFFFFFF)."},
         ErrorCase{u"+a OBJECT-TYPE DEFVAL { '1G000000000000000000'H } ::= { b 1 }\nEND",
                   "2:46: Unsupported Hex or binary number format (Value=1G000000000000000000)."}),
-    [](const testing::TestParamInfo<ErrorCase> &info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<ErrorCase> &info) {
+      static RowNames names;
+      return names(info.param.expected);
+    });
 
 TEST(ParseError, CarriesMessageFileAndPositionCountingCrLfAsTwo) {
   MibReader reader;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "rowname.h"
 #include "testsupport.h"
 
 namespace {
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                 u"I:Foo N:9223372036854775807 C:} END"},
         LexCase{"long number out of range", u"Foo -0000000000000000000000000000000000000002147483649",
                 u"T:Foo N:9223372036854775807 END"}),
-    [](const testing::TestParamInfo<LexCase> &info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<LexCase> &info) { return rowName(info.param.name); });
 
 struct LexErrorCase {
   const char16_t *input;
@@ -172,7 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "1:20: Unsupported Hex or binary number format (Value=1FFFFFFFFFFFFFFFF)."},
                     LexErrorCase{u"'0F'X", "1:5: Unsupported Hex or binary number format."},
                     LexErrorCase{u"'0F' H", "1:5: Unsupported Hex or binary number format."}),
-    [](const testing::TestParamInfo<LexErrorCase> &info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<LexErrorCase> &info) {
+      static RowNames names;
+      return names(info.param.expected);
+    });
 
 TEST(Lexer, NumberAndParenthesisLeaveTheLabelInText) {
   Lexer lexer;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "rowname.h"
 #include "mibtext.h"
 
 namespace {
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"utf-16 le", QByteArray("\xFF\xFE" "a\0\n\0\xAC\x20", 8), QStringLiteral("a\r\n\u20AC\r\n")},
         DecodeCase{"utf-16 be", QByteArray("\xFE\xFF\0a\0\r\xD8\x3D\xDE\x00", 10),
                    QStringLiteral("a\r\n\U0001F600\r\n")}),
-    [](const testing::TestParamInfo<DecodeCase> &info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<DecodeCase> &info) { return rowName(info.param.name); });
 
 TEST(Locate, CountsLinesAndUtf16Columns) {
   const QString text = QStringLiteral("ab\r\n\U0001F600x\r\n\r\nz\r\n");

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "rowname.h"
 #include "testsupport.h"
 
 namespace {
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
             u"type A: @null"},
         ParseCase{"a type defined twice keeps both", u"A ::= NULL\nA ::= BOOLEAN",
                   u"type A: @null\ntype A: @bool"}),
-    [](const testing::TestParamInfo<ParseCase> &info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<ParseCase> &info) { return rowName(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ParserTest,
@@ -210,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                   u"T ::= TEXTUAL-CONVENTION STATUS current SYNTAX OBJECT IDENTIFIER\n"
                   u"a OBJECT IDENTIFIER ::= { x 1 }",
                   u"type T: @integer\nvalue a: @objectid = x:0 1"}),
-    [](const testing::TestParamInfo<ParseCase> &info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<ParseCase> &info) { return rowName(info.param.name); });
 
 TEST(Module, NameAndHeaderForms) {
   MibReader reader;

@@ -7,14 +7,11 @@
 
 #include "mibreader.h"
 #include "mibtext.h"
+#include "qtprinters.h"
 
 // Shared helpers of the reader tests.
 
 using namespace Qt::Literals::StringLiterals;
-
-inline std::ostream &operator<<(std::ostream &os, const QString &s) {
-  return os << s.toStdString();
-}
 
 inline void PrintTo(const ModuleImport &i, std::ostream *os) {
   *os << i.module.toStdString() << " " << i.symbol.toStdString() << " " << i.file.toStdString() << ":" << i.position;
