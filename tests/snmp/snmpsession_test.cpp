@@ -77,6 +77,8 @@ struct Credentials {
   bool ipv6 = false;
 };
 
+void PrintTo(const Credentials &c, std::ostream *os) { *os << c.name; }
+
 std::vector<Credentials> allCredentials() {
   std::vector<Credentials> out = {
       {"v1", [](const TestAgent &a) { return a.target(Version::V1); }},
@@ -183,6 +185,8 @@ struct WalkCase {
   bool bulk;
   int maxRepetitions;
 };
+
+void PrintTo(const WalkCase &c, std::ostream *os) { *os << c.name; }
 
 class WalkModes : public AgentTest, public ::testing::WithParamInterface<WalkCase> {
 protected:
@@ -297,6 +301,8 @@ struct FailureCase {
   std::function<QString(const TestAgent &)> message;  // the whole message, or what it must hold
   bool wholeMessage;
 };
+
+void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
 
 QString address(const TestAgent &a) {
   return QStringLiteral("127.0.0.1:") + QString::number(a.port());
@@ -480,6 +486,35 @@ TEST_F(AgentTest, passphraseResultsDoNotDependOnEarlierSessions) {
   EXPECT_THROW(bad.get({uptime}), SnmpError);
   EXPECT_EQ(good.get({uptime}).at(0).value.type, SnmpType::TimeTicks);
   EXPECT_THROW(bad.get({uptime}), SnmpError);
+}
+
+TEST_F(AgentTest, sessionsOnSeveralThreadsAtOnce) {
+  // One session per thread, as a check of a library runs them; v3 sessions of one user among them.
+  // The fixed values come from snmpd itself, which keeps up with several clients even on a busy host.
+  std::vector<SnmpTarget> targets = {agent->target(Version::V1), agent->target(Version::V2c),
+                                     agent->target(TestAgent::users()[0]), agent->target(TestAgent::users()[0]),
+                                     agent->target(TestAgent::users()[1])};
+  const Oid fixedRoot = child(TestAgent::testRoot(), {1});
+  std::vector<VarBind> expected;
+  for (const VarBind &var : TestAgent::fixedValues())
+    if (oidStartsWith(var.oid, fixedRoot))
+      expected.push_back(var);
+  std::vector<std::future<int>> workers;
+  for (SnmpTarget &t : targets) {
+    t.timeoutSeconds = 2;
+    t.retries = 1;
+    workers.push_back(std::async(std::launch::async, [t, fixedRoot, &expected] {
+      SnmpSession session(t);
+      int good = 0;
+      for (int round = 0; round < 10; ++round) {
+        good += session.walk(fixedRoot, 100).rows == expected;
+        good += session.get({expected[1].oid}).at(0) == expected[1];
+      }
+      return good;
+    }));
+  }
+  for (auto &worker : workers)
+    EXPECT_EQ(worker.get(), 20);
 }
 
 // ---- Cancel ------------------------------------------------------------------------------------

@@ -267,7 +267,8 @@ Oid TestAgent::outOfOrderSecond() {
 }
 
 Oid TestAgent::slowRoot() {
-  return child(testRoot(), {4});
+  // Far from the other test subtrees: a GETBULK that runs past their end must not wait here.
+  return oid("1.3.6.1.6.3.99999");
 }
 
 QString TestAgent::log() const {
@@ -374,19 +375,25 @@ answer() {
   sh += "    " + dotted(slowRoot()) + ".*) sleep " + QByteArray::number(slowDelayMs() / 1000.0) +
         "; printf '%s\\n%s\\n%s\\n' $1 integer ${1##*.} ;;\n";
   sh += "    *) echo NONE ;;\n  esac\n}\n";
-  QByteArray ordered;  // every OID the script answers, in OID order
-  std::vector<Oid> all;
-  for (const VarBind &var : scriptedValues())
-    all.push_back(var.oid);
-  all.push_back(growingCounter());
-  for (int row = 1; row <= slowRowCount(); ++row)
-    all.push_back(child(slowRoot(), {quint32(row)}));
-  std::sort(all.begin(), all.end(), [](const Oid &a, const Oid &b) {
+  // The OIDs each registration answers, in OID order; a GETNEXT never leaves its registration.
+  const auto oidLess = [](const Oid &a, const Oid &b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
-  });
-  for (const Oid &o : all)
-    ordered += ' ' + dotted(o);
-  sh += "ordered='" + ordered + "'\n";
+  };
+  std::vector<Oid> fast;
+  for (const VarBind &var : scriptedValues())
+    fast.push_back(var.oid);
+  fast.push_back(growingCounter());
+  std::sort(fast.begin(), fast.end(), oidLess);
+  std::vector<Oid> slow;
+  for (int row = 1; row <= slowRowCount(); ++row)
+    slow.push_back(child(slowRoot(), {quint32(row)}));
+  const auto list = [](const std::vector<Oid> &oids) {
+    QByteArray text;
+    for (const Oid &o : oids)
+      text += ' ' + dotted(o);
+    return text;
+  };
+  sh += "fast='" + list(fast) + "'\nslow='" + list(slow) + "'\n";
   sh += R"(while read -r command; do
   case $command in
     PING) echo PONG ;;
@@ -401,13 +408,25 @@ answer() {
   sh += "        " + dotted(outOfOrderFirst()) + ") answer " + dotted(outOfOrderSecond()) + " ;;\n";
   sh += "        " + dotted(outOfOrderSecond()) + ") answer " + dotted(outOfOrderFirst()) + " ;;\n";
   sh += "        " + dotted(outOfOrderRoot()) + ".*) echo NONE ;;\n";
-  sh += R"(        *)
+  // Walks ask for the OID just answered: those go straight to the next one.
+  for (const std::vector<Oid> *oids : {&fast, &slow}) {
+    for (std::size_t i = 0; i + 1 < oids->size(); ++i)
+      sh += "        " + dotted((*oids)[i]) + ") answer " + dotted((*oids)[i + 1]) + " ;;\n";
+    sh += "        " + dotted(oids->back()) + ") echo NONE ;;\n";
+  }
+  sh += "        " + dotted(slowRoot()) + "|" + dotted(slowRoot()) + ".*) list=$slow ;;\n";
+  sh += R"(        *) list=$fast ;;
+      esac
+      case $list in
+        '') ;;
+        *)
           next=
-          for o in $ordered; do
+          for o in $list; do
             if lt "$oid" "$o"; then next=$o; break; fi
           done
           if [ -n "$next" ]; then answer "$next"; else echo NONE; fi ;;
-      esac ;;
+      esac
+      list= ;;
     set) read -r oid; read -r value; echo not-writable ;;
     *) echo NONE ;;
   esac
