@@ -33,9 +33,13 @@ struct ToolRun {
 
 ToolRun runSnmpBulkWalk(const TestAgent &agent, const QString &subtree) {
   QProcess process;
-  const QStringList arguments = {QStringLiteral("-v2c"), QStringLiteral("-c"), TestAgent::community(),
-                                 QStringLiteral("-Cr25"), QStringLiteral("-On"),
-                                 QStringLiteral("127.0.0.1:") + QString::number(agent.port()), subtree};
+  const QStringList arguments = {QStringLiteral("-v2c"),
+                                 QStringLiteral("-c"),
+                                 TestAgent::community(),
+                                 QStringLiteral("-Cr25"),
+                                 QStringLiteral("-On"),
+                                 QStringLiteral("127.0.0.1:") + QString::number(agent.port()),
+                                 subtree};
   QElapsedTimer clock;
   clock.start();
   process.start(QStringLiteral("snmpbulkwalk"), arguments);
@@ -95,8 +99,10 @@ int main(int argc, char **argv) {
 
   const double ourMs = median(ours), theirMs = median(theirs), startMs = median(theirStart);
   std::printf("MIB-2 walk of the test agent, median of %d runs\n", runs);
-  std::printf("  SnmpSession (GETBULK x25):       %8.2f ms  %zu rows, %d requests\n", ourMs, ourRows, ourRequests);
-  std::printf("  snmpbulkwalk -v2c -Cr25 -On:     %8.2f ms  %d lines (a whole process)\n", theirMs, theirRows);
+  std::printf("  SnmpSession (GETBULK x25):       %8.2f ms  %zu rows, %d requests\n", ourMs, ourRows,
+              ourRequests);
+  std::printf("  snmpbulkwalk -v2c -Cr25 -On:     %8.2f ms  %d lines (a whole process)\n", theirMs,
+              theirRows);
   std::printf("    of which its start (empty walk): %6.2f ms\n", startMs);
   std::printf("  ratio ours / snmpbulkwalk:       %8.2f\n", theirMs > 0 ? ourMs / theirMs : 0.0);
   std::printf("  ratio ours / (snmpbulkwalk - start): %5.2f\n",
