@@ -52,8 +52,14 @@ public:
     ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length);
     m_port = ntohs(address.sin_port);
   }
-  ~SilentPort() { ::close(m_fd); }
+  ~SilentPort() { closePort(); }
   quint16 port() const { return m_port; }
+  // From now on the port is closed: the host answers with ICMP "port unreachable".
+  void closePort() {
+    if (m_fd >= 0)
+      ::close(m_fd);
+    m_fd = -1;
+  }
 
 private:
   int m_fd = -1;
@@ -427,7 +433,12 @@ TEST(SilentAgent, timeoutMessageCountsTriesAndTakesTheirTime) {
   t.port = silent.port();
   t.timeoutSeconds = 0.2;
   t.retries = 1;
-  for (const Version version : {Version::V2c, Version::V3}) {
+  // A port that takes the requests and never answers, then a closed port.
+  for (const auto &[version, closed] : {std::pair{Version::V2c, false}, std::pair{Version::V3, false},
+                                        std::pair{Version::V2c, true}, std::pair{Version::V3, true}}) {
+    SCOPED_TRACE(closed ? "closed port" : "silent port");
+    if (closed)
+      silent.closePort();
     t.version = version;
     t.community = QStringLiteral("secret-community");
     t.user = QStringLiteral("u");
