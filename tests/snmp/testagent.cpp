@@ -339,7 +339,16 @@ QString TestAgent::writeFiles() {
 
   // The script: plain answers from a list in OID order, the growing counter, the out-of-order
   // pair and the slow rows. `lt A B` compares two dotted OIDs arc by arc.
+  // A test process that dies without stopping the agent (a crash, a test timeout) cannot leave it
+  // running: once snmpd has dropped to nobody no parent-death signal reaches it, but its script,
+  // as the same user, watches the test process and stops snmpd when it is gone. The watch ends
+  // with the script, so a normal stop kills nothing.
   QByteArray sh = R"(#!/bin/sh
+test_process=)" + QByteArray::number(::getpid()) +
+                  R"(
+script=$$
+( while [ -d /proc/$test_process ] && [ -d /proc/$script ]; do sleep 1; done
+  [ -d /proc/$script ] && kill $PPID ) </dev/null >/dev/null 2>&1 &
 counter=1000
 lt() {
   a=${1#.}; b=${2#.}
@@ -497,7 +506,8 @@ QString TestAgent::start() {
     if (pid < 0) return QStringLiteral("cannot start snmpd");
     m_pid = pid;
 
-    // Ready when it answers a GET of sysUpTime.0.
+    // Ready when it answers a GET of sysUpTime.0 and one of a scripted value, which starts the
+    // script and so its watch over this process.
     initializeSnmpLibrary();
     SnmpTarget probe = target(SnmpTarget::Version::V2c);
     probe.timeoutSeconds = 0.2;
@@ -512,8 +522,10 @@ QString TestAgent::start() {
       }
       try {
         SnmpSession session(probe);
-        const std::vector<VarBind> values = session.get({oid("1.3.6.1.2.1.1.3.0")});
-        if (!values.empty() && values[0].value.type == SnmpType::TimeTicks) return {};
+        const VarBind scripted = fixedValues().back();
+        const std::vector<VarBind> values = session.get({oid("1.3.6.1.2.1.1.3.0"), scripted.oid});
+        if (values.size() == 2 && values[0].value.type == SnmpType::TimeTicks && values[1] == scripted)
+          return {};
       } catch (const SnmpError &) {
         QThread::msleep(50);
       }
