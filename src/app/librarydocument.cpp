@@ -7,6 +7,7 @@
 #include "lookupstore.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
+#include "partialselection.h"
 #include "recentfiles.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
@@ -210,16 +211,7 @@ bool LibraryDocument::savePartial(const std::vector<OidEntry *> &entries) {
   const QString prefill = m_partialFolder + QStringLiteral("Partial ") + QFileInfo(m_fileName).fileName();
   const QString path = chooseFileToSave(QStringLiteral("Save Partial Selection As"), QString(), prefill);
   if (path.isEmpty()) return false;
-  m_partialLibrary->clear();
-  for (const OidEntry *entry : entries) {
-    auto *copy = new OidEntry;
-    copy->assign(*entry);
-    m_partialLibrary->add(copy);
-    if (!entry->lookupName.isEmpty())
-      m_partialLibrary->lookups()
-          .lookup(entry->lookupName)
-          ->assign(*m_library->lookups().lookup(entry->lookupName));
-  }
+  copyPartialSelection(*m_library, entries, *m_partialLibrary);
   if (!write(*m_partialLibrary, path)) return false;
   m_partialFolder = folderOf(path);
   return true;
