@@ -613,8 +613,8 @@ WalkFileContents WalkFileReader::Impl::finish() {
   // twice.
   std::vector<qsizetype> order(m_rows.size());
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](qsizetype a, qsizetype b) { return m_rows[size_t(a)].oid < m_rows[size_t(b)].oid; });
+  const auto byOid = [&](qsizetype a, qsizetype b) { return m_rows[size_t(a)].oid < m_rows[size_t(b)].oid; };
+  if (!std::is_sorted(order.begin(), order.end(), byOid)) std::stable_sort(order.begin(), order.end(), byOid);
   WalkFileContents contents;
   contents.rows.reserve(m_rows.size());
   for (size_t i = 0; i < order.size(); ++i) {
