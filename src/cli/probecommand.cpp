@@ -272,6 +272,16 @@ int runProbe(const QStringList &args) {
         return usageError(QStringLiteral("--priv-protocol needs --priv-pass-file or TOLVANE_SNMP_PRIV_PASS"));
       if (!o.device.privProtocol.isEmpty() && o.device.authProtocol.isEmpty())
         return usageError(QStringLiteral("--priv-protocol needs --auth-protocol"));
+      if (!authProtocolNamed(o.device.authProtocol))
+        return usageError(QStringLiteral("unknown authentication protocol \"") + o.device.authProtocol +
+                          QStringLiteral("\" (MD5, SHA, SHA-224, SHA-256, SHA-384, SHA-512)"));
+      if (!privProtocolNamed(o.device.privProtocol))
+        return usageError(QStringLiteral("unknown privacy protocol \"") + o.device.privProtocol +
+                          QStringLiteral("\" (DES, AES, AES-192, AES-256)"));
+      // net-snmp refuses shorter ones when it makes the keys.
+      if ((!o.device.authPassphrase.isEmpty() && o.device.authPassphrase.size() < 8) ||
+          (!o.device.privPassphrase.isEmpty() && o.device.privPassphrase.size() < 8))
+        return usageError(QStringLiteral("a passphrase needs at least 8 characters"));
     } else {
       if (!o.device.user.isEmpty() || !o.device.authProtocol.isEmpty() || !o.device.privProtocol.isEmpty() ||
           !authPassFile.isEmpty() || !privPassFile.isEmpty())
@@ -321,8 +331,9 @@ int runProbe(const QStringList &args) {
     try {
       source = openDevice(o.device);
     } catch (const SnmpError &e) {
+      // The options were checked above: what is left is a host that cannot be reached.
       printLine(stderr, QStringLiteral("tolvane-cli probe: ") + e.message());
-      return e.kind() == SnmpError::Kind::Session ? 2 : 1;
+      return 1;
     }
   }
 

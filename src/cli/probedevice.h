@@ -3,7 +3,9 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
+#include "snmptarget.h"
 #include "variablesource.h"
 
 // The device `tolvane-cli probe --host` asks: the options as given, secrets already read from
@@ -25,6 +27,11 @@ struct DeviceOptions {
   int maxRepetitions = 25;
   bool useGetBulk = true;
 };
+
+// The protocols by the names users write: "MD5", "SHA", "SHA-256" (or "SHA256"), ...; "DES",
+// "AES", "AES-192", "AES-256". Letter case is ignored; an empty name is None. nullopt for others.
+std::optional<SnmpTarget::AuthProtocol> authProtocolNamed(const QString &name);
+std::optional<SnmpTarget::PrivProtocol> privProtocolNamed(const QString &name);
 
 // An SNMP session to the device. Raises SnmpError when it cannot be opened (an unknown protocol
 // name included), in words that never hold a secret.
