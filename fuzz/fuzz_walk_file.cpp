@@ -7,7 +7,8 @@
 #include "walkfilesource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  WalkFileContents contents = parseWalkText(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+  WalkFileContents contents =
+      parseWalkText(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
   for (size_t i = 0; i < contents.rows.size(); ++i) {
     if (i > 0 && !(contents.rows[i - 1].oid < contents.rows[i].oid)) __builtin_trap();
     if (contents.rows[i].value.octets.size() > WalkFileReader::kMaxValueBytes) __builtin_trap();

@@ -48,14 +48,17 @@ void addEntry(OidLibrary &library, const QString &name, const QString &oid, Entr
 // Tables of kColumns columns under 1.3.6.1.4.1.`enterprise`, until the library holds kEntries.
 void fillWithTables(OidLibrary &library, int enterprise, QByteArray *walk, int rowsPerTable) {
   for (int t = 1; library.count() < kEntries; ++t) {
-    const QByteArray row = "1.3.6.1.4.1." + QByteArray::number(enterprise) + '.' + QByteArray::number(t) + ".1.1";
+    const QByteArray row =
+        "1.3.6.1.4.1." + QByteArray::number(enterprise) + '.' + QByteArray::number(t) + ".1.1";
     for (int c = 1; c <= kColumns && library.count() < kEntries; ++c) {
       const QByteArray column = row + '.' + QByteArray::number(c);
       addEntry(library, u"BENCH-MIB|table "_s + QString::number(t) + u"|column "_s + QString::number(c),
-               QString::fromLatin1(column), EntryKind::Table, c % 4 == 0 ? ValueMode::Difference : ValueMode::Absolute);
+               QString::fromLatin1(column), EntryKind::Table,
+               c % 4 == 0 ? ValueMode::Difference : ValueMode::Absolute);
       if (!walk || c % 2 == 0) continue;
       for (int r = 1; r <= rowsPerTable; ++r)
-        *walk += '.' + column + '.' + QByteArray::number(r) + " = Counter32: " + QByteArray::number(r * c) + '\n';
+        *walk +=
+            '.' + column + '.' + QByteArray::number(r) + " = Counter32: " + QByteArray::number(r * c) + '\n';
     }
   }
 }
@@ -66,9 +69,10 @@ void report(const OidLibrary &library, const LibraryCheckResult &result, qint64 
     answering += check.mark == EntryMark::Answering;
     notAnswering += check.mark == EntryMark::NotAnswering;
   }
-  std::printf("check of %d entries: %lld ms, %d walks, %d requests; %d answering, %d not answering, %d not checked\n",
-              library.count(), ms, result.walks, result.requests, answering, notAnswering,
-              library.count() - answering - notAnswering);
+  std::printf(
+      "check of %d entries: %lld ms, %d walks, %d requests; %d answering, %d not answering, %d not checked\n",
+      library.count(), ms, result.walks, result.requests, answering, notAnswering,
+      library.count() - answering - notAnswering);
   if (result.stoppedBy) std::printf("stopped: %s\n", result.stoppedBy->what());
   std::printf("peak memory: %.1f MB\n", peakMegabytes());
 }
@@ -81,7 +85,8 @@ int againstWalk() {
   const int scalarGroups = 1000, scalarsPerGroup = 10;
   for (int g = 1; g <= scalarGroups; ++g)
     for (int s = 1; s <= scalarsPerGroup; ++s) {
-      const QByteArray oid = "1.3.6.1.4.1.88888." + QByteArray::number(g) + '.' + QByteArray::number(s) + ".0";
+      const QByteArray oid =
+          "1.3.6.1.4.1.88888." + QByteArray::number(g) + '.' + QByteArray::number(s) + ".0";
       addEntry(library, u"BENCH-MIB|group "_s + QString::number(g) + u"|scalar "_s + QString::number(s),
                QString::fromLatin1(oid), EntryKind::Direct, ValueMode::String);
       if (s % 2) walk += '.' + oid + " = STRING: \"value " + QByteArray::number(s) + "\"\n";
@@ -90,8 +95,8 @@ int againstWalk() {
   std::printf("generated in %lld ms\n", clock.restart());
 
   WalkFileContents contents = parseWalkText(walk);
-  std::printf("walk file: %zu variables, %.1f MB read in %lld ms\n", contents.rows.size(), double(walk.size()) / 1e6,
-              clock.restart());
+  std::printf("walk file: %zu variables, %.1f MB read in %lld ms\n", contents.rows.size(),
+              double(walk.size()) / 1e6, clock.restart());
   walk = QByteArray();
   WalkFileSource source(std::move(contents.rows), u"generated walk"_s);
   const std::vector<CheckEntry> entries = checkEntriesOf(library);
@@ -119,7 +124,8 @@ int againstAgent() {
     SnmpSession session(target);
     const WalkResult all = session.walk({1, 3, 6, 1, 2, 1}, kEntries / 2);
     for (const VarBind &row : all.rows)
-      addEntry(library, u"MIB-2|"_s + oidToString(row.oid.first(row.oid.size() - 1)) + u'|' + oidToString(row.oid),
+      addEntry(library,
+               u"MIB-2|"_s + oidToString(row.oid.first(row.oid.size() - 1)) + u'|' + oidToString(row.oid),
                oidToString(row.oid), EntryKind::Direct, ValueMode::Absolute);
     std::printf("agent: %d variables under MIB-2\n", library.count());
   }

@@ -13,8 +13,8 @@
 
 #include "commands.h"
 #include "diagnostic.h"
-#include "libraryerror.h"
 #include "librarycheck.h"
+#include "libraryerror.h"
 #include "oidlibrary.h"
 #include "partialselection.h"
 #include "probedevice.h"
@@ -29,9 +29,12 @@ namespace {
 
 constexpr char kProbeUsage[] =
     "usage: tolvane-cli probe (--host H [--port P] [--snmp-version 1|2c|3] [--community-file F]\n"
-    "                          [--user U --auth-protocol P --auth-pass-file F --priv-protocol P --priv-pass-file F]\n"
-    "                          [--timeout S] [--retries N] [--max-repetitions N] [--no-getbulk] | --walk FILE)\n"
-    "                         [--interval S] [--max-rows N] [--format text|json] [--keep -o OUT.vqlib] LIB.vqlib\n"
+    "                          [--user U --auth-protocol P --auth-pass-file F --priv-protocol P "
+    "--priv-pass-file F]\n"
+    "                          [--timeout S] [--retries N] [--max-repetitions N] [--no-getbulk] | --walk "
+    "FILE)\n"
+    "                         [--interval S] [--max-rows N] [--format text|json] [--keep -o OUT.vqlib] "
+    "LIB.vqlib\n"
     "secrets come from the files named or from TOLVANE_SNMP_COMMUNITY, TOLVANE_SNMP_AUTH_PASS and\n"
     "TOLVANE_SNMP_PRIV_PASS, never from the command line\n";
 
@@ -55,7 +58,8 @@ QString readSecret(const QString &file, const char *variable, QString &error) {
     }
     QByteArray line = in.readLine(4096);
     while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-    if (line.isEmpty()) error = QStringLiteral("\"") + file + QStringLiteral("\" holds no secret on its first line");
+    if (line.isEmpty())
+      error = QStringLiteral("\"") + file + QStringLiteral("\" holds no secret on its first line");
     return QString::fromUtf8(line);
   }
   return qEnvironmentVariable(variable);
@@ -63,18 +67,24 @@ QString readSecret(const QString &file, const char *variable, QString &error) {
 
 QString markText(const EntryCheck &check) {
   switch (check.mark) {
-    case EntryMark::Answering: return QStringLiteral("answers");
-    case EntryMark::NotAnswering: return check.reason;
-    case EntryMark::NotChecked: return QStringLiteral("not checked: ") + check.reason;
+    case EntryMark::Answering:
+      return QStringLiteral("answers");
+    case EntryMark::NotAnswering:
+      return check.reason;
+    case EntryMark::NotChecked:
+      return QStringLiteral("not checked: ") + check.reason;
   }
   return QString();
 }
 
 QString markName(EntryMark mark) {
   switch (mark) {
-    case EntryMark::Answering: return QStringLiteral("answering");
-    case EntryMark::NotAnswering: return QStringLiteral("not answering");
-    case EntryMark::NotChecked: return QStringLiteral("not checked");
+    case EntryMark::Answering:
+      return QStringLiteral("answering");
+    case EntryMark::NotAnswering:
+      return QStringLiteral("not answering");
+    case EntryMark::NotChecked:
+      return QStringLiteral("not checked");
   }
   return QString();
 }
@@ -106,7 +116,8 @@ void printText(const std::vector<CheckEntry> &entries, const LibraryCheckResult 
     const EntryCheck &check = result.entries[i];
     out += oneLine(entry.name) + u'\t' + oneLine(entry.oid) + u'\t' + oneLine(markText(check)) + u'\t';
     if (entry.kind == EntryKind::Table && check.mark == EntryMark::Answering) {
-      out += QString::number(check.rows.size()) + (check.rows.size() == 1 ? QStringLiteral(" row") : QStringLiteral(" rows"));
+      out += QString::number(check.rows.size()) +
+             (check.rows.size() == 1 ? QStringLiteral(" row") : QStringLiteral(" rows"));
       if (!check.note.isEmpty()) out += QStringLiteral(" [") + oneLine(check.note) + u']';
       out += u'\n';
       for (const CheckedRow &row : check.rows)
@@ -120,7 +131,8 @@ void printText(const std::vector<CheckEntry> &entries, const LibraryCheckResult 
   flush();
 }
 
-void printJson(const std::vector<CheckEntry> &entries, const LibraryCheckResult &result, const QString &source) {
+void printJson(const std::vector<CheckEntry> &entries, const LibraryCheckResult &result,
+               const QString &source) {
   QJsonArray list;
   for (size_t i = 0; i < entries.size(); ++i) {
     const EntryCheck &check = result.entries[i];
@@ -194,9 +206,9 @@ int runProbe(const QStringList &args) {
       return ok && into >= min;
     };
     static const QStringList deviceOnly = {
-        u"--port"_s,           u"--snmp-version"_s,   u"--community-file"_s, u"--user"_s,
-        u"--auth-protocol"_s,  u"--auth-pass-file"_s, u"--priv-protocol"_s,  u"--priv-pass-file"_s,
-        u"--timeout"_s,        u"--retries"_s,        u"--max-repetitions"_s, u"--no-getbulk"_s};
+        u"--port"_s,          u"--snmp-version"_s,   u"--community-file"_s,  u"--user"_s,
+        u"--auth-protocol"_s, u"--auth-pass-file"_s, u"--priv-protocol"_s,   u"--priv-pass-file"_s,
+        u"--timeout"_s,       u"--retries"_s,        u"--max-repetitions"_s, u"--no-getbulk"_s};
     deviceOption = deviceOption || deviceOnly.contains(arg);
     bool ok = true;
     int n = 0;
@@ -206,7 +218,8 @@ int runProbe(const QStringList &args) {
       ok = integer(n, 1) && n <= 65535;
       o.device.port = quint16(n);
     } else if (arg == u"--snmp-version") {
-      ok = value(o.device.version) && (o.device.version == u"1" || o.device.version == u"2c" || o.device.version == u"3");
+      ok = value(o.device.version) &&
+           (o.device.version == u"1" || o.device.version == u"2c" || o.device.version == u"3");
     } else if (arg == u"--community-file") {
       ok = value(communityFile);
     } else if (arg == u"--user") {
@@ -240,8 +253,9 @@ int runProbe(const QStringList &args) {
     } else if (arg == u"-o" || arg == u"--output") {
       ok = value(o.output);
     } else if (arg == u"--community" || arg == u"--auth-pass" || arg == u"--priv-pass" || arg == u"-c") {
-      return usageError(QStringLiteral("secrets are not taken from the command line (other users see it): use ") +
-                        arg + QStringLiteral("-file or the environment"));
+      return usageError(
+          QStringLiteral("secrets are not taken from the command line (other users see it): use ") + arg +
+          QStringLiteral("-file or the environment"));
     } else if (arg.startsWith(u'-') && arg.size() > 1) {
       return usageError(QStringLiteral("unknown option \"") + arg + u'"');
     } else if (o.library.isEmpty()) {
@@ -254,7 +268,8 @@ int runProbe(const QStringList &args) {
   if (o.library.isEmpty()) return usageError(QStringLiteral("no library file"));
   if (o.device.host.isEmpty() == o.walkFile.isEmpty())
     return usageError(QStringLiteral("give either --host or --walk"));
-  if (!o.walkFile.isEmpty() && deviceOption) return usageError(QStringLiteral("device options go with --host only"));
+  if (!o.walkFile.isEmpty() && deviceOption)
+    return usageError(QStringLiteral("device options go with --host only"));
   if (o.keep != !o.output.isEmpty()) return usageError(QStringLiteral("--keep and -o go together"));
 
   // Secrets and the source's other inputs before the library, so a mistake costs no load.
@@ -264,7 +279,8 @@ int runProbe(const QStringList &args) {
     if (o.device.version == u"3") {
       if (o.device.user.isEmpty()) return usageError(QStringLiteral("SNMPv3 needs --user"));
       o.device.authPassphrase = readSecret(authPassFile, "TOLVANE_SNMP_AUTH_PASS", error);
-      if (error.isEmpty()) o.device.privPassphrase = readSecret(privPassFile, "TOLVANE_SNMP_PRIV_PASS", error);
+      if (error.isEmpty())
+        o.device.privPassphrase = readSecret(privPassFile, "TOLVANE_SNMP_PRIV_PASS", error);
       if (!error.isEmpty()) return usageError(error);
       if (!o.device.authProtocol.isEmpty() && o.device.authPassphrase.isEmpty())
         return usageError(QStringLiteral("--auth-protocol needs --auth-pass-file or TOLVANE_SNMP_AUTH_PASS"));
@@ -289,7 +305,8 @@ int runProbe(const QStringList &args) {
       o.device.community = readSecret(communityFile, "TOLVANE_SNMP_COMMUNITY", error);
       if (!error.isEmpty()) return usageError(error);
       if (o.device.community.isEmpty())
-        return usageError(QStringLiteral("no community: give --community-file or set TOLVANE_SNMP_COMMUNITY"));
+        return usageError(
+            QStringLiteral("no community: give --community-file or set TOLVANE_SNMP_COMMUNITY"));
     }
   }
 
@@ -320,7 +337,9 @@ int runProbe(const QStringList &args) {
     for (size_t i = 0; i < walk.messages.size() && i < size_t(kShownWalkMessages); ++i)
       printLine(stderr, formatWalkFileMessage(o.walkFile, walk.messages[i]));
     if (walk.messageCount > kShownWalkMessages)
-      printLine(stderr, o.walkFile + QStringLiteral(": %1 more lines skipped").arg(walk.messageCount - kShownWalkMessages));
+      printLine(
+          stderr,
+          o.walkFile + QStringLiteral(": %1 more lines skipped").arg(walk.messageCount - kShownWalkMessages));
     if (walk.rows.empty()) {
       printLine(stderr, o.walkFile + QStringLiteral(": error: the file holds no variable"));
       return 1;
@@ -352,17 +371,19 @@ int runProbe(const QStringList &args) {
     notAnswering += check.mark == EntryMark::NotAnswering;
     notChecked += check.mark == EntryMark::NotChecked;
   }
-  printLine(stderr, QStringLiteral("%1: %2 entries: %3 answering, %4 not answering, %5 not checked; %6 walks, "
-                                   "%7 requests in %8 s")
-                        .arg(source->describe())
-                        .arg(entries.size())
-                        .arg(answering)
-                        .arg(notAnswering)
-                        .arg(notChecked)
-                        .arg(result.walks)
-                        .arg(result.requests)
-                        .arg(double(clock.elapsed()) / 1000, 0, 'f', 2));
-  if (result.stoppedBy) printLine(stderr, source->describe() + QStringLiteral(": error: ") + result.stoppedBy->message());
+  printLine(stderr,
+            QStringLiteral("%1: %2 entries: %3 answering, %4 not answering, %5 not checked; %6 walks, "
+                           "%7 requests in %8 s")
+                .arg(source->describe())
+                .arg(entries.size())
+                .arg(answering)
+                .arg(notAnswering)
+                .arg(notChecked)
+                .arg(result.walks)
+                .arg(result.requests)
+                .arg(double(clock.elapsed()) / 1000, 0, 'f', 2));
+  if (result.stoppedBy)
+    printLine(stderr, source->describe() + QStringLiteral(": error: ") + result.stoppedBy->message());
 
   // A source that never answered gives no library: all of it would be left out.
   if (o.keep && result.sourceAnswered) {

@@ -51,8 +51,11 @@ std::unique_ptr<VariableSource> openDevice(const DeviceOptions &options) {
   target.user = options.user;
   const auto auth = authProtocolNamed(options.authProtocol);
   const auto priv = privProtocolNamed(options.privProtocol);
-  if (!auth) throw SnmpError(SnmpError::Kind::Session, u"unknown authentication protocol \"" + options.authProtocol + u'"');
-  if (!priv) throw SnmpError(SnmpError::Kind::Session, u"unknown privacy protocol \"" + options.privProtocol + u'"');
+  if (!auth)
+    throw SnmpError(SnmpError::Kind::Session,
+                    u"unknown authentication protocol \"" + options.authProtocol + u'"');
+  if (!priv)
+    throw SnmpError(SnmpError::Kind::Session, u"unknown privacy protocol \"" + options.privProtocol + u'"');
   target.authProtocol = *auth;
   target.authPassphrase = options.authPassphrase;
   target.privProtocol = *priv;

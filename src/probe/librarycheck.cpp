@@ -19,11 +19,13 @@ Oid groupRoot(const Oid &oid, EntryKind kind) {
 }
 
 Rows::const_iterator lowerBound(const Rows &rows, const Oid &oid) {
-  return std::lower_bound(rows.begin(), rows.end(), oid, [](const VarBind &row, const Oid &key) { return row.oid < key; });
+  return std::lower_bound(rows.begin(), rows.end(), oid,
+                          [](const VarBind &row, const Oid &key) { return row.oid < key; });
 }
 
 Rows::const_iterator upperBound(const Rows &rows, const Oid &oid) {
-  return std::upper_bound(rows.begin(), rows.end(), oid, [](const Oid &key, const VarBind &row) { return key < row.oid; });
+  return std::upper_bound(rows.begin(), rows.end(), oid,
+                          [](const Oid &key, const VarBind &row) { return key < row.oid; });
 }
 
 struct Group {
@@ -71,7 +73,8 @@ void Checker::plan() {
     const CheckEntry &entry = m_entries[i];
     EntryCheck &check = m_result.entries[i];
     if (entry.display.mode == ValueMode::Trap) {
-      check.reason = QStringLiteral("a trap entry: the device sends it in a notification, it cannot be polled");
+      check.reason =
+          QStringLiteral("a trap entry: the device sends it in a notification, it cannot be polled");
       continue;
     }
     std::optional<Oid> oid = entryOid(entry.oid);
@@ -100,7 +103,8 @@ void Checker::plan() {
     group.root = std::move(root);
     group.begin = next;
     while (next < m_order.size() && oidStartsWith(m_oids[m_order[next]], group.root)) {
-      group.hasDifference = group.hasDifference || m_entries[m_order[next]].display.mode == ValueMode::Difference;
+      group.hasDifference =
+          group.hasDifference || m_entries[m_order[next]].display.mode == ValueMode::Difference;
       ++next;
     }
     group.end = next;
@@ -109,7 +113,8 @@ void Checker::plan() {
   Q_ASSERT(next == m_order.size());
   m_plannedWalks = int(m_groups.size());
   if (m_options.intervalSeconds > 0)
-    m_plannedWalks += int(std::count_if(m_groups.begin(), m_groups.end(), [](const Group &g) { return g.hasDifference; }));
+    m_plannedWalks +=
+        int(std::count_if(m_groups.begin(), m_groups.end(), [](const Group &g) { return g.hasDifference; }));
 }
 
 std::optional<WalkResult> Checker::walk(const Group &group, bool firstReading) {
@@ -160,10 +165,13 @@ void Checker::readFirst(Group &group) {
                    .arg(oidToString(group.root))
                    .arg(m_options.maxRowsPerWalk);
   else if (walked->end == WalkEnd::NotIncreasing)
-    cutShort = QStringLiteral("the walk of %1 stopped where the device answered %2, an OID not after the one "
-                              "asked for (OID not increasing)")
+    cutShort = QStringLiteral(
+                   "the walk of %1 stopped where the device answered %2, an OID not after the one "
+                   "asked for (OID not increasing)")
                    .arg(oidToString(group.root), oidToString(walked->notIncreasingAt));
-  const auto seenPast = [&](const Oid &oid) { return cutShort.isEmpty() || (!rows.empty() && oid < rows.back().oid); };
+  const auto seenPast = [&](const Oid &oid) {
+    return cutShort.isEmpty() || (!rows.empty() && oid < rows.back().oid);
+  };
 
   for (size_t k = group.begin; k < group.end; ++k) {
     const size_t i = m_order[k];
@@ -173,7 +181,8 @@ void Checker::readFirst(Group &group) {
 
     if (entry.kind == EntryKind::Table) {
       for (auto it = lowerBound(rows, oid); it != rows.end() && oidStartsWith(it->oid, oid); ++it)
-        if (it->oid.size() > oid.size()) check.rows.push_back({it->oid, it->oid.sliced(oid.size()), it->value});
+        if (it->oid.size() > oid.size())
+          check.rows.push_back({it->oid, it->oid.sliced(oid.size()), it->value});
       if (!check.rows.empty()) {
         check.mark = EntryMark::Answering;
         if (!cutShort.isEmpty() && oidStartsWith(rows.back().oid, oid))
@@ -211,7 +220,8 @@ void Checker::readFirst(Group &group) {
       check.mark = EntryMark::NotAnswering;
       const Oid object = oid.first(oid.size() - 1);
       const auto sibling = lowerBound(rows, object);
-      if (oid.size() > 1 && sibling != rows.end() && oidStartsWith(sibling->oid, object) && sibling->oid != object)
+      if (oid.size() > 1 && sibling != rows.end() && oidStartsWith(sibling->oid, object) &&
+          sibling->oid != object)
         check.reason = QStringLiteral("the device has no instance %1 of object %2")
                            .arg(oidToString(oid), oidToString(object));
       else

@@ -61,7 +61,8 @@ std::optional<long double> numberInText(const QByteArray &octets) {
   const QByteArray text = octets.trimmed();
   if (text.isEmpty() || text.size() > 64) return std::nullopt;
   for (char c : text)
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return std::nullopt;
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+      return std::nullopt;
   bool ok = false;
   const double value = text.toDouble(&ok);
   if (!ok || !std::isfinite(value)) return std::nullopt;
@@ -85,10 +86,12 @@ std::optional<RawNumber> readNumber(const ValueDisplay &display, const SnmpValue
     case SnmpType::Counter64:
       return RawNumber{(long double)value.number, value.type};
     case SnmpType::OctetString:
-      if (const std::optional<long double> number = numberInText(value.octets)) return RawNumber{*number, value.type};
+      if (const std::optional<long double> number = numberInText(value.octets))
+        return RawNumber{*number, value.type};
       return std::nullopt;
     case SnmpType::Opaque:
-      if (const std::optional<double> number = opaqueFloat(value.octets)) return RawNumber{*number, value.type};
+      if (const std::optional<double> number = opaqueFloat(value.octets))
+        return RawNumber{*number, value.type};
       return std::nullopt;
     default:
       return std::nullopt;
@@ -110,7 +113,8 @@ Scale scaleOf(const ValueDisplay &display) {
   if (text.isEmpty())
     scale.note = QStringLiteral("the entry has no scale: shown unscaled");
   else if (!ok || !std::isfinite(factor) || factor <= 0)
-    scale.note = QStringLiteral("the scale \"") + text + QStringLiteral("\" is not a number above 0: shown unscaled");
+    scale.note =
+        QStringLiteral("the scale \"") + text + QStringLiteral("\" is not a number above 0: shown unscaled");
   else
     scale.factor = factor;
   return scale;
@@ -151,15 +155,18 @@ std::optional<QString> lookupText(const ValueDisplay &display, qint64 number, QS
 long double difference(const RawNumber &a, const RawNumber &b) {
   long double change = b.value - a.value;
   if (change < 0) {
-    if (a.type == SnmpType::Counter32 || a.type == SnmpType::TimeTicks) change += 4294967296.0L;
-    else if (a.type == SnmpType::Counter64) change += 18446744073709551616.0L;
+    if (a.type == SnmpType::Counter32 || a.type == SnmpType::TimeTicks)
+      change += 4294967296.0L;
+    else if (a.type == SnmpType::Counter64)
+      change += 18446744073709551616.0L;
   }
   return change;
 }
 
 QString counter64Note(const ValueDisplay &display, const SnmpValue &value) {
   if (value.type == SnmpType::Counter64 && !display.is64Bit)
-    return QStringLiteral("a Counter64 in an entry not marked 64-bit: a 32-bit poller keeps only its low 32 bits");
+    return QStringLiteral(
+        "a Counter64 in an entry not marked 64-bit: a 32-bit poller keeps only its low 32 bits");
   return QString();
 }
 
@@ -197,19 +204,32 @@ QString formatNumber(long double value) {
 
 QString snmpTypeName(SnmpType type) {
   switch (type) {
-    case SnmpType::Integer: return QStringLiteral("INTEGER");
-    case SnmpType::OctetString: return QStringLiteral("STRING");
-    case SnmpType::Null: return QStringLiteral("NULL");
-    case SnmpType::ObjectId: return QStringLiteral("OID");
-    case SnmpType::IpAddress: return QStringLiteral("IpAddress");
-    case SnmpType::Counter32: return QStringLiteral("Counter32");
-    case SnmpType::Gauge32: return QStringLiteral("Gauge32");
-    case SnmpType::TimeTicks: return QStringLiteral("Timeticks");
-    case SnmpType::Opaque: return QStringLiteral("Opaque");
-    case SnmpType::Counter64: return QStringLiteral("Counter64");
-    case SnmpType::NoSuchObject: return QStringLiteral("noSuchObject");
-    case SnmpType::NoSuchInstance: return QStringLiteral("noSuchInstance");
-    case SnmpType::EndOfMibView: return QStringLiteral("endOfMibView");
+    case SnmpType::Integer:
+      return QStringLiteral("INTEGER");
+    case SnmpType::OctetString:
+      return QStringLiteral("STRING");
+    case SnmpType::Null:
+      return QStringLiteral("NULL");
+    case SnmpType::ObjectId:
+      return QStringLiteral("OID");
+    case SnmpType::IpAddress:
+      return QStringLiteral("IpAddress");
+    case SnmpType::Counter32:
+      return QStringLiteral("Counter32");
+    case SnmpType::Gauge32:
+      return QStringLiteral("Gauge32");
+    case SnmpType::TimeTicks:
+      return QStringLiteral("Timeticks");
+    case SnmpType::Opaque:
+      return QStringLiteral("Opaque");
+    case SnmpType::Counter64:
+      return QStringLiteral("Counter64");
+    case SnmpType::NoSuchObject:
+      return QStringLiteral("noSuchObject");
+    case SnmpType::NoSuchInstance:
+      return QStringLiteral("noSuchInstance");
+    case SnmpType::EndOfMibView:
+      return QStringLiteral("endOfMibView");
   }
   return QString();
 }
@@ -249,13 +269,15 @@ QString rawValueText(const SnmpValue &value) {
   return QString();
 }
 
-ShownValue showValue(const ValueDisplay &display, const SnmpValue &first, const SnmpValue *second, double seconds) {
+ShownValue showValue(const ValueDisplay &display, const SnmpValue &first, const SnmpValue *second,
+                     double seconds) {
   switch (display.mode) {
     case ValueMode::String:
       return showString(display, first);
     case ValueMode::Trap: {
       ShownValue shown{rawValueText(first)};
-      shown.note = QStringLiteral("a trap entry: the device sends it in a notification, the monitor does not poll it");
+      shown.note =
+          QStringLiteral("a trap entry: the device sends it in a notification, the monitor does not poll it");
       return shown;
     }
     case ValueMode::Absolute:
@@ -267,7 +289,8 @@ ShownValue showValue(const ValueDisplay &display, const SnmpValue &first, const 
   const std::optional<RawNumber> raw = readNumber(display, first);
   if (!raw) {
     shown.text = rawValueText(first);
-    shown.note = snmpTypeName(first.type) + QStringLiteral(" is not a number: the monitor cannot compute with it");
+    shown.note =
+        snmpTypeName(first.type) + QStringLiteral(" is not a number: the monitor cannot compute with it");
     return shown;
   }
   shown.note = counter64Note(display, first);
@@ -314,8 +337,9 @@ ShownValue showValue(const ValueDisplay &display, const SnmpValue &first, const 
   }
   const Scale scale = scaleOf(display);
   const long double perSecond = applyScale(difference(*raw, *later) / (long double)seconds, scale);
-  shown.text = display.units.isEmpty() ? formatNumber(perSecond) + QStringLiteral("/s")
-                                      : withUnits(formatNumber(perSecond), display.units + QStringLiteral("/s"));
+  shown.text = display.units.isEmpty()
+                   ? formatNumber(perSecond) + QStringLiteral("/s")
+                   : withUnits(formatNumber(perSecond), display.units + QStringLiteral("/s"));
   shown.number = double(perSecond);
   shown.note = joinNotes(shown.note, scale.note);
   return shown;

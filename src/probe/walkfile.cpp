@@ -55,7 +55,8 @@ std::optional<quint64> parseUnsigned(Bytes text, quint64 max) {
 std::optional<qint64> parseSigned(Bytes text) {
   const bool negative = text.startsWith('-');
   if (negative) text = text.sliced(1);
-  const std::optional<quint64> magnitude = parseUnsigned(text, quint64(std::numeric_limits<qint64>::max()) + 1);
+  const std::optional<quint64> magnitude =
+      parseUnsigned(text, quint64(std::numeric_limits<qint64>::max()) + 1);
   if (!magnitude) return std::nullopt;
   if (!negative) {
     if (*magnitude > quint64(std::numeric_limits<qint64>::max())) return std::nullopt;
@@ -247,9 +248,10 @@ void WalkFileReader::Impl::message(int line, QString text) {
 void WalkFileReader::Impl::store(Oid oid, SnmpValue value, int line) {
   if (full) return;
   if (qsizetype(m_rows.size()) >= kMaxRows || m_storedBytes >= kMaxStoredBytes) {
-    message(line, QStringLiteral("more than %1 variables or %2 MB of values: the rest of the file is not read")
-                      .arg(kMaxRows)
-                      .arg(kMaxStoredBytes / (1024 * 1024)));
+    message(line,
+            QStringLiteral("more than %1 variables or %2 MB of values: the rest of the file is not read")
+                .arg(kMaxRows)
+                .arg(kMaxStoredBytes / (1024 * 1024)));
     full = true;
     return;
   }
@@ -304,7 +306,8 @@ void WalkFileReader::Impl::addLine(Bytes line, int lineNumber) {
   if (text.isEmpty() || text.startsWith('#')) return;
 
   qsizetype oidEnd = 0;
-  while (oidEnd < text.size() && !isBlank(text[oidEnd]) && text[oidEnd] != '|' && text[oidEnd] != '=') ++oidEnd;
+  while (oidEnd < text.size() && !isBlank(text[oidEnd]) && text[oidEnd] != '|' && text[oidEnd] != '=')
+    ++oidEnd;
   const Bytes oidText = text.first(oidEnd);
   const Bytes rest = trimmed(text.sliced(oidEnd));
   if (rest.startsWith('|')) {
@@ -312,8 +315,9 @@ void WalkFileReader::Impl::addLine(Bytes line, int lineNumber) {
   } else if (rest.startsWith('=')) {
     readWalkLine(oidText, trimmed(rest.sliced(1)), lineNumber);
   } else {
-    message(lineNumber, QStringLiteral("not a variable of a walk (\"OID = TYPE: VALUE\" or \"OID|TAG|VALUE\"): ") +
-                            quoted(text));
+    message(lineNumber,
+            QStringLiteral("not a variable of a walk (\"OID = TYPE: VALUE\" or \"OID|TAG|VALUE\"): ") +
+                quoted(text));
   }
 }
 
@@ -427,8 +431,8 @@ WalkFileReader::Impl::Parsed WalkFileReader::Impl::parseWalkValue(Bytes text) {
     quint64 max;
   };
   static const Unsigned unsignedTypes[] = {
-      {"Counter32", SnmpType::Counter32, 0xffffffffu},  {"Gauge32", SnmpType::Gauge32, 0xffffffffu},
-      {"UInteger32", SnmpType::Gauge32, 0xffffffffu},   {"Unsigned32", SnmpType::Gauge32, 0xffffffffu},
+      {"Counter32", SnmpType::Counter32, 0xffffffffu}, {"Gauge32", SnmpType::Gauge32, 0xffffffffu},
+      {"UInteger32", SnmpType::Gauge32, 0xffffffffu},  {"Unsigned32", SnmpType::Gauge32, 0xffffffffu},
       {"Counter64", SnmpType::Counter64, ~quint64(0)},
   };
   for (const Unsigned &u : unsignedTypes) {
@@ -469,8 +473,9 @@ WalkFileReader::Impl::Parsed WalkFileReader::Impl::parseWalkValue(Bytes text) {
   }
   if (type == "OID") {
     std::optional<Oid> oid = parseOid(word);
-    if (!oid) return fail(QStringLiteral("the OID value ") + quoted(word) +
-                          QStringLiteral(" is not numeric (save walks with snmpwalk -On)"));
+    if (!oid)
+      return fail(QStringLiteral("the OID value ") + quoted(word) +
+                  QStringLiteral(" is not numeric (save walks with snmpwalk -On)"));
     SnmpValue v{SnmpType::ObjectId};
     v.oid = std::move(*oid);
     result.value = std::move(v);
@@ -512,8 +517,9 @@ void WalkFileReader::Impl::readRecordLine(Bytes oidText, Bytes rest, int lineNum
   Bytes tag = trimmed(rest.first(bar));
   const Bytes value = rest.sliced(bar + 1);
   if (tag.contains(':')) {
-    message(lineNumber, QStringLiteral("the tag ") + quoted(tag) +
-                            QStringLiteral(" names a variation module, which a saved walk cannot run: skipped"));
+    message(lineNumber,
+            QStringLiteral("the tag ") + quoted(tag) +
+                QStringLiteral(" names a variation module, which a saved walk cannot run: skipped"));
     return;
   }
   const bool hex = tag.endsWith('x');
@@ -675,7 +681,8 @@ WalkFileContents parseWalkText(QByteArrayView text) {
 WalkFileContents readWalkFile(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    throw WalkFileError(QStringLiteral("cannot open \"") + path + QStringLiteral("\": ") + file.errorString());
+    throw WalkFileError(QStringLiteral("cannot open \"") + path + QStringLiteral("\": ") +
+                        file.errorString());
   WalkFileReader reader;
   // Lines are read into one buffer of at most a line's cap; a longer line is skipped piece by
   // piece, so no line costs more than the cap.
@@ -685,7 +692,8 @@ WalkFileContents readWalkFile(const QString &path) {
     const qint64 got = file.readLine(line.data(), line.size());
     if (got < 0) {
       if (!file.atEnd())
-        throw WalkFileError(QStringLiteral("cannot read \"") + path + QStringLiteral("\": ") + file.errorString());
+        throw WalkFileError(QStringLiteral("cannot read \"") + path + QStringLiteral("\": ") +
+                            file.errorString());
       break;
     }
     if (got == 0) break;

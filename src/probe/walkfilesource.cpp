@@ -37,8 +37,8 @@ std::vector<VarBind> WalkFileSource::get(const std::vector<Oid> &oids) {
     }
     const Oid object = oid.first(std::max<qsizetype>(oid.size() - 1, 0));
     const auto sibling = lowerBound(object);
-    const bool hasObject = !object.isEmpty() && sibling != m_rows.end() && oidStartsWith(sibling->oid, object) &&
-                           sibling->oid != object;
+    const bool hasObject = !object.isEmpty() && sibling != m_rows.end() &&
+                           oidStartsWith(sibling->oid, object) && sibling->oid != object;
     result.push_back({oid, SnmpValue{hasObject ? SnmpType::NoSuchInstance : SnmpType::NoSuchObject}});
   }
   return result;

@@ -9,7 +9,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-Outcome probe(const QStringList &args) { return runCli(u"probe"_s, args); }
+Outcome probe(const QStringList &args) {
+  return runCli(u"probe"_s, args);
+}
 
 // A library of six entries: two system scalars, an enumerated and a counting column of the
 // interface table, an entry the walk lacks and a trap.
@@ -29,9 +31,11 @@ QByteArray libraryBytes() {
   };
   add("M|system|sys descr", "1.3.6.1.2.1.1.1.0", EntryKind::Direct, ValueMode::String, "#");
   add("M|system|sys up time", "1.3.6.1.2.1.1.3.0", EntryKind::Direct, ValueMode::Absolute, "ticks");
-  add("M|if|if oper status", "1.3.6.1.2.1.2.2.1.8", EntryKind::Table, ValueMode::Absolute, "#", "oid.m.ifoperstatus");
+  add("M|if|if oper status", "1.3.6.1.2.1.2.2.1.8", EntryKind::Table, ValueMode::Absolute, "#",
+      "oid.m.ifoperstatus");
   add("M|if|if in octets", "1.3.6.1.2.1.2.2.1.10", EntryKind::Table, ValueMode::Difference, "bytes");
-  add("M|system|sys missing", "1.3.6.1.2.1.1.77.0", EntryKind::Direct, ValueMode::Absolute, "#", "oid.m.unused");
+  add("M|system|sys missing", "1.3.6.1.2.1.1.77.0", EntryKind::Direct, ValueMode::Absolute, "#",
+      "oid.m.unused");
   add("M|traps|link down", "1.3.6.1.6.3.1.1.5.3", EntryKind::Direct, ValueMode::Trap, "#");
   NamedLookup *status = library.lookupTable(u"oid.m.ifoperstatus"_s);
   status->setValue(0, u"1"_s);
@@ -67,20 +71,22 @@ TEST_F(ProbeCommand, PrintsOneLinePerEntryAndARowLinePerIndex) {
   const Outcome run = probe({u"--walk"_s, walk, lib});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const QString oneReading = u" [one reading: a difference needs two, this is the raw first reading]"_s;
-  EXPECT_EQ(run.out, u"M|system|sys descr\t1.3.6.1.2.1.1.1.0\tanswers\tLinux probe\n"
-                     "M|system|sys up time\t1.3.6.1.2.1.1.3.0\tanswers\t4211 ticks\n"
-                     "M|if|if oper status\t1.3.6.1.2.1.2.2.1.8\tanswers\t2 rows\n"
-                     "\t1\tup (1)\n"
-                     "\t2\tdown (2)\n"
-                     "M|if|if in octets\t1.3.6.1.2.1.2.2.1.10\tanswers\t2 rows\n"
-                     "\t1\t1234"_s +
-                         oneReading + u"\n\t2\t99"_s + oneReading +
-                         u"\n"
-                         "M|system|sys missing\t1.3.6.1.2.1.1.77.0\tthe device has no object 1.3.6.1.2.1.1.77\t\n"
-                         "M|traps|link down\t1.3.6.1.6.3.1.1.5.3\tnot checked: a trap entry: the device sends it in a "
-                         "notification, it cannot be polled\t\n"_s);
+  EXPECT_EQ(run.out,
+            u"M|system|sys descr\t1.3.6.1.2.1.1.1.0\tanswers\tLinux probe\n"
+            "M|system|sys up time\t1.3.6.1.2.1.1.3.0\tanswers\t4211 ticks\n"
+            "M|if|if oper status\t1.3.6.1.2.1.2.2.1.8\tanswers\t2 rows\n"
+            "\t1\tup (1)\n"
+            "\t2\tdown (2)\n"
+            "M|if|if in octets\t1.3.6.1.2.1.2.2.1.10\tanswers\t2 rows\n"
+            "\t1\t1234"_s +
+                oneReading + u"\n\t2\t99"_s + oneReading +
+                u"\n"
+                "M|system|sys missing\t1.3.6.1.2.1.1.77.0\tthe device has no object 1.3.6.1.2.1.1.77\t\n"
+                "M|traps|link down\t1.3.6.1.6.3.1.1.5.3\tnot checked: a trap entry: the device sends it in a "
+                "notification, it cannot be polled\t\n"_s);
   EXPECT_TRUE(run.err.startsWith(walk + u":3: not a variable of a walk"_s)) << run.err;
-  EXPECT_TRUE(run.err.contains(u"6 entries: 4 answering, 1 not answering, 1 not checked; 2 walks, 0 requests"_s))
+  EXPECT_TRUE(
+      run.err.contains(u"6 entries: 4 answering, 1 not answering, 1 not checked; 2 walks, 0 requests"_s))
       << run.err;
 }
 
@@ -97,8 +103,8 @@ TEST_F(ProbeCommand, JsonGivesMarksRawAndShownValues) {
   ASSERT_EQ(entries.size(), 6);
   QStringList marks;
   for (const QJsonValue &e : entries) marks << e[u"mark"_s].toString();
-  EXPECT_EQ(marks, (QStringList{u"answering"_s, u"answering"_s, u"answering"_s, u"answering"_s, u"not answering"_s,
-                                u"not checked"_s}));
+  EXPECT_EQ(marks, (QStringList{u"answering"_s, u"answering"_s, u"answering"_s, u"answering"_s,
+                                u"not answering"_s, u"not checked"_s}));
   const QJsonObject down = entries[2][u"rows"_s][1].toObject();
   EXPECT_EQ(down[u"index"_s].toString(), u"2");
   EXPECT_EQ(down[u"type"_s].toString(), u"INTEGER");
@@ -150,13 +156,17 @@ TEST_F(ProbeCommand, ExitStatus) {
       {"unknown format", {u"--walk"_s, walk, u"--format"_s, u"xml"_s, lib}, 2},
       {"bad interval", {u"--walk"_s, walk, u"--interval"_s, u"-1"_s, lib}, 2},
       {"community on the command line", {u"--host"_s, u"127.0.0.1"_s, u"--community"_s, u"public"_s, lib}, 2},
-      {"community file missing", {u"--host"_s, u"127.0.0.1"_s, u"--community-file"_s, dir.filePath(u"none"_s), lib}, 2},
+      {"community file missing",
+       {u"--host"_s, u"127.0.0.1"_s, u"--community-file"_s, dir.filePath(u"none"_s), lib},
+       2},
       {"v3 without a user", {u"--host"_s, u"127.0.0.1"_s, u"--snmp-version"_s, u"3"_s, lib}, 2},
       {"v3 privacy without authentication",
-       {u"--host"_s, u"127.0.0.1"_s, u"--snmp-version"_s, u"3"_s, u"--user"_s, u"u"_s, u"--priv-protocol"_s, u"AES"_s,
-        u"--priv-pass-file"_s, secret, lib},
+       {u"--host"_s, u"127.0.0.1"_s, u"--snmp-version"_s, u"3"_s, u"--user"_s, u"u"_s, u"--priv-protocol"_s,
+        u"AES"_s, u"--priv-pass-file"_s, secret, lib},
        2},
-      {"a user with v2c", {u"--host"_s, u"127.0.0.1"_s, u"--community-file"_s, secret, u"--user"_s, u"u"_s, lib}, 2},
+      {"a user with v2c",
+       {u"--host"_s, u"127.0.0.1"_s, u"--community-file"_s, secret, u"--user"_s, u"u"_s, lib},
+       2},
   };
   for (const Case &c : cases) {
     const Outcome run = probe(c.args);

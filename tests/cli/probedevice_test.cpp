@@ -60,11 +60,12 @@ QByteArray agentLibrary() {
   add("T|fixed|text", root + u".1.2.0"_s, EntryKind::Direct, ValueMode::String, "#");
   add("T|fixed|gauge", root + u".1.3.0"_s, EntryKind::Direct, ValueMode::Absolute, "k", "1000");
   add("T|table|name", root + u".2.1.1.2"_s, EntryKind::Table, ValueMode::String, "#");
-  add("T|counter|growing", oidToString(TestAgent::growingCounter()), EntryKind::Direct, ValueMode::Difference, "#");
+  add("T|counter|growing", oidToString(TestAgent::growingCounter()), EntryKind::Direct, ValueMode::Difference,
+      "#");
   add("T|fixed|missing", root + u".1.99.0"_s, EntryKind::Direct, ValueMode::Absolute, "#");
   // Past the point where the out-of-order subtree turns back: never reached.
-  add("T|disorder|late", oidToString(TestAgent::outOfOrderRoot()) + u".9.0"_s, EntryKind::Direct, ValueMode::Absolute,
-      "#");
+  add("T|disorder|late", oidToString(TestAgent::outOfOrderRoot()) + u".9.0"_s, EntryKind::Direct,
+      ValueMode::Absolute, "#");
   add("SNMPv2-MIB|system|sys descr", u"1.3.6.1.2.1.1.1.0"_s, EntryKind::Direct, ValueMode::String, "#");
   return library.saveToBytes();
 }
@@ -93,8 +94,8 @@ protected:
   }
 
   QStringList device(const QString &host = u"127.0.0.1"_s) const {
-    return {u"--host"_s, host, u"--port"_s, QString::number(agent->port()), u"--timeout"_s, u"0.5"_s, u"--retries"_s,
-            u"0"_s};
+    return {u"--host"_s,    host,     u"--port"_s,    QString::number(agent->port()),
+            u"--timeout"_s, u"0.5"_s, u"--retries"_s, u"0"_s};
   }
   // Each passphrase in a file of its own name, so the arguments of several runs can be made first.
   QStringList v3(const TestAgent::User &user, const QString &authPass, const QString &privPass) {
@@ -102,15 +103,19 @@ protected:
                              : user.authProtocol == SnmpTarget::AuthProtocol::SHA256 ? u"SHA-256"_s
                                                                                      : u"SHA"_s;
     const QString privName = user.privProtocol == SnmpTarget::PrivProtocol::DES ? u"DES"_s : u"AES"_s;
-    return device() + QStringList{u"--snmp-version"_s, u"3"_s, u"--user"_s, user.name, u"--auth-protocol"_s, authName,
-                                  u"--auth-pass-file"_s, write(u"auth-"_s + authPass, authPass.toUtf8()),
-                                  u"--priv-protocol"_s, privName, u"--priv-pass-file"_s,
-                                  write(u"priv-"_s + privPass, privPass.toUtf8() + "\r\n")};
+    return device() +
+           QStringList{u"--snmp-version"_s,   u"3"_s,
+                       u"--user"_s,           user.name,
+                       u"--auth-protocol"_s,  authName,
+                       u"--auth-pass-file"_s, write(u"auth-"_s + authPass, authPass.toUtf8()),
+                       u"--priv-protocol"_s,  privName,
+                       u"--priv-pass-file"_s, write(u"priv-"_s + privPass, privPass.toUtf8() + "\r\n")};
   }
 
   static void expectNoSecret(const Outcome &run) {
     QStringList secrets{TestAgent::community()};
-    for (const TestAgent::User &user : TestAgent::users()) secrets << user.authPassphrase << user.privPassphrase;
+    for (const TestAgent::User &user : TestAgent::users())
+      secrets << user.authPassphrase << user.privPassphrase;
     secrets << u"wrong-auth-pass"_s;
     for (const QString &secret : secrets) {
       EXPECT_FALSE(run.out.contains(secret)) << secret;
@@ -125,9 +130,11 @@ protected:
 // The lines of the entries every successful run must show, whatever the credentials.
 void expectAgentValues(const Outcome &run) {
   EXPECT_TRUE(run.out.contains(u"T|fixed|integer\t1.3.6.1.4.1.99999.1.1.0\tanswers\t-42 #\n"_s)) << run.out;
-  EXPECT_TRUE(run.out.contains(u"T|fixed|text\t1.3.6.1.4.1.99999.1.2.0\tanswers\tTolvane test agent\n"_s)) << run.out;
+  EXPECT_TRUE(run.out.contains(u"T|fixed|text\t1.3.6.1.4.1.99999.1.2.0\tanswers\tTolvane test agent\n"_s))
+      << run.out;
   EXPECT_TRUE(run.out.contains(u"T|fixed|gauge\t1.3.6.1.4.1.99999.1.3.0\tanswers\t4000000 k\n"_s)) << run.out;
-  EXPECT_TRUE(run.out.contains(u"T|table|name\t1.3.6.1.4.1.99999.2.1.1.2\tanswers\t3 rows\n\t1\trow 1\n\t2\trow 2\n\t3\trow 3\n"_s))
+  EXPECT_TRUE(run.out.contains(
+      u"T|table|name\t1.3.6.1.4.1.99999.2.1.1.2\tanswers\t3 rows\n\t1\trow 1\n\t2\trow 2\n\t3\trow 3\n"_s))
       << run.out;
   EXPECT_TRUE(run.out.contains(
       u"T|fixed|missing\t1.3.6.1.4.1.99999.1.99.0\tthe device has no object 1.3.6.1.4.1.99999.1.99\t\n"_s))
@@ -150,7 +157,8 @@ TEST_F(ProbeDevice, EveryVersionAndUserReadsTheValues) {
   for (const TestAgent::User &user : TestAgent::users())
     cases.push_back({u"v3 "_s + user.name, v3(user, user.authPassphrase, user.privPassphrase), {}});
   if (agent->hasIpv6())
-    cases.push_back({u"v2c over ::1"_s, device(u"::1"_s) + QStringList{u"--community-file"_s, community}, {}});
+    cases.push_back(
+        {u"v2c over ::1"_s, device(u"::1"_s) + QStringList{u"--community-file"_s, community}, {}});
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what.toStdString());
     const Outcome run = probe(c.args + QStringList{u"--interval"_s, u"0"_s, lib}, c.env);
@@ -175,7 +183,8 @@ TEST_F(ProbeDevice, RefusedOrSilentDevicesExitWithOne) {
        v3({u"nobody-here"_s, user.authProtocol, user.authPassphrase, user.privProtocol, user.privPassphrase},
           user.authPassphrase, user.privPassphrase),
        u"unknown user nobody-here"_s},
-      {"wrong community", device() + QStringList{u"--community-file"_s, write(u"wrong"_s, "not-the-community")},
+      {"wrong community",
+       device() + QStringList{u"--community-file"_s, write(u"wrong"_s, "not-the-community")},
        u"no answer from 127.0.0.1:"_s},
       {"a port nobody answers on",
        {u"--host"_s, u"127.0.0.1"_s, u"--port"_s, QString::number(silent.port()), u"--timeout"_s, u"0.3"_s,
@@ -192,8 +201,8 @@ TEST_F(ProbeDevice, RefusedOrSilentDevicesExitWithOne) {
 }
 
 TEST_F(ProbeDevice, DifferenceIsPerSecondOverTwoReadings) {
-  const Outcome run = probe(device() + QStringList{u"--community-file"_s, community, u"--interval"_s, u"0.5"_s,
-                                                   u"--format"_s, u"json"_s, lib});
+  const Outcome run = probe(device() + QStringList{u"--community-file"_s, community, u"--interval"_s,
+                                                   u"0.5"_s, u"--format"_s, u"json"_s, lib});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const QJsonArray entries = QJsonDocument::fromJson(run.out.toUtf8()).object()[u"entries"_s].toArray();
   ASSERT_EQ(entries.size(), 8);
@@ -207,10 +216,12 @@ TEST_F(ProbeDevice, DifferenceIsPerSecondOverTwoReadings) {
 }
 
 TEST_F(ProbeDevice, OutOfOrderSubtreeIsNamed) {
-  const Outcome run = probe(device() + QStringList{u"--community-file"_s, community, u"--interval"_s, u"0"_s, lib});
+  const Outcome run =
+      probe(device() + QStringList{u"--community-file"_s, community, u"--interval"_s, u"0"_s, lib});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(run.out.contains(u"T|disorder|late\t1.3.6.1.4.1.99999.3.9.0\tnot checked: the walk of 1.3.6.1.4.1.99999.3 "
-                               "stopped where the device answered "_s))
+  EXPECT_TRUE(run.out.contains(
+      u"T|disorder|late\t1.3.6.1.4.1.99999.3.9.0\tnot checked: the walk of 1.3.6.1.4.1.99999.3 "
+      "stopped where the device answered "_s))
       << run.out;
   EXPECT_TRUE(run.out.contains(u"OID not increasing"_s));
 }

@@ -7,8 +7,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-VarBind row(const char *oid, SnmpValue value) { return {*oidFromString(QString::fromLatin1(oid)), std::move(value)}; }
-SnmpValue integer(qint64 v) { return SnmpValue{SnmpType::Integer, v}; }
+VarBind row(const char *oid, SnmpValue value) {
+  return {*oidFromString(QString::fromLatin1(oid)), std::move(value)};
+}
+SnmpValue integer(qint64 v) {
+  return SnmpValue{SnmpType::Integer, v};
+}
 SnmpValue counter(quint64 v) {
   SnmpValue value{SnmpType::Counter32};
   value.number = v;
@@ -41,16 +45,11 @@ CheckOptions oneReading() {
 // the snmp group.
 std::vector<VarBind> agentRows() {
   return {
-      row("1.3.6.1.2.1.1.1.0", text("Linux probe")),
-      row("1.3.6.1.2.1.1.3.0", integer(4211)),
-      row("1.3.6.1.2.1.1.9.1.2.1", text("sysORID")),
-      row("1.3.6.1.2.1.2.2.1.1.1", integer(1)),
-      row("1.3.6.1.2.1.2.2.1.1.2", integer(2)),
-      row("1.3.6.1.2.1.2.2.1.2.1", text("lo")),
-      row("1.3.6.1.2.1.2.2.1.2.2", text("eth0")),
-      row("1.3.6.1.2.1.2.2.1.10.1", counter(100)),
-      row("1.3.6.1.2.1.2.2.1.10.2", counter(5000)),
-      row("1.3.6.1.2.1.11.1.0", counter(77)),
+      row("1.3.6.1.2.1.1.1.0", text("Linux probe")), row("1.3.6.1.2.1.1.3.0", integer(4211)),
+      row("1.3.6.1.2.1.1.9.1.2.1", text("sysORID")), row("1.3.6.1.2.1.2.2.1.1.1", integer(1)),
+      row("1.3.6.1.2.1.2.2.1.1.2", integer(2)),      row("1.3.6.1.2.1.2.2.1.2.1", text("lo")),
+      row("1.3.6.1.2.1.2.2.1.2.2", text("eth0")),    row("1.3.6.1.2.1.2.2.1.10.1", counter(100)),
+      row("1.3.6.1.2.1.2.2.1.10.2", counter(5000)),  row("1.3.6.1.2.1.11.1.0", counter(77)),
   };
 }
 
@@ -73,12 +72,14 @@ TEST(LibraryCheck, WalksATableOnceAndScalarsUnderTheirParent) {
       entry("snmpInPkts", "1.3.6.1.2.1.11.1.0"),
   };
   const LibraryCheckResult result = checkLibrary(entries, source, oneReading());
-  EXPECT_EQ(walkedRoots(source), (QStringList{u"1.3.6.1.2.1.1"_s, u"1.3.6.1.2.1.2.2.1"_s, u"1.3.6.1.2.1.11"_s}));
+  EXPECT_EQ(walkedRoots(source),
+            (QStringList{u"1.3.6.1.2.1.1"_s, u"1.3.6.1.2.1.2.2.1"_s, u"1.3.6.1.2.1.11"_s}));
   EXPECT_EQ(result.walks, 3);
   EXPECT_EQ(result.requests, 3);
   EXPECT_TRUE(result.sourceAnswered);
   EXPECT_FALSE(result.stoppedBy);
-  for (const EntryCheck &check : result.entries) EXPECT_EQ(check.mark, EntryMark::Answering) << check.reason.toStdString();
+  for (const EntryCheck &check : result.entries)
+    EXPECT_EQ(check.mark, EntryMark::Answering) << check.reason.toStdString();
 
   const EntryCheck &ifDescr = result.entries[0];
   ASSERT_EQ(ifDescr.rows.size(), 2u);
@@ -97,7 +98,8 @@ TEST(LibraryCheck, ManyTablesGiveOneWalkEach) {
   std::vector<VarBind> rows;
   for (int table = 1; table <= 100; ++table)
     for (int column = 1; column <= 50; ++column) {
-      const QByteArray oid = "1.3.6.1.4.1.99999." + QByteArray::number(table) + ".1." + QByteArray::number(column);
+      const QByteArray oid =
+          "1.3.6.1.4.1.99999." + QByteArray::number(table) + ".1." + QByteArray::number(column);
       entries.push_back(entry("c", oid.constData(), EntryKind::Table));
       if (column % 2) rows.push_back(row(QByteArray(oid + ".7").constData(), integer(column)));
     }
@@ -140,7 +142,8 @@ TEST(LibraryCheck, MarksSayWhyAnEntryDoesNotAnswer) {
   EXPECT_EQ(e[5].rows[0].oid, (Oid{1, 3, 6, 1, 2, 1, 1, 1, 0}));
   EXPECT_EQ(e[6].mark, EntryMark::NotAnswering);
   // The trap and the broken OID cost no walk.
-  EXPECT_EQ(walkedRoots(source), (QStringList{u"1.3.6.1.2.1.1"_s, u"1.3.6.1.2.1.2.2.1"_s, u"1.3.6.1.2.1.11"_s}));
+  EXPECT_EQ(walkedRoots(source),
+            (QStringList{u"1.3.6.1.2.1.1"_s, u"1.3.6.1.2.1.2.2.1"_s, u"1.3.6.1.2.1.11"_s}));
 }
 
 TEST(LibraryCheck, DifferenceTakesASecondWalkOfItsGroupOnly) {
@@ -151,13 +154,15 @@ TEST(LibraryCheck, DifferenceTakesASecondWalkOfItsGroupOnly) {
     for (VarBind &r : rows)
       if (r.oid.size() == 11 && r.oid[9] == 10) r.value.number += r.oid[10] == 1 ? 1000 : 3000;
   };
-  std::vector<CheckEntry> entries = {entry("sysUpTime", "1.3.6.1.2.1.1.3.0"),
-                                     entry("ifInOctets", "1.3.6.1.2.1.2.2.1.10", EntryKind::Table, ValueMode::Difference)};
+  std::vector<CheckEntry> entries = {
+      entry("sysUpTime", "1.3.6.1.2.1.1.3.0"),
+      entry("ifInOctets", "1.3.6.1.2.1.2.2.1.10", EntryKind::Table, ValueMode::Difference)};
   entries[1].display.units = u"bytes"_s;
   CheckOptions options;
   options.intervalSeconds = 0.2;
   const LibraryCheckResult result = checkLibrary(entries, source, options);
-  EXPECT_EQ(walkedRoots(source), (QStringList{u"1.3.6.1.2.1.1"_s, u"1.3.6.1.2.1.2.2.1"_s, u"1.3.6.1.2.1.2.2.1"_s}));
+  EXPECT_EQ(walkedRoots(source),
+            (QStringList{u"1.3.6.1.2.1.1"_s, u"1.3.6.1.2.1.2.2.1"_s, u"1.3.6.1.2.1.2.2.1"_s}));
   const EntryCheck &octets = result.entries[1];
   ASSERT_EQ(octets.rows.size(), 2u);
   for (const CheckedRow &r : octets.rows) {
@@ -166,14 +171,17 @@ TEST(LibraryCheck, DifferenceTakesASecondWalkOfItsGroupOnly) {
     EXPECT_LT(r.seconds, 2.0);
     EXPECT_TRUE(r.shown.note.isEmpty()) << r.shown.note.toStdString();
   }
-  EXPECT_EQ(octets.rows[0].shown.text, formatNumber(1000 / (long double)octets.rows[0].seconds) + u" bytes/s");
-  EXPECT_EQ(octets.rows[1].shown.text, formatNumber(3000 / (long double)octets.rows[1].seconds) + u" bytes/s");
+  EXPECT_EQ(octets.rows[0].shown.text,
+            formatNumber(1000 / (long double)octets.rows[0].seconds) + u" bytes/s");
+  EXPECT_EQ(octets.rows[1].shown.text,
+            formatNumber(3000 / (long double)octets.rows[1].seconds) + u" bytes/s");
 }
 
 TEST(LibraryCheck, IntervalZeroShowsTheFirstReadingWithANote) {
   FakeSource source(agentRows());
-  const LibraryCheckResult result = checkLibrary(
-      {entry("ifInOctets", "1.3.6.1.2.1.2.2.1.10", EntryKind::Table, ValueMode::Difference)}, source, oneReading());
+  const LibraryCheckResult result =
+      checkLibrary({entry("ifInOctets", "1.3.6.1.2.1.2.2.1.10", EntryKind::Table, ValueMode::Difference)},
+                   source, oneReading());
   EXPECT_EQ(source.walked.size(), 1u);
   ASSERT_EQ(result.entries[0].rows.size(), 2u);
   EXPECT_EQ(result.entries[0].rows[1].shown.text, u"5000");
@@ -193,12 +201,21 @@ TEST(LibraryCheck, SourceFailures) {
     bool stopped;
   };
   const Case cases[] = {
-      {"no answer at all", SnmpError::Kind::Timeout, true,
-       {EntryMark::NotChecked, EntryMark::NotChecked, EntryMark::NotChecked}, true},
-      {"one subtree times out after answers", SnmpError::Kind::Timeout, false,
-       {EntryMark::Answering, EntryMark::NotChecked, EntryMark::Answering}, false},
-      {"authentication ends the check", SnmpError::Kind::Authentication, false,
-       {EntryMark::Answering, EntryMark::NotChecked, EntryMark::NotChecked}, true},
+      {"no answer at all",
+       SnmpError::Kind::Timeout,
+       true,
+       {EntryMark::NotChecked, EntryMark::NotChecked, EntryMark::NotChecked},
+       true},
+      {"one subtree times out after answers",
+       SnmpError::Kind::Timeout,
+       false,
+       {EntryMark::Answering, EntryMark::NotChecked, EntryMark::Answering},
+       false},
+      {"authentication ends the check",
+       SnmpError::Kind::Authentication,
+       false,
+       {EntryMark::Answering, EntryMark::NotChecked, EntryMark::NotChecked},
+       true},
   };
   for (const Case &c : cases) {
     FakeSource source(agentRows());
@@ -227,10 +244,10 @@ TEST(LibraryCheck, CancelStopsBeforeTheNextWalk) {
     EXPECT_EQ(total, 3);
     if (done == 1) cancel = true;
   };
-  const LibraryCheckResult result =
-      checkLibrary({entry("sysDescr", "1.3.6.1.2.1.1.1.0"), entry("ifIndex", "1.3.6.1.2.1.2.2.1.1", EntryKind::Table),
-                    entry("snmpInPkts", "1.3.6.1.2.1.11.1.0")},
-                   source, options);
+  const LibraryCheckResult result = checkLibrary(
+      {entry("sysDescr", "1.3.6.1.2.1.1.1.0"), entry("ifIndex", "1.3.6.1.2.1.2.2.1.1", EntryKind::Table),
+       entry("snmpInPkts", "1.3.6.1.2.1.11.1.0")},
+      source, options);
   EXPECT_EQ(source.walked.size(), 1u);
   ASSERT_TRUE(result.stoppedBy.has_value());
   EXPECT_EQ(result.stoppedBy->kind(), SnmpError::Kind::Cancelled);
@@ -246,8 +263,9 @@ TEST(LibraryCheck, CancelDuringTheIntervalKeepsTheFirstReadings) {
   options.intervalSeconds = 30;
   options.cancel = &cancel;
   options.progress = [&](int done, int) { cancel = done == 1; };
-  const LibraryCheckResult result = checkLibrary(
-      {entry("ifInOctets", "1.3.6.1.2.1.2.2.1.10", EntryKind::Table, ValueMode::Difference)}, source, options);
+  const LibraryCheckResult result =
+      checkLibrary({entry("ifInOctets", "1.3.6.1.2.1.2.2.1.10", EntryKind::Table, ValueMode::Difference)},
+                   source, options);
   ASSERT_TRUE(result.stoppedBy.has_value());
   EXPECT_EQ(result.entries[0].mark, EntryMark::Answering);
   EXPECT_EQ(result.entries[0].rows.size(), 2u);
@@ -267,7 +285,8 @@ TEST(LibraryCheck, AWalkCutShortLeavesTheEntriesPastItUnchecked) {
   EXPECT_TRUE(result.entries[0].note.isEmpty());
   EXPECT_EQ(result.entries[1].mark, EntryMark::Answering);
   EXPECT_EQ(result.entries[1].rows.size(), 1u);
-  EXPECT_EQ(result.entries[1].note, u"more rows may follow: the walk of 1.3.6.1.2.1.2.2.1 stopped at the cap of 3 rows");
+  EXPECT_EQ(result.entries[1].note,
+            u"more rows may follow: the walk of 1.3.6.1.2.1.2.2.1 stopped at the cap of 3 rows");
   EXPECT_EQ(result.entries[2].mark, EntryMark::NotChecked);
   EXPECT_EQ(result.entries[2].reason, u"the walk of 1.3.6.1.2.1.2.2.1 stopped at the cap of 3 rows");
 }

@@ -24,8 +24,9 @@ protected:
   // The output of `tool` (snmpwalk or snmpbulkwalk) with `options` over `subtree` of the agent.
   QByteArray walkWith(const QString &tool, const QStringList &options, const Oid &subtree) {
     QProcess process;
-    process.start(tool, QStringList{u"-v2c"_s, u"-c"_s, TestAgent::community(), u"-m"_s, QString()} + options +
-                            QStringList{u"127.0.0.1:"_s + QString::number(agent->port()), oidToString(subtree)});
+    process.start(tool,
+                  QStringList{u"-v2c"_s, u"-c"_s, TestAgent::community(), u"-m"_s, QString()} + options +
+                      QStringList{u"127.0.0.1:"_s + QString::number(agent->port()), oidToString(subtree)});
     EXPECT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return process.readAllStandardOutput();
@@ -37,7 +38,8 @@ protected:
 TEST_F(SavedWalk, EveryFormOfTheToolsReadsBackAsTheAgentsValues) {
   std::vector<VarBind> expected = TestAgent::fixedValues();
   expected.insert(expected.end(), TestAgent::tableRows().begin(), TestAgent::tableRows().end());
-  std::sort(expected.begin(), expected.end(), [](const VarBind &a, const VarBind &b) { return a.oid < b.oid; });
+  std::sort(expected.begin(), expected.end(),
+            [](const VarBind &a, const VarBind &b) { return a.oid < b.oid; });
 
   struct Form {
     const char *tool;
@@ -52,11 +54,12 @@ TEST_F(SavedWalk, EveryFormOfTheToolsReadsBackAsTheAgentsValues) {
   for (const Form &form : forms) {
     SCOPED_TRACE(std::string(form.tool) + " " + form.options.join(u' ').toStdString());
     QByteArray text;
-    for (const Oid &subtree : {TestAgent::testRoot() + Oid{1}, TestAgent::tableRoot(), TestAgent::testRoot() + Oid{2, 8},
-                               TestAgent::testRoot() + Oid{2, 9}})
+    for (const Oid &subtree : {TestAgent::testRoot() + Oid{1}, TestAgent::tableRoot(),
+                               TestAgent::testRoot() + Oid{2, 8}, TestAgent::testRoot() + Oid{2, 9}})
       text += walkWith(QString::fromLatin1(form.tool), form.options, subtree);
     const WalkFileContents contents = parseWalkText(text);
-    for (const WalkFileMessage &m : contents.messages) ADD_FAILURE() << m.line << ": " << m.text.toStdString();
+    for (const WalkFileMessage &m : contents.messages)
+      ADD_FAILURE() << m.line << ": " << m.text.toStdString();
     EXPECT_EQ(contents.rows, expected);
   }
 }
@@ -71,7 +74,8 @@ TEST_F(SavedWalk, GivesTheMarksAndValuesOfTheDevice) {
     e.display.units = u"#"_s;
     entries.push_back(e);
   };
-  for (const VarBind &fixed : TestAgent::fixedValues()) add(fixed.oid, EntryKind::Direct, ValueMode::Absolute);
+  for (const VarBind &fixed : TestAgent::fixedValues())
+    add(fixed.oid, EntryKind::Direct, ValueMode::Absolute);
   add(TestAgent::tableRoot() + Oid{1, 2}, EntryKind::Table, ValueMode::String);
   add(TestAgent::tableRoot() + Oid{1, 3}, EntryKind::Table, ValueMode::Absolute);
   add(TestAgent::tableRoot() + Oid{1, 9}, EntryKind::Table, ValueMode::Absolute);
@@ -86,8 +90,8 @@ TEST_F(SavedWalk, GivesTheMarksAndValuesOfTheDevice) {
   const LibraryCheckResult fromDevice = checkLibrary(entries, session, options);
 
   QByteArray text;
-  for (const Oid &subtree : {TestAgent::testRoot() + Oid{1}, TestAgent::testRoot() + Oid{2}, Oid{1, 3, 6, 1, 2, 1, 1},
-                             Oid{1, 3, 6, 1, 2, 1, 2}})
+  for (const Oid &subtree : {TestAgent::testRoot() + Oid{1}, TestAgent::testRoot() + Oid{2},
+                             Oid{1, 3, 6, 1, 2, 1, 1}, Oid{1, 3, 6, 1, 2, 1, 2}})
     text += walkWith(u"snmpbulkwalk"_s, {u"-On"_s}, subtree);
   WalkFileContents contents = parseWalkText(text);
   EXPECT_EQ(contents.messageCount, 0);
@@ -102,7 +106,8 @@ TEST_F(SavedWalk, GivesTheMarksAndValuesOfTheDevice) {
     ASSERT_EQ(fromFile.entries[i].rows.size(), fromDevice.entries[i].rows.size());
     for (size_t r = 0; r < fromFile.entries[i].rows.size(); ++r) {
       // sysUpTime-like values move between the two; the fixed ones must agree.
-      if (fromDevice.entries[i].rows[r].first.type == SnmpType::TimeTicks && entries[i].oid.startsWith(u"1.3.6.1.2.1"))
+      if (fromDevice.entries[i].rows[r].first.type == SnmpType::TimeTicks &&
+          entries[i].oid.startsWith(u"1.3.6.1.2.1"))
         continue;
       EXPECT_EQ(fromFile.entries[i].rows[r].shown.text, fromDevice.entries[i].rows[r].shown.text);
     }

@@ -14,24 +14,39 @@ namespace {
 QString describe(const VarBind &row) {
   QString text = oidToString(row.oid) + u' ';
   switch (row.value.type) {
-    case SnmpType::Integer: return text + u"INTEGER "_s + QString::number(row.value.integer);
-    case SnmpType::Counter32: return text + u"Counter32 "_s + QString::number(row.value.number);
-    case SnmpType::Gauge32: return text + u"Gauge32 "_s + QString::number(row.value.number);
-    case SnmpType::TimeTicks: return text + u"Timeticks "_s + QString::number(row.value.number);
-    case SnmpType::Counter64: return text + u"Counter64 "_s + QString::number(row.value.number);
-    case SnmpType::OctetString: return text + u"STRING "_s + QString::fromLatin1(row.value.octets.toHex(' '));
-    case SnmpType::Opaque: return text + u"Opaque "_s + QString::fromLatin1(row.value.octets.toHex(' '));
-    case SnmpType::IpAddress: return text + u"IpAddress "_s + QString::fromLatin1(row.value.octets.toHex(' '));
-    case SnmpType::ObjectId: return text + u"OID "_s + oidToString(row.value.oid);
-    case SnmpType::Null: return text + u"NULL"_s;
-    case SnmpType::NoSuchObject: return text + u"noSuchObject"_s;
-    case SnmpType::NoSuchInstance: return text + u"noSuchInstance"_s;
-    case SnmpType::EndOfMibView: return text + u"endOfMibView"_s;
+    case SnmpType::Integer:
+      return text + u"INTEGER "_s + QString::number(row.value.integer);
+    case SnmpType::Counter32:
+      return text + u"Counter32 "_s + QString::number(row.value.number);
+    case SnmpType::Gauge32:
+      return text + u"Gauge32 "_s + QString::number(row.value.number);
+    case SnmpType::TimeTicks:
+      return text + u"Timeticks "_s + QString::number(row.value.number);
+    case SnmpType::Counter64:
+      return text + u"Counter64 "_s + QString::number(row.value.number);
+    case SnmpType::OctetString:
+      return text + u"STRING "_s + QString::fromLatin1(row.value.octets.toHex(' '));
+    case SnmpType::Opaque:
+      return text + u"Opaque "_s + QString::fromLatin1(row.value.octets.toHex(' '));
+    case SnmpType::IpAddress:
+      return text + u"IpAddress "_s + QString::fromLatin1(row.value.octets.toHex(' '));
+    case SnmpType::ObjectId:
+      return text + u"OID "_s + oidToString(row.value.oid);
+    case SnmpType::Null:
+      return text + u"NULL"_s;
+    case SnmpType::NoSuchObject:
+      return text + u"noSuchObject"_s;
+    case SnmpType::NoSuchInstance:
+      return text + u"noSuchInstance"_s;
+    case SnmpType::EndOfMibView:
+      return text + u"endOfMibView"_s;
   }
   return text;
 }
 
-QString hex(const char *text) { return QString::fromLatin1(QByteArray(text).toHex(' ')); }
+QString hex(const char *text) {
+  return QString::fromLatin1(QByteArray(text).toHex(' '));
+}
 
 struct LineCase {
   const char *line;
@@ -42,18 +57,22 @@ class WalkLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(WalkLine, ReadsTheValueFormsSnmpwalkAndSnmpsimWrite) {
   const WalkFileContents contents = parseWalkText(GetParam().line);
-  EXPECT_TRUE(contents.messages.empty()) << GetParam().line << ": " << contents.messages.front().text.toStdString();
+  EXPECT_TRUE(contents.messages.empty())
+      << GetParam().line << ": " << contents.messages.front().text.toStdString();
   ASSERT_EQ(contents.rows.size(), 1u) << GetParam().line;
   EXPECT_EQ(describe(contents.rows[0]).toStdString(), GetParam().row.toStdString());
 }
 
 const LineCase kLines[] = {
     // snmpwalk -On
-    {".1.3.6.1.2.1.1.1.0 = STRING: \"Linux probe 6.1\"", u"1.3.6.1.2.1.1.1.0 STRING "_s + hex("Linux probe 6.1")},
-    {".1.3.6.1.2.1.1.1.0 = STRING: \"say \\\"hi\\\" \\\\ bye\"", u"1.3.6.1.2.1.1.1.0 STRING "_s + hex("say \"hi\" \\ bye")},
+    {".1.3.6.1.2.1.1.1.0 = STRING: \"Linux probe 6.1\"",
+     u"1.3.6.1.2.1.1.1.0 STRING "_s + hex("Linux probe 6.1")},
+    {".1.3.6.1.2.1.1.1.0 = STRING: \"say \\\"hi\\\" \\\\ bye\"",
+     u"1.3.6.1.2.1.1.1.0 STRING "_s + hex("say \"hi\" \\ bye")},
     {".1.3.6.1.2.1.1.1.0 = STRING: 0:c:29:aa:bb:cc", u"1.3.6.1.2.1.1.1.0 STRING "_s + hex("0:c:29:aa:bb:cc")},
     {".1.3.6.1.2.1.1.5.0 = \"\"", u"1.3.6.1.2.1.1.5.0 STRING "_s},
-    {".1.3.6.1.2.1.2.2.1.6.2 = Hex-STRING: 00 1A 2B 3C 4D 5E ", u"1.3.6.1.2.1.2.2.1.6.2 STRING 00 1a 2b 3c 4d 5e"_s},
+    {".1.3.6.1.2.1.2.2.1.6.2 = Hex-STRING: 00 1A 2B 3C 4D 5E ",
+     u"1.3.6.1.2.1.2.2.1.6.2 STRING 00 1a 2b 3c 4d 5e"_s},
     {".1.3.6.1.2.1.2.2.1.8.1 = INTEGER: up(1)", u"1.3.6.1.2.1.2.2.1.8.1 INTEGER 1"_s},
     {".1.3.6.1.2.1.2.2.1.8.1 = INTEGER: -17", u"1.3.6.1.2.1.2.2.1.8.1 INTEGER -17"_s},
     {".1.3.6.1.4.1.2021.11.1.0 = INTEGER: 300 seconds", u"1.3.6.1.4.1.2021.11.1.0 INTEGER 300"_s},
@@ -62,19 +81,25 @@ const LineCase kLines[] = {
      u"1.3.6.1.2.1.31.1.1.1.6.1 Counter64 18446744073709551615"_s},
     {".1.3.6.1.2.1.2.2.1.5.1 = Gauge32: 10000000", u"1.3.6.1.2.1.2.2.1.5.1 Gauge32 10000000"_s},
     {".1.3.6.1.2.1.1.3.0 = Timeticks: (4211) 0:00:42.11", u"1.3.6.1.2.1.1.3.0 Timeticks 4211"_s},
-    {".1.3.6.1.2.1.4.20.1.1.127.0.0.1 = IpAddress: 127.0.0.1", u"1.3.6.1.2.1.4.20.1.1.127.0.0.1 IpAddress 7f 00 00 01"_s},
-    {".1.3.6.1.2.1.1.2.0 = OID: .1.3.6.1.4.1.8072.3.2.10", u"1.3.6.1.2.1.1.2.0 OID 1.3.6.1.4.1.8072.3.2.10"_s},
+    {".1.3.6.1.2.1.4.20.1.1.127.0.0.1 = IpAddress: 127.0.0.1",
+     u"1.3.6.1.2.1.4.20.1.1.127.0.0.1 IpAddress 7f 00 00 01"_s},
+    {".1.3.6.1.2.1.1.2.0 = OID: .1.3.6.1.4.1.8072.3.2.10",
+     u"1.3.6.1.2.1.1.2.0 OID 1.3.6.1.4.1.8072.3.2.10"_s},
     {".1.3.6.1.2.1.1.2.0 = OID: ccitt.0", u"1.3.6.1.2.1.1.2.0 OID 0.0"_s},
-    {".1.3.6.1.4.1.2021.10.1.6.1 = Opaque: Float: 1.500000", u"1.3.6.1.4.1.2021.10.1.6.1 Opaque 9f 78 04 3f c0 00 00"_s},
-    {".1.3.6.1.2.1.1.99.0 = No Such Object available on this agent at this OID", u"1.3.6.1.2.1.1.99.0 noSuchObject"_s},
-    {".1.3.6.1.2.1.1.1.5 = No Such Instance currently exists at this OID", u"1.3.6.1.2.1.1.1.5 noSuchInstance"_s},
+    {".1.3.6.1.4.1.2021.10.1.6.1 = Opaque: Float: 1.500000",
+     u"1.3.6.1.4.1.2021.10.1.6.1 Opaque 9f 78 04 3f c0 00 00"_s},
+    {".1.3.6.1.2.1.1.99.0 = No Such Object available on this agent at this OID",
+     u"1.3.6.1.2.1.1.99.0 noSuchObject"_s},
+    {".1.3.6.1.2.1.1.1.5 = No Such Instance currently exists at this OID",
+     u"1.3.6.1.2.1.1.1.5 noSuchInstance"_s},
     {".1.3.6.1.2.1.1.8.0 = Wrong Type (should be Timeticks): Gauge32: 5", u"1.3.6.1.2.1.1.8.0 Gauge32 5"_s},
     {".1.3.6.1.2.1.1.9.0 = NULL", u"1.3.6.1.2.1.1.9.0 NULL"_s},
     {".1.3.6.1.2.1.10.1.0 = BITS: 80 01 linkDown(0) coldStart(15)", u"1.3.6.1.2.1.10.1.0 STRING 80 01"_s},
     // snmpwalk without MIBs and without -On: the root by name
     {"iso.3.6.1.2.1.1.7.0 = INTEGER: 72", u"1.3.6.1.2.1.1.7.0 INTEGER 72"_s},
     // snmpsim .snmprec
-    {"1.3.6.1.2.1.1.1.0|4|Linux zeus|with a bar", u"1.3.6.1.2.1.1.1.0 STRING "_s + hex("Linux zeus|with a bar")},
+    {"1.3.6.1.2.1.1.1.0|4|Linux zeus|with a bar",
+     u"1.3.6.1.2.1.1.1.0 STRING "_s + hex("Linux zeus|with a bar")},
     {"1.3.6.1.2.1.2.2.1.6.2|4x|001a2b3c4d5e", u"1.3.6.1.2.1.2.2.1.6.2 STRING 00 1a 2b 3c 4d 5e"_s},
     {"1.3.6.1.2.1.2.2.1.8.1|2|-3", u"1.3.6.1.2.1.2.2.1.8.1 INTEGER -3"_s},
     {"1.3.6.1.2.1.1.10.0|5|", u"1.3.6.1.2.1.1.10.0 NULL"_s},
@@ -112,57 +137,60 @@ TEST(WalkFile, ValuesRunningOverSeveralLines) {
       "\"\r\n");
   EXPECT_TRUE(contents.messages.empty());
   EXPECT_EQ(described(contents),
-            (std::vector<QString>{u"1.3.6.1.2.1.1.4.0 STRING "_s + hex("first line\nsecond "),
-                                  u"1.3.6.1.2.1.1.5.0 STRING 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 11"_s,
-                                  u"1.3.6.1.2.1.1.6.0 STRING 0a 0a"_s}));
+            (std::vector<QString>{
+                u"1.3.6.1.2.1.1.4.0 STRING "_s + hex("first line\nsecond "),
+                u"1.3.6.1.2.1.1.5.0 STRING 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f 10 11"_s,
+                u"1.3.6.1.2.1.1.6.0 STRING 0a 0a"_s}));
 }
 
 TEST(WalkFile, BrokenLinesAreNamedAndTheRestIsUsed) {
   const WalkFileContents contents = parseWalkText(
-      ".1.3.6.1.2.1.1.1.0 = STRING: \"good\"\n"                      // 1
-      "SNMPv2-MIB::sysName.0 = STRING: named\n"                      // 2
-      ".1.3.6.1.2.1.1.3.0 = Timeticks: soon\n"                       // 3
-      "Timeout: No Response from 127.0.0.1\n"                        // 4
-      ".1.3.6.1.2.1.1.4.0 = STRING: \"never closed\n"                // 5
-      ".1.3.6.1.2.1.1.7.0 = INTEGER: 72\n"                           // 6
-      ".1.3.6.1.2.1.1.7.0 = INTEGER: 73\n"                           // 7
-      "1.3.6.1.2.1.1.8.0|66:numeric|min=1,max=5\n"                   // 8
-      "1.3.6.1.2.1.1.9.0|99|x\n"                                     // 9
-      ".1.3.6.1.2.1.1.10.0 = Counter32: 4294967296\n"                // 10
-      ".1.3.6.1.2.1.1.11.0 = Gadget: 5\n"                            // 11
-      "# a comment\n"                                                // 12
-      "1.3.6.1.2.1.1.12.0|4x|abc\n"                                  // 13
-      ".1.3.6.1.2.1.1.13.0 = Gauge32: 13\n");                        // 14
-  EXPECT_EQ(described(contents), (std::vector<QString>{u"1.3.6.1.2.1.1.1.0 STRING "_s + hex("good"),
-                                                       u"1.3.6.1.2.1.1.7.0 INTEGER 72"_s,
-                                                       u"1.3.6.1.2.1.1.13.0 Gauge32 13"_s}));
-  EXPECT_EQ(messages(contents),
-            (std::vector<QString>{
-                u"w.txt:2: the OID \"SNMPv2-MIB::sysName.0\" is not numeric (save walks with snmpwalk -On)"_s,
-                u"w.txt:3: not a value of type Timeticks: \"soon\""_s,
-                u"w.txt:4: not a variable of a walk (\"OID = TYPE: VALUE\" or \"OID|TAG|VALUE\"): \"Timeout: No Response from 127.0.0.1\""_s,
-                u"w.txt:5: a string without its closing quote: skipped"_s,
-                u"w.txt:7: the OID 1.3.6.1.2.1.1.7.0 was given before, on line 6: skipped"_s,
-                u"w.txt:8: the tag \"66:numeric\" names a variation module, which a saved walk cannot run: skipped"_s,
-                u"w.txt:9: unknown tag \"99\""_s,
-                u"w.txt:10: not a value of type Counter32: \"4294967296\""_s,
-                u"w.txt:11: unknown type \"Gadget\""_s,
-                u"w.txt:13: not a value of tag 4x: \"abc\""_s,
-            }));
+      ".1.3.6.1.2.1.1.1.0 = STRING: \"good\"\n"        // 1
+      "SNMPv2-MIB::sysName.0 = STRING: named\n"        // 2
+      ".1.3.6.1.2.1.1.3.0 = Timeticks: soon\n"         // 3
+      "Timeout: No Response from 127.0.0.1\n"          // 4
+      ".1.3.6.1.2.1.1.4.0 = STRING: \"never closed\n"  // 5
+      ".1.3.6.1.2.1.1.7.0 = INTEGER: 72\n"             // 6
+      ".1.3.6.1.2.1.1.7.0 = INTEGER: 73\n"             // 7
+      "1.3.6.1.2.1.1.8.0|66:numeric|min=1,max=5\n"     // 8
+      "1.3.6.1.2.1.1.9.0|99|x\n"                       // 9
+      ".1.3.6.1.2.1.1.10.0 = Counter32: 4294967296\n"  // 10
+      ".1.3.6.1.2.1.1.11.0 = Gadget: 5\n"              // 11
+      "# a comment\n"                                  // 12
+      "1.3.6.1.2.1.1.12.0|4x|abc\n"                    // 13
+      ".1.3.6.1.2.1.1.13.0 = Gauge32: 13\n");          // 14
+  EXPECT_EQ(described(contents),
+            (std::vector<QString>{u"1.3.6.1.2.1.1.1.0 STRING "_s + hex("good"),
+                                  u"1.3.6.1.2.1.1.7.0 INTEGER 72"_s, u"1.3.6.1.2.1.1.13.0 Gauge32 13"_s}));
+  EXPECT_EQ(
+      messages(contents),
+      (std::vector<QString>{
+          u"w.txt:2: the OID \"SNMPv2-MIB::sysName.0\" is not numeric (save walks with snmpwalk -On)"_s,
+          u"w.txt:3: not a value of type Timeticks: \"soon\""_s,
+          u"w.txt:4: not a variable of a walk (\"OID = TYPE: VALUE\" or \"OID|TAG|VALUE\"): \"Timeout: No Response from 127.0.0.1\""_s,
+          u"w.txt:5: a string without its closing quote: skipped"_s,
+          u"w.txt:7: the OID 1.3.6.1.2.1.1.7.0 was given before, on line 6: skipped"_s,
+          u"w.txt:8: the tag \"66:numeric\" names a variation module, which a saved walk cannot run: skipped"_s,
+          u"w.txt:9: unknown tag \"99\""_s,
+          u"w.txt:10: not a value of type Counter32: \"4294967296\""_s,
+          u"w.txt:11: unknown type \"Gadget\""_s,
+          u"w.txt:13: not a value of tag 4x: \"abc\""_s,
+      }));
   EXPECT_EQ(contents.messageCount, 10);
   EXPECT_FALSE(contents.truncated);
 }
 
 TEST(WalkFile, RowsComeSortedWhateverTheFileOrder) {
-  const WalkFileContents contents = parseWalkText(
-      "1.3.6.1.2.1.2.2.1.10.2|65|5\n1.3.6.1.2.1.2.2.1.2.10|4|x\n1.3.6.1.2.1.2.2.1.2.9|4|y\n");
-  EXPECT_EQ(described(contents), (std::vector<QString>{u"1.3.6.1.2.1.2.2.1.2.9 STRING 79"_s,
-                                                       u"1.3.6.1.2.1.2.2.1.2.10 STRING 78"_s,
-                                                       u"1.3.6.1.2.1.2.2.1.10.2 Counter32 5"_s}));
+  const WalkFileContents contents =
+      parseWalkText("1.3.6.1.2.1.2.2.1.10.2|65|5\n1.3.6.1.2.1.2.2.1.2.10|4|x\n1.3.6.1.2.1.2.2.1.2.9|4|y\n");
+  EXPECT_EQ(described(contents),
+            (std::vector<QString>{u"1.3.6.1.2.1.2.2.1.2.9 STRING 79"_s, u"1.3.6.1.2.1.2.2.1.2.10 STRING 78"_s,
+                                  u"1.3.6.1.2.1.2.2.1.10.2 Counter32 5"_s}));
 }
 
 TEST(WalkFile, CapsBoundLinesAndValues) {
-  QByteArray text = ".1.3.6.1.2.1.1.1.0 = STRING: \"" + QByteArray(WalkFileReader::kMaxLineLength, 'a') + "\"\n";
+  QByteArray text =
+      ".1.3.6.1.2.1.1.1.0 = STRING: \"" + QByteArray(WalkFileReader::kMaxLineLength, 'a') + "\"\n";
   text += ".1.3.6.1.2.1.1.2.0 = STRING: \"" + QByteArray(WalkFileReader::kMaxValueBytes + 1, 'b') + "\"\n";
   // A string that never closes and runs long is dropped as it grows, not kept to the end.
   text += ".1.3.6.1.2.1.1.3.0 = STRING: \"";
@@ -170,9 +198,10 @@ TEST(WalkFile, CapsBoundLinesAndValues) {
   text += "\"\n.1.3.6.1.2.1.1.4.0 = INTEGER: 4\n";
   const WalkFileContents contents = parseWalkText(text);
   EXPECT_EQ(described(contents), (std::vector<QString>{u"1.3.6.1.2.1.1.4.0 INTEGER 4"_s}));
-  EXPECT_EQ(messages(contents), (std::vector<QString>{u"w.txt:1: a line longer than 262144 bytes: skipped"_s,
-                                                      u"w.txt:2: a value longer than 65536 bytes: skipped"_s,
-                                                      u"w.txt:3: a value longer than 65536 bytes: skipped"_s}));
+  EXPECT_EQ(messages(contents),
+            (std::vector<QString>{u"w.txt:1: a line longer than 262144 bytes: skipped"_s,
+                                  u"w.txt:2: a value longer than 65536 bytes: skipped"_s,
+                                  u"w.txt:3: a value longer than 65536 bytes: skipped"_s}));
 }
 
 TEST(WalkFile, MessagesBeyondTheCapAreCountedNotKept) {
@@ -185,7 +214,8 @@ TEST(WalkFile, MessagesBeyondTheCapAreCountedNotKept) {
 
 TEST(WalkFile, FileReadsAsTheSameTextInMemory) {
   QTemporaryDir dir;
-  const QByteArray text = "\xEF\xBB\xBF.1.3.6.1.2.1.1.1.0 = STRING: \"a\r\nb\"\r\n" + QByteArray(300000, 'x') +
+  const QByteArray text = "\xEF\xBB\xBF.1.3.6.1.2.1.1.1.0 = STRING: \"a\r\nb\"\r\n" +
+                          QByteArray(300000, 'x') +
                           "\r\n1.3.6.1.2.1.1.3.0|67|5\r\n.1.3.6.1.2.1.1.4.0 = Gauge32: 4";
   const QString path = dir.filePath(u"walk.txt"_s);
   QFile file(path);
@@ -197,7 +227,8 @@ TEST(WalkFile, FileReadsAsTheSameTextInMemory) {
   EXPECT_EQ(described(fromFile), described(fromMemory));
   EXPECT_EQ(described(fromFile).size(), 3u);
   EXPECT_EQ(messages(fromFile), messages(fromMemory));
-  EXPECT_EQ(messages(fromFile), (std::vector<QString>{u"w.txt:3: a line longer than 262144 bytes: skipped"_s}));
+  EXPECT_EQ(messages(fromFile),
+            (std::vector<QString>{u"w.txt:3: a line longer than 262144 bytes: skipped"_s}));
   EXPECT_THROW(readWalkFile(dir.filePath(u"missing.txt"_s)), WalkFileError);
 }
 
