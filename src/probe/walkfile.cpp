@@ -192,6 +192,46 @@ bool appendQuoted(Bytes text, QByteArray &out, bool &tooLong, qsizetype maxBytes
   return false;
 }
 
+// The sentence of each problem. %1 and %2 stand for what the line held; both are filled in by
+// one QString::arg call, so a "%" in a file's text stays as it is.
+QString problemText(WalkFileProblem problem) {
+  switch (problem) {
+    case WalkFileProblem::NotAVariable:
+      return QStringLiteral("not a variable of a walk (\"OID = TYPE: VALUE\" or \"OID|TAG|VALUE\"): %1");
+    case WalkFileProblem::OidNotNumeric:
+      return QStringLiteral("the OID %1 is not numeric (save walks with snmpwalk -On)");
+    case WalkFileProblem::ValueOidNotNumeric:
+      return QStringLiteral("the OID value %1 is not numeric (save walks with snmpwalk -On)");
+    case WalkFileProblem::ValueWithoutType:
+      return QStringLiteral("a value without its type: %1");
+    case WalkFileProblem::UnknownType:
+      return QStringLiteral("unknown type %1");
+    case WalkFileProblem::BadValue:
+      return QStringLiteral("not a value of type %1: %2");
+    case WalkFileProblem::RecordWithoutValue:
+      return QStringLiteral("a record without its value (\"OID|TAG|VALUE\")");
+    case WalkFileProblem::UnknownTag:
+      return QStringLiteral("unknown tag %1");
+    case WalkFileProblem::TagWithoutHexForm:
+      return QStringLiteral("tag %1 has no hex form");
+    case WalkFileProblem::BadTagValue:
+      return QStringLiteral("not a value of tag %1: %2");
+    case WalkFileProblem::VariationModule:
+      return QStringLiteral("the tag %1 names a variation module, which a saved walk cannot run: skipped");
+    case WalkFileProblem::UnclosedString:
+      return QStringLiteral("a string without its closing quote: skipped");
+    case WalkFileProblem::ValueTooLong:
+      return QStringLiteral("a value longer than %1 bytes: skipped");
+    case WalkFileProblem::LineTooLong:
+      return QStringLiteral("a line longer than %1 bytes: skipped");
+    case WalkFileProblem::RepeatedOid:
+      return QStringLiteral("the OID %1 was given before, on line %2: skipped");
+    case WalkFileProblem::FileTooLarge:
+      return QStringLiteral("more than %1 variables or %2 MB of values: the rest of the file is not read");
+  }
+  return QString();
+}
+
 }  // namespace
 
 QString formatWalkFileMessage(const QString &fileName, const WalkFileMessage &message) {
@@ -201,7 +241,7 @@ QString formatWalkFileMessage(const QString &fileName, const WalkFileMessage &me
 class WalkFileReader::Impl {
 public:
   void addLine(Bytes line, int lineNumber);
-  void message(int line, QString text);
+  void message(int line, WalkFileProblem problem, const QString &a = QString(), const QString &b = QString());
   void store(Oid oid, SnmpValue value, int line);
   void closeOpenValue();
   WalkFileContents finish();
@@ -214,7 +254,8 @@ private:
   enum class Continues : quint8 { No, QuotedString, HexString };
   struct Parsed {
     std::optional<SnmpValue> value;
-    QString error;
+    std::optional<WalkFileProblem> problem;
+    QString problemArgs[2];
     Continues continues = Continues::No;
     bool tooLong = false;
   };
@@ -240,18 +281,21 @@ private:
   } m_open;
 };
 
-void WalkFileReader::Impl::message(int line, QString text) {
+void WalkFileReader::Impl::message(int line, WalkFileProblem problem, const QString &a, const QString &b) {
   ++m_messageCount;
-  if (m_messages.size() < size_t(kMaxMessages)) m_messages.push_back({line, std::move(text)});
+  if (m_messages.size() >= size_t(kMaxMessages)) return;
+  const QString text = problemText(problem);
+  m_messages.push_back({line, problem,
+                        text.contains(u"%2")   ? text.arg(a, b)
+                        : text.contains(u"%1") ? text.arg(a)
+                                               : text});
 }
 
 void WalkFileReader::Impl::store(Oid oid, SnmpValue value, int line) {
   if (full) return;
   if (qsizetype(m_rows.size()) >= kMaxRows || m_storedBytes >= kMaxStoredBytes) {
-    message(line,
-            QStringLiteral("more than %1 variables or %2 MB of values: the rest of the file is not read")
-                .arg(kMaxRows)
-                .arg(kMaxStoredBytes / (1024 * 1024)));
+    message(line, WalkFileProblem::FileTooLarge, QString::number(kMaxRows),
+            QString::number(kMaxStoredBytes / (1024 * 1024)));
     full = true;
     return;
   }
@@ -272,7 +316,7 @@ void WalkFileReader::Impl::checkOpenLength() {
 void WalkFileReader::Impl::closeOpenValue() {
   if (m_open.kind == Continues::No) return;
   if (m_open.tooLong)
-    message(m_open.line, QStringLiteral("a value longer than %1 bytes: skipped").arg(kMaxValueBytes));
+    message(m_open.line, WalkFileProblem::ValueTooLong, QString::number(kMaxValueBytes));
   else
     store(std::move(m_open.oid), std::move(m_open.value), m_open.line);
   m_open = Open();
@@ -288,7 +332,7 @@ void WalkFileReader::Impl::addLine(Bytes line, int lineNumber) {
       if (appendQuoted(line, m_open.value.octets, m_open.tooLong, kMaxValueBytes)) closeOpenValue();
       return;
     }
-    message(m_open.line, QStringLiteral("a string without its closing quote: skipped"));
+    message(m_open.line, WalkFileProblem::UnclosedString);
     m_open = Open();
   } else if (m_open.kind == Continues::HexString) {
     QByteArray more;
@@ -315,22 +359,19 @@ void WalkFileReader::Impl::addLine(Bytes line, int lineNumber) {
   } else if (rest.startsWith('=')) {
     readWalkLine(oidText, trimmed(rest.sliced(1)), lineNumber);
   } else {
-    message(lineNumber,
-            QStringLiteral("not a variable of a walk (\"OID = TYPE: VALUE\" or \"OID|TAG|VALUE\"): ") +
-                quoted(text));
+    message(lineNumber, WalkFileProblem::NotAVariable, quoted(text));
   }
 }
 
 void WalkFileReader::Impl::readWalkLine(Bytes oidText, Bytes valueText, int lineNumber) {
   std::optional<Oid> oid = parseOid(oidText);
   if (!oid) {
-    message(lineNumber, QStringLiteral("the OID ") + quoted(oidText) +
-                            QStringLiteral(" is not numeric (save walks with snmpwalk -On)"));
+    message(lineNumber, WalkFileProblem::OidNotNumeric, quoted(oidText));
     return;
   }
   Parsed parsed = parseWalkValue(valueText);
-  if (!parsed.error.isEmpty()) {
-    message(lineNumber, parsed.error);
+  if (parsed.problem) {
+    message(lineNumber, *parsed.problem, parsed.problemArgs[0], parsed.problemArgs[1]);
     return;
   }
   if (!parsed.value) return;
@@ -344,7 +385,7 @@ void WalkFileReader::Impl::readWalkLine(Bytes oidText, Bytes valueText, int line
     return;
   }
   if (parsed.tooLong || parsed.value->octets.size() > kMaxValueBytes) {
-    message(lineNumber, QStringLiteral("a value longer than %1 bytes: skipped").arg(kMaxValueBytes));
+    message(lineNumber, WalkFileProblem::ValueTooLong, QString::number(kMaxValueBytes));
     return;
   }
   store(std::move(*oid), std::move(*parsed.value), lineNumber);
@@ -352,13 +393,14 @@ void WalkFileReader::Impl::readWalkLine(Bytes oidText, Bytes valueText, int line
 
 WalkFileReader::Impl::Parsed WalkFileReader::Impl::parseWalkValue(Bytes text) {
   Parsed result;
-  auto fail = [&](const QString &what) {
-    result.error = what;
+  auto fail = [&](WalkFileProblem problem, const QString &a, const QString &b = QString()) {
+    result.problem = problem;
+    result.problemArgs[0] = a;
+    result.problemArgs[1] = b;
     return result;
   };
   auto badValue = [&](Bytes type, Bytes value) {
-    return fail(QStringLiteral("not a value of type ") + QString::fromUtf8(type) + QStringLiteral(": ") +
-                quoted(value));
+    return fail(WalkFileProblem::BadValue, QString::fromUtf8(type), quoted(value));
   };
 
   if (text == "\"\"") {
@@ -381,12 +423,12 @@ WalkFileReader::Impl::Parsed WalkFileReader::Impl::parseWalkValue(Bytes text) {
   // "Wrong Type (should be INTEGER): Gauge32: 5": the agent's type is the one that counts.
   if (text.startsWith("Wrong Type")) {
     const qsizetype close = text.indexOf("): ");
-    if (close < 0) return fail(QStringLiteral("not a value: ") + quoted(text));
+    if (close < 0) return fail(WalkFileProblem::ValueWithoutType, quoted(text));
     text = trimmed(text.sliced(close + 3));
   }
 
   const qsizetype colon = text.indexOf(':');
-  if (colon <= 0) return fail(QStringLiteral("a value without its type: ") + quoted(text));
+  if (colon <= 0) return fail(WalkFileProblem::ValueWithoutType, quoted(text));
   const Bytes type = text.first(colon);
   const Bytes value = trimmed(text.sliced(colon + 1));
   const Bytes word = firstWord(value).first;
@@ -473,9 +515,7 @@ WalkFileReader::Impl::Parsed WalkFileReader::Impl::parseWalkValue(Bytes text) {
   }
   if (type == "OID") {
     std::optional<Oid> oid = parseOid(word);
-    if (!oid)
-      return fail(QStringLiteral("the OID value ") + quoted(word) +
-                  QStringLiteral(" is not numeric (save walks with snmpwalk -On)"));
+    if (!oid) return fail(WalkFileProblem::ValueOidNotNumeric, quoted(word));
     SnmpValue v{SnmpType::ObjectId};
     v.oid = std::move(*oid);
     result.value = std::move(v);
@@ -500,47 +540,45 @@ WalkFileReader::Impl::Parsed WalkFileReader::Impl::parseWalkValue(Bytes text) {
     result.value = octetValue(SnmpType::Opaque, std::move(octets));
     return result;
   }
-  return fail(QStringLiteral("unknown type ") + quoted(type));
+  return fail(WalkFileProblem::UnknownType, quoted(type));
 }
 
 void WalkFileReader::Impl::readRecordLine(Bytes oidText, Bytes rest, int lineNumber) {
   std::optional<Oid> oid = parseOid(oidText);
   if (!oid) {
-    message(lineNumber, QStringLiteral("not a numeric OID: ") + quoted(oidText));
+    message(lineNumber, WalkFileProblem::OidNotNumeric, quoted(oidText));
     return;
   }
   const qsizetype bar = rest.indexOf('|');
   if (bar < 0) {
-    message(lineNumber, QStringLiteral("a record without its value (\"OID|TAG|VALUE\")"));
+    message(lineNumber, WalkFileProblem::RecordWithoutValue);
     return;
   }
   Bytes tag = trimmed(rest.first(bar));
   const Bytes value = rest.sliced(bar + 1);
   if (tag.contains(':')) {
-    message(lineNumber,
-            QStringLiteral("the tag ") + quoted(tag) +
-                QStringLiteral(" names a variation module, which a saved walk cannot run: skipped"));
+    message(lineNumber, WalkFileProblem::VariationModule, quoted(tag));
     return;
   }
   const bool hex = tag.endsWith('x');
   if (hex) tag.chop(1);
   const std::optional<quint64> number = parseUnsigned(tag, 255);
   auto badValue = [&] {
-    message(lineNumber, QStringLiteral("not a value of tag ") + QString::fromLatin1(tag) +
-                            (hex ? QStringLiteral("x") : QString()) + QStringLiteral(": ") + quoted(value));
+    message(lineNumber, WalkFileProblem::BadTagValue, QString::fromLatin1(tag) + (hex ? u"x" : u""),
+            quoted(value));
   };
   if (!number) {
-    message(lineNumber, QStringLiteral("unknown tag ") + quoted(rest.first(bar)));
+    message(lineNumber, WalkFileProblem::UnknownTag, quoted(rest.first(bar)));
     return;
   }
   std::optional<QByteArray> octets;
   if (hex) {
     if (*number != 4 && *number != 64 && *number != 68) {
-      message(lineNumber, QStringLiteral("tag %1 has no hex form").arg(*number));
+      message(lineNumber, WalkFileProblem::TagWithoutHexForm, QString::number(*number));
       return;
     }
     if (value.size() > 2 * kMaxValueBytes) {
-      message(lineNumber, QStringLiteral("a value longer than %1 bytes: skipped").arg(kMaxValueBytes));
+      message(lineNumber, WalkFileProblem::ValueTooLong, QString::number(kMaxValueBytes));
       return;
     }
     octets = parseHexRun(value);
@@ -557,7 +595,7 @@ void WalkFileReader::Impl::readRecordLine(Bytes oidText, Bytes rest, int lineNum
     }
     case 4:
       if (!octets && value.size() > kMaxValueBytes) {
-        message(lineNumber, QStringLiteral("a value longer than %1 bytes: skipped").arg(kMaxValueBytes));
+        message(lineNumber, WalkFileProblem::ValueTooLong, QString::number(kMaxValueBytes));
         return;
       }
       v = octetValue(SnmpType::OctetString, octets ? std::move(*octets) : value.toByteArray());
@@ -602,7 +640,7 @@ void WalkFileReader::Impl::readRecordLine(Bytes oidText, Bytes rest, int lineNum
     case 130:
       return;  // endOfMibView: the end of the walk, not a variable
     default:
-      message(lineNumber, QStringLiteral("unknown tag ") + quoted(rest.first(bar)));
+      message(lineNumber, WalkFileProblem::UnknownTag, quoted(rest.first(bar)));
       return;
   }
   store(std::move(*oid), std::move(v), lineNumber);
@@ -610,7 +648,7 @@ void WalkFileReader::Impl::readRecordLine(Bytes oidText, Bytes rest, int lineNum
 
 WalkFileContents WalkFileReader::Impl::finish() {
   if (m_open.kind == Continues::QuotedString) {
-    message(m_open.line, QStringLiteral("a string without its closing quote: skipped"));
+    message(m_open.line, WalkFileProblem::UnclosedString);
     m_open = Open();
   }
   closeOpenValue();
@@ -626,9 +664,8 @@ WalkFileContents WalkFileReader::Impl::finish() {
   for (size_t i = 0; i < order.size(); ++i) {
     VarBind &row = m_rows[size_t(order[i])];
     if (i > 0 && row.oid == contents.rows.back().oid) {
-      message(m_lines[size_t(order[i])], QStringLiteral("the OID %1 was given before, on line %2: skipped")
-                                             .arg(oidToString(row.oid))
-                                             .arg(m_lines[size_t(order[i - 1])]));
+      message(m_lines[size_t(order[i])], WalkFileProblem::RepeatedOid, oidToString(row.oid),
+              QString::number(m_lines[size_t(order[i - 1])]));
       continue;
     }
     contents.rows.push_back(std::move(row));
@@ -655,7 +692,7 @@ void WalkFileReader::addLine(QByteArrayView line, int lineNumber) {
 
 void WalkFileReader::addOverlongLine(int lineNumber) {
   if (d->full) return;
-  d->message(lineNumber, QStringLiteral("a line longer than %1 bytes: skipped").arg(kMaxLineLength));
+  d->message(lineNumber, WalkFileProblem::LineTooLong, QString::number(kMaxLineLength));
 }
 
 bool WalkFileReader::isFull() const {

@@ -19,9 +19,31 @@
 // read is skipped with a message naming its line, and the rest of the file is used. Caps bound
 // what a file can cost: lines, values, rows and the bytes kept.
 
-// A line that was skipped, or a cap that stopped the reading. `line` is 1-based.
+// Why a line of a walk file was skipped, or why the reading stopped.
+enum class WalkFileProblem : quint8 {
+  NotAVariable,        // neither "OID = TYPE: VALUE" nor "OID|TAG|VALUE"
+  OidNotNumeric,       // an OID by name (a walk taken without -On)
+  ValueOidNotNumeric,  // an OID value by name
+  ValueWithoutType,    // "OID = something" without "TYPE:"
+  UnknownType,         // a TYPE snmpwalk does not print
+  BadValue,            // a value its TYPE cannot hold
+  RecordWithoutValue,  // "OID|TAG" without "|VALUE"
+  UnknownTag,          // a TAG snmpsim does not write
+  TagWithoutHexForm,   // "x" after a TAG whose values are not octets
+  BadTagValue,         // a value its TAG cannot hold
+  VariationModule,     // "TAG:module", which needs snmpsim to run
+  UnclosedString,      // a quoted string whose closing quote never came
+  ValueTooLong,        // a value over WalkFileReader::kMaxValueBytes
+  LineTooLong,         // a line over WalkFileReader::kMaxLineLength
+  RepeatedOid,         // an OID an earlier line gave
+  FileTooLarge,        // the row or byte cap: the rest of the file is not read
+};
+
+// A line that was skipped, or a cap that stopped the reading. `line` is 1-based; `text` is the
+// problem's sentence with what the line held.
 struct WalkFileMessage {
   int line = 0;
+  WalkFileProblem problem = WalkFileProblem::NotAVariable;
   QString text;
 };
 

@@ -176,8 +176,19 @@ TEST(WalkFile, BrokenLinesAreNamedAndTheRestIsUsed) {
           u"w.txt:11: unknown type \"Gadget\""_s,
           u"w.txt:13: not a value of tag 4x: \"abc\""_s,
       }));
+  std::vector<WalkFileProblem> problems;
+  for (const WalkFileMessage &m : contents.messages) problems.push_back(m.problem);
+  using P = WalkFileProblem;
+  EXPECT_EQ(problems, (std::vector<P>{P::OidNotNumeric, P::BadValue, P::NotAVariable, P::UnclosedString,
+                                      P::RepeatedOid, P::VariationModule, P::UnknownTag, P::BadValue, P::UnknownType,
+                                      P::BadTagValue}));
   EXPECT_EQ(contents.messageCount, 10);
   EXPECT_FALSE(contents.truncated);
+}
+
+TEST(WalkFile, PercentSignsInALineStayAsTheyAre) {
+  const WalkFileContents contents = parseWalkText(".1.3.6.1.2.1.1.3.0 = Timeticks: %1%2\n");
+  EXPECT_EQ(messages(contents), (std::vector<QString>{u"w.txt:1: not a value of type Timeticks: \"%1%2\""_s}));
 }
 
 TEST(WalkFile, RowsComeSortedWhateverTheFileOrder) {
