@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "valuedisplay.h"
@@ -58,6 +60,9 @@ struct Case {
   QString text;
   QString noteHas;  // empty: no note expected
 };
+
+// Names a case by what it shows, so a failing row points at itself.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
 
 class ShowValue : public testing::TestWithParam<Case> {};
 

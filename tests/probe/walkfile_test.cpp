@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -52,6 +54,9 @@ struct LineCase {
   const char *line;
   QString row;  // describe() of the one row it gives
 };
+
+// Names a case by its line, so a failing row points at itself.
+void PrintTo(const LineCase &c, std::ostream *os) { *os << c.line; }
 
 class WalkLine : public testing::TestWithParam<LineCase> {};
 
