@@ -129,8 +129,8 @@ int againstAgent() {
                oidToString(row.oid), EntryKind::Direct, ValueMode::Absolute);
     std::printf("agent: %d variables under MIB-2\n", library.count());
   }
-  // Beyond the agent's own test subtrees (1.3.6.1.4.1.99999, whose slow part answers each GETNEXT after
-  // 100 ms): the walk of a table the agent lacks is then one request answered at once.
+  // Under an enterprise number after the agent's own test subtree (1.3.6.1.4.1.99999, answered by a
+  // script): the walk of a table the agent lacks is then one request, answered from snmpd itself.
   fillWithTables(library, 123456, nullptr, 0);
 
   SnmpSession session(target);

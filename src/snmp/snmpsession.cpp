@@ -10,13 +10,16 @@
 
 #include "snmperror.h"
 
-// net-snmp last: its headers define many macros.
+// net-snmp last, since its headers define many macros, and in this order: the configuration and
+// the main header before the library's own.
+// clang-format off
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/library/keytools.h>
 #include <net-snmp/library/large_fd_set.h>
 #include <net-snmp/library/snmpusm.h>
 #include <net-snmp/library/transform_oids.h>
+// clang-format on
 
 namespace {
 
@@ -54,8 +57,7 @@ void removeUsmUsersNamed(const QByteArray &name) {
 class EnvironmentOverride {
 public:
   EnvironmentOverride(const char *name, const char *value) : m_name(name) {
-    if (const char *old = std::getenv(name))
-      m_old = QByteArray(old);
+    if (const char *old = std::getenv(name)) m_old = QByteArray(old);
     if (value)
       ::setenv(name, value, 1);
     else
@@ -87,14 +89,15 @@ std::vector<oid> toNetSnmpOid(const Oid &arcs) {
 Oid fromNetSnmpOid(const oid *arcs, size_t length) {
   Oid out;
   out.reserve(qsizetype(length));
-  for (size_t i = 0; i < length; ++i)
-    out.append(quint32(arcs[i]));
+  for (size_t i = 0; i < length; ++i) out.append(quint32(arcs[i]));
   return out;
 }
 
 SnmpValue valueOf(const netsnmp_variable_list &var) {
   SnmpValue value;
-  const auto octets = [&] { return QByteArray(reinterpret_cast<const char *>(var.val.string), qsizetype(var.val_len)); };
+  const auto octets = [&] {
+    return QByteArray(reinterpret_cast<const char *>(var.val.string), qsizetype(var.val_len));
+  };
   switch (var.type) {
     case ASN_INTEGER:
       value.type = SnmpType::Integer;
@@ -216,8 +219,7 @@ const oid *privProtocolOid(SnmpTarget::PrivProtocol protocol, size_t *length) {
 
 QString targetAddress(const SnmpTarget &target) {
   const QString port = QString::number(target.port);
-  if (target.host.contains(u':'))
-    return u'[' + target.host + u"]:" + port;
+  if (target.host.contains(u':')) return u'[' + target.host + u"]:" + port;
   return target.host + u':' + port;
 }
 
@@ -231,6 +233,10 @@ void initializeSnmpLibrary() {
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
     netsnmp_set_mib_directory("");
+    // Even without persistent state net-snmp makes a certificate index folder in its persistent
+    // folder at start (/var/lib/snmp/cert_indexes). A path below /dev/null can never be created,
+    // by root neither, so nothing is written.
+    set_persistent_directory("/dev/null/net-snmp-persistent");
     // MIB names are resolved by this program, never by net-snmp. The variables are set only while
     // net-snmp starts, since the MIB import reads MIBDIRS too.
     const EnvironmentOverride mibs("MIBS", "");
@@ -252,6 +258,7 @@ struct SnmpSession::Private {
   int requests = 0;
   bool answeredOnce = false;
   bool bulkBroken = false;
+  int bulkRepetitions = 0;  // the target's max-repetitions, halved after each tooBig
 
   // The request in flight.
   int pendingRequestId = 0;
@@ -283,12 +290,13 @@ SnmpSession::SnmpSession(const SnmpTarget &target) : d(std::make_unique<Private>
   d->target.authPassphrase.clear();
   d->target.privPassphrase.clear();
   d->address = targetAddress(target);
+  d->bulkRepetitions = target.maxRepetitions;
 
-  if (target.host.isEmpty())
-    throw SnmpError(SnmpError::Kind::Session, QStringLiteral("no host given"));
+  if (target.host.isEmpty()) throw SnmpError(SnmpError::Kind::Session, QStringLiteral("no host given"));
   // An IPv6 address always holds a colon, a host name never.
   const bool ipv6 = target.host.contains(u':');
-  const QString peer = ipv6 ? QString(u"udp6:[" + target.host + u"]:") : QString(u"udp:" + target.host + u':');
+  const QString peer =
+      ipv6 ? QString(u"udp6:[" + target.host + u"]:") : QString(u"udp:" + target.host + u':');
   d->peerName = peer.toUtf8() + QByteArray::number(target.port);
 
   netsnmp_session &s = d->settings;
@@ -317,7 +325,7 @@ SnmpSession::SnmpSession(const SnmpTarget &target) : d(std::make_unique<Private>
       s.securityName = d->user.data();
       s.securityNameLen = size_t(d->user.size());
       s.securityModel = SNMP_SEC_MODEL_USM;
-      s.securityLevel = target.authProtocol == SnmpTarget::AuthProtocol::None ? SNMP_SEC_LEVEL_NOAUTH
+      s.securityLevel = target.authProtocol == SnmpTarget::AuthProtocol::None   ? SNMP_SEC_LEVEL_NOAUTH
                         : target.privProtocol == SnmpTarget::PrivProtocol::None ? SNMP_SEC_LEVEL_AUTHNOPRIV
                                                                                 : SNMP_SEC_LEVEL_AUTHPRIV;
       size_t length = 0;
@@ -326,22 +334,24 @@ SnmpSession::SnmpSession(const SnmpTarget &target) : d(std::make_unique<Private>
       s.securityPrivProto = const_cast<oid *>(privProtocolOid(target.privProtocol, &length));
       s.securityPrivProtoLen = length;
       // The master keys (Ku) are made once here; the passphrases are not kept.
-      const auto makeKey = [&](const QString &passphrase, const QString &what, u_char *key, size_t *keyLength) {
+      const auto makeKey = [&](const QString &passphrase, const QString &what, u_char *key,
+                               size_t *keyLength) {
         QByteArray utf8 = passphrase.toUtf8();
         if (utf8.size() < USM_LENGTH_P_MIN)
           throw SnmpError(SnmpError::Kind::Session, u"the " + what + u" passphrase of user " + target.user +
                                                         u" is shorter than 8 characters");
         *keyLength = USM_AUTH_KU_LEN;
         const int rc = generate_Ku(s.securityAuthProto, u_int(s.securityAuthProtoLen),
-                                   reinterpret_cast<const u_char *>(utf8.constData()), size_t(utf8.size()), key,
-                                   keyLength);
+                                   reinterpret_cast<const u_char *>(utf8.constData()), size_t(utf8.size()),
+                                   key, keyLength);
         utf8.fill('\0');
         if (rc != SNMPERR_SUCCESS)
           throw SnmpError(SnmpError::Kind::Session,
                           u"the " + what + u" key of user " + target.user + u" could not be made");
       };
       if (s.securityLevel != SNMP_SEC_LEVEL_NOAUTH)
-        makeKey(target.authPassphrase, QStringLiteral("authentication"), s.securityAuthKey, &s.securityAuthKeyLen);
+        makeKey(target.authPassphrase, QStringLiteral("authentication"), s.securityAuthKey,
+                &s.securityAuthKeyLen);
       if (s.securityLevel == SNMP_SEC_LEVEL_AUTHPRIV)
         makeKey(target.privPassphrase, QStringLiteral("privacy"), s.securityPrivKey, &s.securityPrivKeyLen);
       break;
@@ -370,8 +380,7 @@ void SnmpSession::Private::open() {
   netsnmp_session copy = settings;
   // A v3 session learns the agent's engine ID with its first request, not here, so that opening
   // sends nothing and the old keys of its user can be cleared first (installOwnKeys).
-  if (isV3())
-    copy.flags |= SNMP_FLAGS_DONT_PROBE;
+  if (isV3()) copy.flags |= SNMP_FLAGS_DONT_PROBE;
   handle = snmp_sess_open(&copy);
   if (!handle) {
     const char *reason = snmp_api_errstring(copy.s_snmp_errno);
@@ -381,8 +390,7 @@ void SnmpSession::Private::open() {
 }
 
 void SnmpSession::Private::close() {
-  if (!handle)
-    return;
+  if (!handle) return;
   if (isV3()) {
     const std::lock_guard lock(usmUsers().mutex);
     snmp_sess_close(handle);
@@ -398,8 +406,7 @@ void SnmpSession::Private::close() {
 void SnmpSession::Private::installOwnKeys() {
   UsmUsers &users = usmUsers();
   const void *&owner = users.owner[user];
-  if (owner == this)
-    return;
+  if (owner == this) return;
   removeUsmUsersNamed(user);
   owner = this;
   netsnmp_session *live = snmp_sess_session(handle);
@@ -414,15 +421,15 @@ int SnmpSession::Private::onAnswer(int operation, netsnmp_session *, int request
   auto *self = static_cast<Private *>(magic);
   // A v3 report may carry another request id (an agent that cannot read a request cannot copy
   // its id); it still ends the request in flight, as in net-snmp's own synchronous exchange.
-  const bool report = operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE && pdu && pdu->command == SNMP_MSG_REPORT;
+  const bool report =
+      operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE && pdu && pdu->command == SNMP_MSG_REPORT;
   if (!self->waiting || (requestId != self->pendingRequestId && !report))
     return 1;  // a late answer to a cancelled request
   switch (operation) {
     case NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE:
       if (pdu && pdu->command == SNMP_MSG_REPORT) {
         const int type = snmpv3_get_report_type(pdu);
-        if (type == SNMPERR_NOT_IN_TIME_WINDOW)
-          return 1;  // net-snmp sends again with the agent's time
+        if (type == SNMPERR_NOT_IN_TIME_WINDOW) return 1;  // net-snmp sends again with the agent's time
         self->outcome = Outcome::Failure;
         self->failureCode = type;
       } else if (pdu && pdu->command == SNMP_MSG_RESPONSE) {
@@ -459,12 +466,14 @@ void SnmpSession::Private::throwCancelled() {
 QString SnmpSession::Private::timeoutMessage() const {
   const int tries = std::max(0, target.retries) + 1;
   QString message = u"no answer from " + address + u" in " + seconds(target.timeoutSeconds) + u" s (" +
-                    QString::number(tries) + (tries == 1 ? QStringLiteral(" try)") : QStringLiteral(" tries)"));
+                    QString::number(tries) +
+                    (tries == 1 ? QStringLiteral(" try)") : QStringLiteral(" tries)"));
   // With privacy, an agent that cannot decrypt a request drops it without a word; it did answer
   // the engine discovery, which goes unencrypted.
   if (isV3() && target.privProtocol != SnmpTarget::PrivProtocol::None && handle &&
       snmp_sess_session(handle)->securityEngineIDLen > 0)
-    message += u"; the agent answers, so a wrong privacy passphrase for user " + target.user + u" may be the cause";
+    message +=
+        u"; the agent answers, so a wrong privacy passphrase for user " + target.user + u" may be the cause";
   return message;
 }
 
@@ -494,10 +503,8 @@ void SnmpSession::Private::throwFailure(int code) {
 
 PduPtr SnmpSession::Private::exchange(netsnmp_pdu *requestPdu) {
   PduPtr owned(requestPdu);
-  if (cancelRequested)
-    throwCancelled();
-  if (!handle)
-    open();
+  if (cancelRequested) throwCancelled();
+  if (!handle) open();
 
   std::unique_lock<std::mutex> usmLock(usmUsers().mutex, std::defer_lock);
   const auto lockUsm = [&] {
@@ -507,8 +514,7 @@ PduPtr SnmpSession::Private::exchange(netsnmp_pdu *requestPdu) {
     }
   };
   const auto unlockUsm = [&] {
-    if (usmLock.owns_lock())
-      usmLock.unlock();
+    if (usmLock.owns_lock()) usmLock.unlock();
   };
 
   answer.reset();
@@ -554,8 +560,7 @@ PduPtr SnmpSession::Private::exchange(netsnmp_pdu *requestPdu) {
       throwFailure(SNMPERR_ABORT);
     }
     const timeval cap{0, kCancelPollMicroseconds};
-    if (timercmp(&wait, &cap, >))
-      wait = cap;
+    if (timercmp(&wait, &cap, >)) wait = cap;
     const int ready = netsnmp_large_fd_set_select(count, &fds, nullptr, nullptr, &wait);
     if (ready < 0 && errno != EINTR) {
       waiting = false;
@@ -612,13 +617,16 @@ WalkResult SnmpSession::walk(const Oid &subtree, int maxRows) {
     if (useBulk) {
       try {
         // One row more than wanted tells a full subtree from a capped one.
-        answer = d->request(SNMP_MSG_GETBULK, {last}, std::min(d->target.maxRepetitions, wanted + 1));
+        answer = d->request(SNMP_MSG_GETBULK, {last}, std::min(d->bulkRepetitions, wanted + 1));
       } catch (const SnmpError &error) {
         // An agent that answered before but not a GETBULK may drop GETBULK requests altogether.
-        if (error.kind() != SnmpError::Kind::Timeout || !d->answeredOnce)
-          throw;
+        if (error.kind() != SnmpError::Kind::Timeout || !d->answeredOnce) throw;
         useBulk = false;
         bulkFailed = true;
+        continue;
+      }
+      if (answer->errstat == SNMP_ERR_TOOBIG && d->bulkRepetitions > 1) {
+        d->bulkRepetitions /= 2;  // the agent's answer would not fit in a message: ask for fewer rows
         continue;
       }
       const netsnmp_variable_list *first = answer->variables;
@@ -640,7 +648,8 @@ WalkResult SnmpSession::walk(const Oid &subtree, int maxRows) {
         d->throwErrorStatus(*answer, "GETNEXT", last);
       if (bulkFailed) {
         const netsnmp_variable_list *first = answer->variables;
-        if (first->type == SNMP_ENDOFMIBVIEW || oidLess(last, fromNetSnmpOid(first->name, first->name_length)))
+        if (first->type == SNMP_ENDOFMIBVIEW ||
+            oidLess(last, fromNetSnmpOid(first->name, first->name_length)))
           d->bulkBroken = true;  // GETNEXT works where GETBULK did not
         bulkFailed = false;
       }
@@ -675,8 +684,7 @@ std::vector<VarBind> SnmpSession::get(const std::vector<Oid> &oids) {
   std::vector<VarBind> out(oids.size());
   for (std::size_t start = 0; start < oids.size(); start += kOidsPerGet) {
     std::vector<std::size_t> indices;
-    for (std::size_t i = start; i < std::min(oids.size(), start + kOidsPerGet); ++i)
-      indices.push_back(i);
+    for (std::size_t i = start; i < std::min(oids.size(), start + kOidsPerGet); ++i) indices.push_back(i);
     d->getInto(oids, std::move(indices), out);
   }
   return out;
@@ -688,8 +696,7 @@ std::vector<VarBind> SnmpSession::get(const std::vector<Oid> &oids) {
 void SnmpSession::Private::getInto(const std::vector<Oid> &oids, std::vector<std::size_t> indices,
                                    std::vector<VarBind> &out) {
   std::vector<Oid> asked;
-  for (std::size_t i : indices)
-    asked.push_back(oids[i]);
+  for (std::size_t i : indices) asked.push_back(oids[i]);
   PduPtr answer = request(SNMP_MSG_GET, asked);
 
   const auto split = [&] {
@@ -716,8 +723,7 @@ void SnmpSession::Private::getInto(const std::vector<Oid> &oids, std::vector<std
       const std::size_t missing = indices[bad - 1];
       out[missing] = VarBind{oids[missing], SnmpValue{SnmpType::NoSuchObject}};
       indices.erase(indices.begin() + qsizetype(bad - 1));
-      if (!indices.empty())
-        getInto(oids, std::move(indices), out);
+      if (!indices.empty()) getInto(oids, std::move(indices), out);
       return;
     }
     if (indices.size() == 1) {
@@ -734,7 +740,8 @@ void SnmpSession::Private::getInto(const std::vector<Oid> &oids, std::vector<std
   throwErrorStatus(*answer, "GET", oids[indices[0]]);
 }
 
-void SnmpSession::Private::throwErrorStatus(const netsnmp_pdu &answer, const char *request, const Oid &asked) {
+void SnmpSession::Private::throwErrorStatus(const netsnmp_pdu &answer, const char *request,
+                                            const Oid &asked) {
   if (answer.errstat == SNMP_ERR_AUTHORIZATIONERROR) {
     const QString who = isV3() ? u"user " + target.user : QStringLiteral("this community");
     throw SnmpError(SnmpError::Kind::Authentication,

@@ -53,7 +53,8 @@ public:
 
   // Makes the walk() or get() running on another thread throw SnmpError (Kind::Cancelled) within
   // a few tens of milliseconds, also while it waits for an answer; with no call running, the next
-  // one throws. Thread-safe.
+  // one throws. Only a v3 session's engine discovery, inside its first request, runs to its end
+  // (at most timeout × tries) before the cancel is seen. Thread-safe.
   void cancel();
 
 private:

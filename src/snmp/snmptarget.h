@@ -11,11 +11,11 @@ struct SnmpTarget {
   // AES192 and AES256 are the key-extended forms net-snmp offers as "AES192"/"AES256".
   enum class PrivProtocol : quint8 { None, DES, AES, AES192, AES256 };
 
-  QString host;            // name, IPv4 or IPv6 address (no brackets needed)
+  QString host;  // name, IPv4 or IPv6 address (no brackets needed)
   quint16 port = 161;
   Version version = Version::V2c;
-  QString community;       // v1, v2c
-  QString user;            // v3
+  QString community;  // v1, v2c
+  QString user;       // v3
   AuthProtocol authProtocol = AuthProtocol::None;
   QString authPassphrase;
   PrivProtocol privProtocol = PrivProtocol::None;

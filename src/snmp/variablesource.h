@@ -9,7 +9,7 @@
 // Why a walk ended.
 enum class WalkEnd : quint8 {
   SubtreeDone,    // the next variable lies outside the subtree, or endOfMibView
-  RowCap,         // the caller's row cap was reached
+  RowCap,         // the caller's row cap was reached; the subtree may hold more
   NotIncreasing,  // the agent answered an OID not greater than the one asked for
 };
 
@@ -34,6 +34,6 @@ public:
   virtual std::vector<VarBind> get(const std::vector<Oid> &oids) = 0;
   // How many requests went to the source so far (0 for a saved walk).
   virtual int requestCount() const = 0;
-  // The source for messages: "127.0.0.1:16161", "udp6:[::1]:16161" or the walk file's name.
+  // The source for messages: "127.0.0.1:16161", "[::1]:16161" or the walk file's name.
   virtual QString describe() const = 0;
 };

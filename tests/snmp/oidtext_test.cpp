@@ -18,8 +18,7 @@ TEST_P(OidFromString, parsesDottedNumbersOnly) {
 
 QString arcs(int count) {
   QStringList parts;
-  for (int i = 0; i < count; ++i)
-    parts << QStringLiteral("1");
+  for (int i = 0; i < count; ++i) parts << QStringLiteral("1");
   return parts.join(u'.');
 }
 
@@ -30,12 +29,12 @@ INSTANTIATE_TEST_SUITE_P(
                       OidTextCase{"0", Oid{0}},
                       OidTextCase{"1.4294967295", Oid{1, 4294967295U}},  // largest arc
                       OidTextCase{"1.4294967296", std::nullopt},         // one beyond 32 bits
-                      OidTextCase{"1.99999999999999999999999", std::nullopt},
-                      OidTextCase{"", std::nullopt}, OidTextCase{".", std::nullopt},
-                      OidTextCase{"1..3", std::nullopt}, OidTextCase{"1.3.", std::nullopt},
-                      OidTextCase{"..1", std::nullopt}, OidTextCase{"1.3.6.1.x", std::nullopt},
-                      OidTextCase{"iso.3.6", std::nullopt}, OidTextCase{"1. 3", std::nullopt},
-                      OidTextCase{"-1.3", std::nullopt}, OidTextCase{"\xd9\xa1.3", std::nullopt}));  // Arabic-Indic one
+                      OidTextCase{"1.99999999999999999999999", std::nullopt}, OidTextCase{"", std::nullopt},
+                      OidTextCase{".", std::nullopt}, OidTextCase{"1..3", std::nullopt},
+                      OidTextCase{"1.3.", std::nullopt}, OidTextCase{"..1", std::nullopt},
+                      OidTextCase{"1.3.6.1.x", std::nullopt}, OidTextCase{"iso.3.6", std::nullopt},
+                      OidTextCase{"1. 3", std::nullopt}, OidTextCase{"-1.3", std::nullopt},
+                      OidTextCase{"\xd9\xa1.3", std::nullopt}));  // Arabic-Indic one
 
 TEST(OidText, arcCountLimitIs128) {
   EXPECT_EQ(oidFromString(arcs(128))->size(), 128);

@@ -2,8 +2,8 @@
 
 #include <QElapsedTimer>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,15 +20,13 @@ namespace {
 using Version = SnmpTarget::Version;
 
 Oid child(Oid parent, std::initializer_list<quint32> arcs) {
-  for (quint32 arc : arcs)
-    parent.append(arc);
+  for (quint32 arc : arcs) parent.append(arc);
   return parent;
 }
 
 std::vector<Oid> oidsOf(const std::vector<VarBind> &vars) {
   std::vector<Oid> out;
-  for (const VarBind &var : vars)
-    out.push_back(var.oid);
+  for (const VarBind &var : vars) out.push_back(var.oid);
   return out;
 }
 
@@ -36,8 +34,7 @@ std::vector<Oid> oidsOf(const std::vector<VarBind> &vars) {
 QStringList secretsOf(const SnmpTarget &target) {
   QStringList out;
   for (const QString &s : {target.community, target.authPassphrase, target.privPassphrase})
-    if (!s.isEmpty())
-      out << s;
+    if (!s.isEmpty()) out << s;
   return out;
 }
 
@@ -55,8 +52,14 @@ public:
     ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length);
     m_port = ntohs(address.sin_port);
   }
-  ~SilentPort() { ::close(m_fd); }
+  ~SilentPort() { closePort(); }
   quint16 port() const { return m_port; }
+  // From now on the port is closed: the host answers with ICMP "port unreachable".
+  void closePort() {
+    if (m_fd >= 0)
+      ::close(m_fd);
+    m_fd = -1;
+  }
 
 private:
   int m_fd = -1;
@@ -77,6 +80,10 @@ struct Credentials {
   bool ipv6 = false;
 };
 
+void PrintTo(const Credentials &c, std::ostream *os) {
+  *os << c.name;
+}
+
 std::vector<Credentials> allCredentials() {
   std::vector<Credentials> out = {
       {"v1", [](const TestAgent &a) { return a.target(Version::V1); }},
@@ -85,7 +92,8 @@ std::vector<Credentials> allCredentials() {
       {"v3_sha_aes", [](const TestAgent &a) { return a.target(TestAgent::users()[0]); }},
       {"v3_sha256_aes", [](const TestAgent &a) { return a.target(TestAgent::users()[1]); }},
       {"v3_md5_des", [](const TestAgent &a) { return a.target(TestAgent::users()[2]); }},
-      {"v3_ipv6", [](const TestAgent &a) { return a.target(TestAgent::users()[1], QStringLiteral("::1")); }, true},
+      {"v3_ipv6", [](const TestAgent &a) { return a.target(TestAgent::users()[1], QStringLiteral("::1")); },
+       true},
   };
   return out;
 }
@@ -93,16 +101,13 @@ std::vector<Credentials> allCredentials() {
 class EveryCredential : public AgentTest, public ::testing::WithParamInterface<Credentials> {
 protected:
   SnmpTarget target() {
-    if (GetParam().ipv6 && !agent->hasIpv6())
-      return {};
+    if (GetParam().ipv6 && !agent->hasIpv6()) return {};
     return GetParam().target(*agent);
   }
   void SetUp() override {
     AgentTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    if (GetParam().ipv6 && !agent->hasIpv6())
-      GTEST_SKIP() << "no IPv6 loopback on this host";
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (GetParam().ipv6 && !agent->hasIpv6()) GTEST_SKIP() << "no IPv6 loopback on this host";
   }
 };
 
@@ -114,8 +119,9 @@ TEST_P(EveryCredential, getReadsEveryValueTypeAndMarksMissingObjects) {
   for (const VarBind &var : TestAgent::fixedValues()) {
     asked.push_back(var.oid);
     // v1 has no Counter64: the agent refuses the request for it, which leaves the object missing.
-    expected.push_back(v1 && var.value.type == SnmpType::Counter64 ? VarBind{var.oid, SnmpValue{SnmpType::NoSuchObject}}
-                                                                    : var);
+    expected.push_back(v1 && var.value.type == SnmpType::Counter64
+                           ? VarBind{var.oid, SnmpValue{SnmpType::NoSuchObject}}
+                           : var);
   }
   const Oid missing = child(TestAgent::testRoot(), {1, 99, 0});
   asked.insert(asked.begin() + 3, missing);
@@ -184,6 +190,10 @@ struct WalkCase {
   int maxRepetitions;
 };
 
+void PrintTo(const WalkCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 class WalkModes : public AgentTest, public ::testing::WithParamInterface<WalkCase> {
 protected:
   SnmpTarget target() const {
@@ -205,7 +215,8 @@ TEST_P(WalkModes, rowCapEndsTheWalk) {
 TEST_P(WalkModes, oidThatDoesNotIncreaseEndsTheWalkAndIsNamed) {
   SnmpSession session(target());
   const WalkResult walk = session.walk(TestAgent::outOfOrderRoot(), 100);
-  EXPECT_EQ(oidsOf(walk.rows), (std::vector<Oid>{TestAgent::outOfOrderFirst(), TestAgent::outOfOrderSecond()}));
+  EXPECT_EQ(oidsOf(walk.rows),
+            (std::vector<Oid>{TestAgent::outOfOrderFirst(), TestAgent::outOfOrderSecond()}));
   EXPECT_EQ(walk.end, WalkEnd::NotIncreasing);
   EXPECT_EQ(walk.notIncreasingAt, TestAgent::outOfOrderFirst());
 }
@@ -298,6 +309,10 @@ struct FailureCase {
   bool wholeMessage;
 };
 
+void PrintTo(const FailureCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 QString address(const TestAgent &a) {
   return QStringLiteral("127.0.0.1:") + QString::number(a.port());
 }
@@ -346,7 +361,10 @@ INSTANTIATE_TEST_SUITE_P(
                       return t;
                     },
                     SnmpError::Kind::Timeout,
-                    [](const TestAgent &a) -> QString { return u"no answer from " + address(a) + u" in 0.5 s (1 try)"; }, true},
+                    [](const TestAgent &a) -> QString {
+                      return u"no answer from " + address(a) + u" in 0.5 s (1 try)";
+                    },
+                    true},
         FailureCase{"wrong_v1_community",
                     [](const TestAgent &a) {
                       SnmpTarget t = a.target(Version::V1);
@@ -356,23 +374,31 @@ INSTANTIATE_TEST_SUITE_P(
                       return t;
                     },
                     SnmpError::Kind::Timeout,
-                    [](const TestAgent &a) -> QString { return u"no answer from " + address(a) + u" in 0.2 s (2 tries)"; }, true},
-        FailureCase{"wrong_auth_passphrase",
-                    [](const TestAgent &a) {
-                      return withUser(a, 0, [](SnmpTarget &t) { t.authPassphrase = QStringLiteral("wrong-auth-pass"); });
+                    [](const TestAgent &a) -> QString {
+                      return u"no answer from " + address(a) + u" in 0.2 s (2 tries)";
                     },
-                    SnmpError::Kind::Authentication,
-                    [](const TestAgent &) { return QStringLiteral("authentication failure for user sha-aes"); }, true},
-        FailureCase{"wrong_auth_protocol",
-                    [](const TestAgent &a) {
-                      return withUser(a, 1, [](SnmpTarget &t) { t.authProtocol = SnmpTarget::AuthProtocol::SHA512; });
-                    },
-                    SnmpError::Kind::Authentication,
-                    [](const TestAgent &) { return QStringLiteral("authentication failure for user sha256-aes"); },
                     true},
+        FailureCase{
+            "wrong_auth_passphrase",
+            [](const TestAgent &a) {
+              return withUser(a, 0,
+                              [](SnmpTarget &t) { t.authPassphrase = QStringLiteral("wrong-auth-pass"); });
+            },
+            SnmpError::Kind::Authentication,
+            [](const TestAgent &) { return QStringLiteral("authentication failure for user sha-aes"); },
+            true},
+        FailureCase{
+            "wrong_auth_protocol",
+            [](const TestAgent &a) {
+              return withUser(a, 1, [](SnmpTarget &t) { t.authProtocol = SnmpTarget::AuthProtocol::SHA512; });
+            },
+            SnmpError::Kind::Authentication,
+            [](const TestAgent &) { return QStringLiteral("authentication failure for user sha256-aes"); },
+            true},
         FailureCase{"wrong_priv_passphrase",
                     [](const TestAgent &a) {
-                      return withUser(a, 1, [](SnmpTarget &t) { t.privPassphrase = QStringLiteral("wrong-priv-pass"); });
+                      return withUser(
+                          a, 1, [](SnmpTarget &t) { t.privPassphrase = QStringLiteral("wrong-priv-pass"); });
                     },
                     SnmpError::Kind::Timeout,
                     [](const TestAgent &a) -> QString {
@@ -381,18 +407,23 @@ INSTANTIATE_TEST_SUITE_P(
                              u"sha256-aes may be the cause";
                     },
                     true},
-        FailureCase{"unknown_user",
-                    [](const TestAgent &a) {
-                      return withUser(a, 0, [](SnmpTarget &t) { t.user = QStringLiteral("nobody-here"); });
-                    },
-                    SnmpError::Kind::Authentication,
-                    [](const TestAgent &a) -> QString { return u"unknown user nobody-here at " + address(a); }, true},
+        FailureCase{
+            "unknown_user",
+            [](const TestAgent &a) {
+              return withUser(a, 0, [](SnmpTarget &t) { t.user = QStringLiteral("nobody-here"); });
+            },
+            SnmpError::Kind::Authentication,
+            [](const TestAgent &a) -> QString { return u"unknown user nobody-here at " + address(a); }, true},
         FailureCase{"known_user_without_privacy",
                     [](const TestAgent &a) {
-                      return withUser(a, 0, [](SnmpTarget &t) { t.privProtocol = SnmpTarget::PrivProtocol::None; });
+                      return withUser(a, 0,
+                                      [](SnmpTarget &t) { t.privProtocol = SnmpTarget::PrivProtocol::None; });
                     },
                     SnmpError::Kind::Authentication,
-                    [](const TestAgent &) { return QStringLiteral("user sha-aes is not allowed to read 1.3.6.1.2.1.1.3.0 at "); }, false}),
+                    [](const TestAgent &) {
+                      return QStringLiteral("user sha-aes is not allowed to read 1.3.6.1.2.1.1.3.0 at ");
+                    },
+                    false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SilentAgent, timeoutMessageCountsTriesAndTakesTheirTime) {
@@ -402,7 +433,12 @@ TEST(SilentAgent, timeoutMessageCountsTriesAndTakesTheirTime) {
   t.port = silent.port();
   t.timeoutSeconds = 0.2;
   t.retries = 1;
-  for (const Version version : {Version::V2c, Version::V3}) {
+  // A port that takes the requests and never answers, then a closed port.
+  for (const auto &[version, closed] : {std::pair{Version::V2c, false}, std::pair{Version::V3, false},
+                                        std::pair{Version::V2c, true}, std::pair{Version::V3, true}}) {
+    SCOPED_TRACE(closed ? "closed port" : "silent port");
+    if (closed)
+      silent.closePort();
     t.version = version;
     t.community = QStringLiteral("secret-community");
     t.user = QStringLiteral("u");
@@ -443,7 +479,8 @@ TEST(SessionOptions, refusedBeforeAnythingIsSent) {
     FAIL() << "short passphrase taken";
   } catch (const SnmpError &e) {
     EXPECT_EQ(e.kind(), SnmpError::Kind::Session);
-    EXPECT_EQ(e.message(), QStringLiteral("the authentication passphrase of user u is shorter than 8 characters"));
+    EXPECT_EQ(e.message(),
+              QStringLiteral("the authentication passphrase of user u is shorter than 8 characters"));
   }
 }
 
@@ -463,14 +500,19 @@ TEST_F(AgentTest, passphraseResultsDoNotDependOnEarlierSessions) {
       SnmpSession session(t);
       return session.get({uptime}).at(0).value.type == SnmpType::TimeTicks ? "ok" : "bad value";
     } catch (const SnmpError &e) {
-      return e.kind() == SnmpError::Kind::Authentication ? "auth" : e.kind() == SnmpError::Kind::Timeout ? "timeout" : "other";
+      return e.kind() == SnmpError::Kind::Authentication ? "auth"
+             : e.kind() == SnmpError::Kind::Timeout      ? "timeout"
+                                                         : "other";
     }
   };
   // Right after wrong and wrong after right, for each key.
-  const SnmpTarget *order[] = {&right, &wrongAuth, &right, &wrongPriv, &right, &wrongAuth, &wrongPriv, &right};
+  const SnmpTarget *order[] = {&right, &wrongAuth, &right,     &wrongPriv,
+                               &right, &wrongAuth, &wrongPriv, &right};
   for (const SnmpTarget *t : order) {
     const std::string expected = t == &right ? "ok" : t == &wrongAuth ? "auth" : "timeout";
-    EXPECT_EQ(outcome(*t), expected) << (t == &right ? "right" : t == &wrongAuth ? "wrong auth" : "wrong priv");
+    EXPECT_EQ(outcome(*t), expected) << (t == &right       ? "right"
+                                         : t == &wrongAuth ? "wrong auth"
+                                                           : "wrong priv");
   }
 
   // Sessions of the same user open side by side keep their own keys.
@@ -480,6 +522,33 @@ TEST_F(AgentTest, passphraseResultsDoNotDependOnEarlierSessions) {
   EXPECT_THROW(bad.get({uptime}), SnmpError);
   EXPECT_EQ(good.get({uptime}).at(0).value.type, SnmpType::TimeTicks);
   EXPECT_THROW(bad.get({uptime}), SnmpError);
+}
+
+TEST_F(AgentTest, sessionsOnSeveralThreadsAtOnce) {
+  // One session per thread, as a check of a library runs them; v3 sessions of one user among them.
+  // The fixed values come from snmpd itself, which keeps up with several clients even on a busy host.
+  std::vector<SnmpTarget> targets = {
+      agent->target(Version::V1), agent->target(Version::V2c), agent->target(TestAgent::users()[0]),
+      agent->target(TestAgent::users()[0]), agent->target(TestAgent::users()[1])};
+  const Oid fixedRoot = child(TestAgent::testRoot(), {1});
+  std::vector<VarBind> expected;
+  for (const VarBind &var : TestAgent::fixedValues())
+    if (oidStartsWith(var.oid, fixedRoot)) expected.push_back(var);
+  std::vector<std::future<int>> workers;
+  for (SnmpTarget &t : targets) {
+    t.timeoutSeconds = 2;
+    t.retries = 1;
+    workers.push_back(std::async(std::launch::async, [t, fixedRoot, &expected] {
+      SnmpSession session(t);
+      int good = 0;
+      for (int round = 0; round < 10; ++round) {
+        good += session.walk(fixedRoot, 100).rows == expected;
+        good += session.get({expected[1].oid}).at(0) == expected[1];
+      }
+      return good;
+    }));
+  }
+  for (auto &worker : workers) EXPECT_EQ(worker.get(), 20);
 }
 
 // ---- Cancel ------------------------------------------------------------------------------------

@@ -31,8 +31,7 @@ TestAgent *sharedAgent(QString *why) {
     s.tried = true;
     s.agent = std::make_unique<TestAgent>();
     s.error = s.agent->start();
-    if (!s.error.isEmpty())
-      s.agent.reset();
+    if (!s.error.isEmpty()) s.agent.reset();
   }
   *why = s.error;
   return s.agent.get();

@@ -12,9 +12,13 @@
 // Shared pieces of the SNMP layer's tests: printers that make failures readable, and one agent
 // per test process, started on first use.
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
-inline void PrintTo(const Oid &oid, std::ostream *os) { *os << oidToString(oid).toStdString(); }
+inline void PrintTo(const Oid &oid, std::ostream *os) {
+  *os << oidToString(oid).toStdString();
+}
 
 inline void PrintTo(const SnmpValue &v, std::ostream *os) {
   *os << "type " << int(v.type) << " integer " << v.integer << " number " << v.number << " octets "
@@ -31,11 +35,10 @@ inline void PrintTo(const VarBind &var, std::ostream *os) {
 TestAgent *sharedAgent(QString *why);
 
 // In a test fixture's SetUp(): skips when snmpd is not installed, fails when it would not start.
-#define REQUIRE_TEST_AGENT(agent)                                   \
-  do {                                                              \
-    if (!TestAgent::skipReason().isEmpty())                         \
-      GTEST_SKIP() << TestAgent::skipReason().toStdString();        \
-    QString why_;                                                   \
-    agent = sharedAgent(&why_);                                     \
-    ASSERT_NE(agent, nullptr) << why_.toStdString();                \
+#define REQUIRE_TEST_AGENT(agent)                                                                  \
+  do {                                                                                             \
+    if (!TestAgent::skipReason().isEmpty()) GTEST_SKIP() << TestAgent::skipReason().toStdString(); \
+    QString why_;                                                                                  \
+    agent = sharedAgent(&why_);                                                                    \
+    ASSERT_NE(agent, nullptr) << why_.toStdString();                                               \
   } while (false)

@@ -31,8 +31,7 @@ Oid oid(const char *text) {
 }
 
 Oid child(Oid parent, std::initializer_list<quint32> arcs) {
-  for (quint32 arc : arcs)
-    parent.append(arc);
+  for (quint32 arc : arcs) parent.append(arc);
   return parent;
 }
 
@@ -67,8 +66,7 @@ QByteArray dotted(const Oid &o) {
 // Whether a UDP port is free on an address; the socket is closed again at once.
 bool udpPortFree(int family, quint16 port) {
   const int fd = ::socket(family, SOCK_DGRAM, 0);
-  if (fd < 0)
-    return false;
+  if (fd < 0) return false;
   bool ok;
   if (family == AF_INET) {
     sockaddr_in address{};
@@ -125,8 +123,9 @@ QByteArray snmpdValueText(const SnmpValue &value) {
     case SnmpType::ObjectId:
       return dotted(value.oid);
     case SnmpType::IpAddress:
-      return QByteArray::number(quint8(value.octets[0])) + '.' + QByteArray::number(quint8(value.octets[1])) + '.' +
-             QByteArray::number(quint8(value.octets[2])) + '.' + QByteArray::number(quint8(value.octets[3]));
+      return QByteArray::number(quint8(value.octets[0])) + '.' + QByteArray::number(quint8(value.octets[1])) +
+             '.' + QByteArray::number(quint8(value.octets[2])) + '.' +
+             QByteArray::number(quint8(value.octets[3]));
     case SnmpType::OctetString:
       return value.octets;
     default:
@@ -139,10 +138,8 @@ QByteArray snmpdValueText(const SnmpValue &value) {
 std::vector<VarBind> scriptedValues() {
   std::vector<VarBind> out;
   for (const VarBind &var : TestAgent::fixedValues())
-    if (var.value.type == SnmpType::Counter64 || var.value.type == SnmpType::IpAddress)
-      out.push_back(var);
-  for (const VarBind &var : TestAgent::tableRows())
-    out.push_back(var);
+    if (var.value.type == SnmpType::Counter64 || var.value.type == SnmpType::IpAddress) out.push_back(var);
+  for (const VarBind &var : TestAgent::tableRows()) out.push_back(var);
   return out;
 }
 
@@ -157,16 +154,15 @@ TestAgent::~TestAgent() {
 namespace {
 
 QString snmpdPath() {
-  const QString path =
-      QStandardPaths::findExecutable(QStringLiteral("snmpd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+  const QString path = QStandardPaths::findExecutable(QStringLiteral("snmpd"),
+                                                      {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
   return path.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("snmpd")) : path;
 }
 
 }  // namespace
 
 QString TestAgent::skipReason() {
-  if (snmpdPath().isEmpty())
-    return QStringLiteral("snmpd is not installed (Debian package snmpd)");
+  if (snmpdPath().isEmpty()) return QStringLiteral("snmpd is not installed (Debian package snmpd)");
   return {};
 }
 
@@ -239,10 +235,10 @@ const std::vector<VarBind> &TestAgent::tableRows() {
   static const std::vector<VarBind> rows = [] {
     std::vector<VarBind> out;
     const Oid entry = child(tableRoot(), {1});
+    for (quint32 row = 1; row <= 3; ++row) out.push_back({child(entry, {1, row}), integer(row)});
     for (quint32 row = 1; row <= 3; ++row)
-      out.push_back({child(entry, {1, row}), integer(row)});
-    for (quint32 row = 1; row <= 3; ++row)
-      out.push_back({child(entry, {2, row}), octets(SnmpType::OctetString, "row " + QByteArray::number(row))});
+      out.push_back(
+          {child(entry, {2, row}), octets(SnmpType::OctetString, "row " + QByteArray::number(row))});
     for (quint32 row = 1; row <= 3; ++row)
       out.push_back({child(entry, {3, row}), number(SnmpType::Gauge32, row * 10)});
     return out;
@@ -267,12 +263,12 @@ Oid TestAgent::outOfOrderSecond() {
 }
 
 Oid TestAgent::slowRoot() {
-  return child(testRoot(), {4});
+  // Far from the other test subtrees: a GETBULK that runs past their end must not wait here.
+  return oid("1.3.6.1.6.3.99999");
 }
 
 QString TestAgent::log() const {
-  if (!m_folder)
-    return {};
+  if (!m_folder) return {};
   QFile file(m_folder->filePath(QStringLiteral("snmpd.log")));
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
@@ -285,12 +281,10 @@ QString TestAgent::writeFiles() {
 
   QByteArray conf;
   conf += "agentAddress udp:127.0.0.1:" + port;
-  if (m_ipv6)
-    conf += ",udp6:[::1]:" + port;
+  if (m_ipv6) conf += ",udp6:[::1]:" + port;
   conf += "\n[snmp] persistentDir " + persistent + "\n";
   conf += "rocommunity " + community().toUtf8() + " 127.0.0.1\n";
-  if (m_ipv6)
-    conf += "rocommunity6 " + community().toUtf8() + " ::1\n";
+  if (m_ipv6) conf += "rocommunity6 " + community().toUtf8() + " ::1\n";
   for (const User &user : users()) {
     const auto auth = [&]() -> QByteArray {
       switch (user.authProtocol) {
@@ -303,8 +297,8 @@ QString TestAgent::writeFiles() {
       }
     }();
     const QByteArray priv = user.privProtocol == SnmpTarget::PrivProtocol::DES ? "DES" : "AES";
-    conf += "createUser " + user.name.toUtf8() + ' ' + auth + " \"" + user.authPassphrase.toUtf8() + "\" " + priv +
-            " \"" + user.privPassphrase.toUtf8() + "\"\n";
+    conf += "createUser " + user.name.toUtf8() + ' ' + auth + " \"" + user.authPassphrase.toUtf8() + "\" " +
+            priv + " \"" + user.privPassphrase.toUtf8() + "\"\n";
     conf += "rouser " + user.name.toUtf8() + " priv\n";
   }
   for (const VarBind &var : fixedValues()) {
@@ -374,19 +368,22 @@ answer() {
   sh += "    " + dotted(slowRoot()) + ".*) sleep " + QByteArray::number(slowDelayMs() / 1000.0) +
         "; printf '%s\\n%s\\n%s\\n' $1 integer ${1##*.} ;;\n";
   sh += "    *) echo NONE ;;\n  esac\n}\n";
-  QByteArray ordered;  // every OID the script answers, in OID order
-  std::vector<Oid> all;
-  for (const VarBind &var : scriptedValues())
-    all.push_back(var.oid);
-  all.push_back(growingCounter());
-  for (int row = 1; row <= slowRowCount(); ++row)
-    all.push_back(child(slowRoot(), {quint32(row)}));
-  std::sort(all.begin(), all.end(), [](const Oid &a, const Oid &b) {
+  // The OIDs each registration answers, in OID order; a GETNEXT never leaves its registration.
+  const auto oidLess = [](const Oid &a, const Oid &b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
-  });
-  for (const Oid &o : all)
-    ordered += ' ' + dotted(o);
-  sh += "ordered='" + ordered + "'\n";
+  };
+  std::vector<Oid> fast;
+  for (const VarBind &var : scriptedValues()) fast.push_back(var.oid);
+  fast.push_back(growingCounter());
+  std::sort(fast.begin(), fast.end(), oidLess);
+  std::vector<Oid> slow;
+  for (int row = 1; row <= slowRowCount(); ++row) slow.push_back(child(slowRoot(), {quint32(row)}));
+  const auto list = [](const std::vector<Oid> &oids) {
+    QByteArray text;
+    for (const Oid &o : oids) text += ' ' + dotted(o);
+    return text;
+  };
+  sh += "fast='" + list(fast) + "'\nslow='" + list(slow) + "'\n";
   sh += R"(while read -r command; do
   case $command in
     PING) echo PONG ;;
@@ -401,13 +398,25 @@ answer() {
   sh += "        " + dotted(outOfOrderFirst()) + ") answer " + dotted(outOfOrderSecond()) + " ;;\n";
   sh += "        " + dotted(outOfOrderSecond()) + ") answer " + dotted(outOfOrderFirst()) + " ;;\n";
   sh += "        " + dotted(outOfOrderRoot()) + ".*) echo NONE ;;\n";
-  sh += R"(        *)
+  // Walks ask for the OID just answered: those go straight to the next one.
+  for (const std::vector<Oid> *oids : {&fast, &slow}) {
+    for (std::size_t i = 0; i + 1 < oids->size(); ++i)
+      sh += "        " + dotted((*oids)[i]) + ") answer " + dotted((*oids)[i + 1]) + " ;;\n";
+    sh += "        " + dotted(oids->back()) + ") echo NONE ;;\n";
+  }
+  sh += "        " + dotted(slowRoot()) + "|" + dotted(slowRoot()) + ".*) list=$slow ;;\n";
+  sh += R"(        *) list=$fast ;;
+      esac
+      case $list in
+        '') ;;
+        *)
           next=
-          for o in $ordered; do
+          for o in $list; do
             if lt "$oid" "$o"; then next=$o; break; fi
           done
           if [ -n "$next" ]; then answer "$next"; else echo NONE; fi ;;
-      esac ;;
+      esac
+      list= ;;
     set) read -r oid; read -r value; echo not-writable ;;
     *) echo NONE ;;
   esac
@@ -431,21 +440,17 @@ done
 }
 
 QString TestAgent::start() {
-  if (const QString reason = skipReason(); !reason.isEmpty())
-    return reason;
+  if (const QString reason = skipReason(); !reason.isEmpty()) return reason;
   stop();
   std::mt19937 random(std::random_device{}());
   QString lastError;
   for (int attempt = 0; attempt < 5; ++attempt) {
     m_folder = std::make_unique<QTemporaryDir>();
-    if (!m_folder->isValid())
-      return QStringLiteral("cannot create a temporary folder");
+    if (!m_folder->isValid()) return QStringLiteral("cannot create a temporary folder");
     m_port = quint16(std::uniform_int_distribution<int>(20000, 60000)(random));
-    if (!udpPortFree(AF_INET, m_port))
-      continue;
+    if (!udpPortFree(AF_INET, m_port)) continue;
     m_ipv6 = udpPortFree(AF_INET6, m_port);
-    if (const QString error = writeFiles(); !error.isEmpty())
-      return error;
+    if (const QString error = writeFiles(); !error.isEmpty()) return error;
 
     // Everything the child needs is made before fork().
     const QByteArray snmpd = QFile::encodeName(snmpdPath());
@@ -454,15 +459,16 @@ QString TestAgent::start() {
     const QByteArray logFile = QFile::encodeName(m_folder->filePath(QStringLiteral("snmpd.log")));
     const QByteArray persistentEnv =
         "SNMP_PERSISTENT_DIR=" + QFile::encodeName(m_folder->filePath(QStringLiteral("persistent")));
-    std::vector<QByteArray> args = {snmpd, "-f", "-Lo", "-C", "-c", conf, "-p", pidFile, "-m", "", "-I", "-smux"};
+    std::vector<QByteArray> args = {snmpd, "-f",    "-Lo", "-C", "-c", conf,
+                                    "-p",  pidFile, "-m",  "",   "-I", "-smux"};
     if (::geteuid() == 0) {
       if (const passwd *nobody = ::getpwnam("nobody")) {
-        args.insert(args.end(), {"-u", QByteArray::number(nobody->pw_uid), "-g", QByteArray::number(nobody->pw_gid)});
+        args.insert(args.end(),
+                    {"-u", QByteArray::number(nobody->pw_uid), "-g", QByteArray::number(nobody->pw_gid)});
       }
     }
     std::vector<char *> argv;
-    for (QByteArray &arg : args)
-      argv.push_back(arg.data());
+    for (QByteArray &arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<QByteArray> envStore;
     for (char **e = environ; *e; ++e)
@@ -470,30 +476,25 @@ QString TestAgent::start() {
         envStore.emplace_back(*e);
     envStore.push_back(persistentEnv);
     std::vector<char *> envp;
-    for (QByteArray &e : envStore)
-      envp.push_back(e.data());
+    for (QByteArray &e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
     const int logFd = ::open(logFile.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (logFd < 0)
-      return QStringLiteral("cannot create snmpd's log file");
+    if (logFd < 0) return QStringLiteral("cannot create snmpd's log file");
     const pid_t parent = ::getpid();
 
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // best effort: lost once snmpd becomes nobody
-      if (::getppid() != parent)
-        ::_exit(127);
+      if (::getppid() != parent) ::_exit(127);
       ::dup2(logFd, STDOUT_FILENO);
       ::dup2(logFd, STDERR_FILENO);
       const int devNull = ::open("/dev/null", O_RDONLY);
-      if (devNull >= 0)
-        ::dup2(devNull, STDIN_FILENO);
+      if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
       ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
     }
     ::close(logFd);
-    if (pid < 0)
-      return QStringLiteral("cannot start snmpd");
+    if (pid < 0) return QStringLiteral("cannot start snmpd");
     m_pid = pid;
 
     // Ready when it answers a GET of sysUpTime.0.
@@ -512,23 +513,22 @@ QString TestAgent::start() {
       try {
         SnmpSession session(probe);
         const std::vector<VarBind> values = session.get({oid("1.3.6.1.2.1.1.3.0")});
-        if (!values.empty() && values[0].value.type == SnmpType::TimeTicks)
-          return {};
+        if (!values.empty() && values[0].value.type == SnmpType::TimeTicks) return {};
       } catch (const SnmpError &) {
         QThread::msleep(50);
       }
     }
-    lastError = (exited ? QStringLiteral("snmpd exited at start: ") : QStringLiteral("snmpd did not answer: ")) + log();
+    lastError =
+        (exited ? QStringLiteral("snmpd exited at start: ") : QStringLiteral("snmpd did not answer: ")) +
+        log();
     stop();
-    if (!exited)
-      break;  // a port taken between the check and the start would make it exit: try another
+    if (!exited) break;  // a port taken between the check and the start would make it exit: try another
   }
   return lastError.isEmpty() ? QStringLiteral("no free UDP port found for snmpd") : lastError;
 }
 
 void TestAgent::stop() {
-  if (m_pid <= 0)
-    return;
+  if (m_pid <= 0) return;
   ::kill(m_pid, SIGTERM);
   const QDeadlineTimer deadline(5'000);
   while (!deadline.hasExpired()) {

@@ -17,7 +17,8 @@
 // - a table of three rows (tableRows()) and a counter that grows by counterStep() on every read,
 //   from the same script (pass_persist, since `pass` answers are cached for 30 s);
 // - an out-of-order subtree: GETNEXT of outOfOrderSecond() answers outOfOrderFirst();
-// - a slow subtree: slowRowCount() rows, each GETNEXT answered after slowDelayMs().
+// - a slow subtree: slowRowCount() rows, each answered after slowDelayMs(); it lies apart, after
+//   snmpd's own snmpModules, so that no other walk reaches it.
 // Communities: community() for v1 and v2c; v3 users(), all authPriv. As root, snmpd drops to
 // `nobody` after binding. Nothing listens anywhere but on the loopback addresses.
 //
@@ -58,7 +59,7 @@ public:
   SnmpTarget target(SnmpTarget::Version version, const QString &host = QStringLiteral("127.0.0.1")) const;
   SnmpTarget target(const User &user, const QString &host = QStringLiteral("127.0.0.1")) const;
 
-  // Under this OID lies everything the agent serves besides its own MIB-2.
+  // Under this OID lies everything the agent serves besides its own MIB-2 (and the slow subtree).
   static Oid testRoot();
   static const std::vector<VarBind> &fixedValues();
   static Oid tableRoot();
