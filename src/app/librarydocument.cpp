@@ -10,6 +10,7 @@
 #include "lookupstore.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
+#include "partialselection.h"
 #include "userdialogs.h"
 
 QString withTrailingSeparator(const QString &folder) {
@@ -160,16 +161,7 @@ bool LibraryDocument::savePartial(const std::vector<OidEntry *> &entries) {
       m_files.partialFolder() + QStringLiteral("Partial ") + QFileInfo(m_fileName).fileName();
   const QString path = m_files.libraryToSave(QStringLiteral("Save Partial Selection As"), QString(), prefill);
   if (path.isEmpty()) return false;
-  m_partialLibrary->clear();
-  for (const OidEntry *entry : entries) {
-    auto *copy = new OidEntry;
-    copy->assign(*entry);
-    m_partialLibrary->add(copy);
-    if (!entry->lookupName.isEmpty())
-      m_partialLibrary->lookups()
-          .lookup(entry->lookupName)
-          ->assign(*m_library->lookups().lookup(entry->lookupName));
-  }
+  copyPartialSelection(*m_library, entries, *m_partialLibrary);
   if (!write(*m_partialLibrary, path)) return false;
   m_files.usePartialFile(path);
   return true;

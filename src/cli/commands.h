@@ -10,5 +10,6 @@ namespace cli {
 int runParse(const QStringList &args);
 int runDump(const QStringList &args);
 int runImport(const QStringList &args);
+int runProbe(const QStringList &args);
 
 }  // namespace cli

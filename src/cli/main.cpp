@@ -17,6 +17,10 @@ constexpr char kUsage[] =
     "  dump [--format tsv|json] FILE    print every entry and lookup table of a .vqlib file\n"
     "  import [OPTIONS] FILE...         import MIB files into one library\n"
     "         --user-dir DIR  --std-dir DIR  --program-dir DIR  -o OUT.vqlib (- for standard output)  --verbose\n"
+    "  probe [OPTIONS] LIB.vqlib        check which entries a device or a saved walk answers, with the values\n"
+    "         --host H [--port P] [--snmp-version 1|2c|3] [--community-file F] [--user U] [--auth-protocol P]\n"
+    "         [--auth-pass-file F] [--priv-protocol P] [--priv-pass-file F] [--timeout S] [--retries N]\n"
+    "         or --walk FILE (snmpwalk -On output or .snmprec); [--interval S] [--format text|json] [--keep -o OUT.vqlib]\n"
     "\n"
     "exit status: 0 success, 1 input refused, 2 unreadable file or bad arguments\n";
 
@@ -41,6 +45,8 @@ int main(int argc, char *argv[]) {
     return cli::runDump(args);
   if (command == u"import")
     return cli::runImport(args);
+  if (command == u"probe")
+    return cli::runProbe(args);
   cli::printText(stderr, QStringLiteral("tolvane-cli: unknown command \"") + command + QStringLiteral("\"\n\n") +
                             QLatin1StringView(kUsage));
   return 2;
