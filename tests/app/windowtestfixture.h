@@ -26,19 +26,10 @@
 #include "treesearch.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
+#include "qtprinters.h"
 #include "scripteddialogs.h"
 #include "settingsstore.h"
 #include "treedump.h"
-
-// Readable GoogleTest output for Qt strings.
-inline void PrintTo(const QString &s, std::ostream *os) {
-  *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os) {
-  *os << '{';
-  for (const QString &s : l) *os << " \"" << s.toStdString() << '"';
-  *os << " }";
-}
 
 // The main window on a program folder of its own in a temporary folder, with scripted dialogs
 // and its own settings file. The program folder holds the standard modules, unless a suite that

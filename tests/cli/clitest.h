@@ -8,7 +8,7 @@
 
 #include <ostream>
 
-inline std::ostream &operator<<(std::ostream &os, const QString &s) { return os << s.toStdString(); }
+#include "qtprinters.h"
 
 // What one run of the built tolvane-cli left behind.
 struct Outcome {

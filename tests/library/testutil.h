@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include "qtprinters.h"
+
 namespace testutil {
 
 inline QByteArray readFile(const QString &path) {
@@ -19,12 +21,3 @@ inline QByteArray vqlib(const QByteArray &body) {
 
 }  // namespace testutil
 
-#include <ostream>
-
-// Readable failure output for Qt texts.
-inline void PrintTo(const QString &s, std::ostream *os) {
-  *os << '"' << s.toUtf8().toStdString() << '"';
-}
-inline void PrintTo(const QByteArray &b, std::ostream *os) {
-  *os << '"' << b.toStdString() << '"';
-}
