@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "folderpath.h"
 #include "libraryhistory.h"
 #include "lookupstore.h"
 #include "oidentry.h"
@@ -32,13 +33,7 @@ QString withLibraryExtension(const QString &path) {
 }  // namespace
 
 QString withTrailingSeparator(const QString &folder) {
-#ifdef Q_OS_WIN
-  if (folder.endsWith(u'\\') || folder.endsWith(u'/')) return folder;
-  return folder + u'\\';
-#else
-  if (folder.endsWith(u'/')) return folder;
-  return folder + u'/';
-#endif
+  return folderpath::withTrailingSeparator(folder, EmptyFolder::Root, QDir::separator());
 }
 
 LibraryDocument::LibraryDocument(const ProgramFolder &program, SettingsStore &settings, UserDialogs &dialogs,
@@ -214,7 +209,7 @@ bool LibraryDocument::savePartial(const std::vector<OidEntry *> &entries) {
   for (const OidEntry *entry : entries) {
     auto *copy = new OidEntry;
     copy->assign(*entry);
-    m_partialLibrary->add(copy);
+    m_partialLibrary->add(std::unique_ptr<OidEntry>(copy));
     if (!entry->lookupName.isEmpty())
       m_partialLibrary->lookups()
           .lookup(entry->lookupName)

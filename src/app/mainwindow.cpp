@@ -170,11 +170,11 @@ void MainWindow::setCaption() {
 void MainWindow::rebuildTree(TreePlacement placement, const OidEntry *preferred) {
   if (m_progress) {
     m_progress->showProgress();
-    m_progress->reportProgress(QStringLiteral("counterprog"), QStringLiteral("data for display"));
+    m_progress->reportProgress(ProgressKind::Processing, QStringLiteral("data for display"));
   }
   m_builder->rebuild(placement, preferred, m_current);
   showTreeCounts();
-  if (m_progress) m_progress->reportProgress(QString(), QString());
+  if (m_progress) m_progress->hideProgress();
 
   // The panel never keeps an entry the library has discarded.
   if (m_current && !libraryHolds(m_current)) showEntry(EditorMode::Empty);
@@ -241,7 +241,7 @@ void MainWindow::storeEntry(OidEntry *target) {
     if (!entry) {
       // Added while its name is still empty, so it replaces no entry of the name it gets below.
       entry = new OidEntry;
-      m_document->library().add(entry);
+      m_document->library().add(std::unique_ptr<OidEntry>(entry));
     }
     m_entryChanged = false;
     const QString name = m_editor->composedName();

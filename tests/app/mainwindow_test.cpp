@@ -97,7 +97,7 @@ protected:
       entry->name = e.name;
       entry->oid = QStringLiteral("1.3.6.1.2.1.") + QString::number(library.count() + 1);
       entry->lookupName = e.lookupName;
-      library.add(entry);
+      library.add(std::unique_ptr<OidEntry>(entry));
       if (!e.lookupName.isEmpty()) {
         NamedLookup *table = library.lookups().lookup(e.lookupName);
         table->table().setValue(0, QStringLiteral("1"));
@@ -372,7 +372,7 @@ TEST_F(MainWindowTest, TrapEntriesKeepTheirValueModeAndUnknownLookupsShowNothing
     entry->name = QStringLiteral("a|g|trap");
     entry->valueMode = ValueMode::Trap;
     entry->lookupName = QStringLiteral("oid.missing");
-    library.add(entry);
+    library.add(std::unique_ptr<OidEntry>(entry));
     library.saveToFile(file);
   }
   start(file);

@@ -93,7 +93,7 @@ protected:
       entry->units = e.units;
       // Only a custom unit keeps its text when the file is read back.
       if (!e.units.isEmpty()) entry->unitType = UnitType::Custom;
-      library.add(entry);
+      library.add(std::unique_ptr<OidEntry>(entry));
     }
     const QString file = path(QStringLiteral("lib.vqlib"));
     library.saveToFile(file);
