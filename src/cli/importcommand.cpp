@@ -133,8 +133,11 @@ ImportObserver observerOf(const ImportOptions &options, std::FILE *reports, Prog
   if (progress.enabled())
     observer.onProgress = [&progress, &current](ProgressKind kind, const QString &text, const QString &detail) {
       // The words the line has always shown: "counterprog" stands before the processing count.
-      const QString shown = kind == ProgressKind::Processing ? QStringLiteral("counterprog ") + text
-                                                             : text + (detail.isEmpty() ? QString() : u' ' + detail);
+      QString shown = text;
+      if (kind == ProgressKind::Processing)
+        shown.prepend(QStringLiteral("counterprog "));
+      else if (!detail.isEmpty())
+        shown += u' ' + detail;
       progress.show(current + u": " + shown);
     };
   return observer;

@@ -23,6 +23,7 @@ struct ImportState {
 
 // Walks the import's value table once and adds an entry to `library` for every polled object
 // that was not imported (Counter, Gauge, Integer or String syntax, OBJECT-TYPE), with its lookup
-// table, and records every polled object in the state's statistics. Returns false when an object's chain does not reach iso or an AUGMENTS
-// base row is missing. Throws ImportError for a table row that cannot be placed.
+// table, and records every polled object in the state's statistics. Returns false when an
+// object's chain does not reach iso or an AUGMENTS base row is missing. Throws ImportError for a
+// table row that cannot be placed.
 bool generateEntries(OidLibrary &library, const ImportModel &reader, const ImportState &state);

@@ -16,8 +16,9 @@
 
 class QIODevice;
 
-// An OID library: the ordered, owned entries and the lookup tables. Adding an entry replaces the first earlier entry of the same name (through a name
-// index, so loading a large file stays linear).
+// An OID library: the ordered, owned entries and the lookup tables, nothing else. Adding an
+// entry replaces the first earlier entry of the same name (through a name index, so loading a
+// large file stays linear).
 class OidLibrary {
 public:
   // The one failure loadFile reports as a returned message.
