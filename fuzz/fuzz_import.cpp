@@ -47,16 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
   ImportSession session(ProgramFolder(QStringLiteral("/prog")), files);
   OidLibrary library;
-  library.setVerbose(2);
   int statuses = 0;
-  library.setStatusHandler([&statuses](OidLibrary *, const QString &) { ++statuses; });
-  library.setProgressHandler([](OidLibrary *, const QString &, const QString &) {});
+  ImportObserver observer;
+  observer.verbosity = 2;
+  observer.onStatus = [&statuses](const QString &) { ++statuses; };
+  observer.onProgress = [](ProgressKind, const QString &, const QString &) {};
   for (int round = 0; round < 2; ++round) {  // the second import runs from the session's caches
     try {
-      importMibFile(library, QStringLiteral("/u/FUZZ.mib"), QStringLiteral("/u/"), QStringLiteral("/prog/stdmib/"),
-                    session);
+      const ImportResult result =
+          importMibFile(library, QStringLiteral("/u/FUZZ.mib"),
+                        ImportFolders{QStringLiteral("/u/"), QStringLiteral("/prog/stdmib/"), {}}, session, observer);
       QStringList report;
-      library.statistics().report(report);
+      result.statistics.report(report);
     } catch (const ParseError &e) {
       if (e.position() < 1)
         __builtin_trap();

@@ -50,7 +50,8 @@ void generate(OidLibrary &lib, int entries, int tables) {
     }
   }
   for (int i = 0; i < entries; ++i) {
-    auto *e = new OidEntry;
+    auto eOwned = std::make_unique<OidEntry>();
+    OidEntry *e = eOwned.get();
     const int module = i % 50;
     e->name = QStringLiteral("BENCH-MIB-%1|group %2|Object %3").arg(module).arg(i % 7).arg(i);
     e->oid = QStringLiteral("1.3.6.1.4.1.9999.%1.%2.%3").arg(module).arg(i % 7).arg(i);
@@ -67,7 +68,7 @@ void generate(OidLibrary &lib, int entries, int tables) {
                           .arg((i / 10) % 50)
                           .arg((i / 10) % 7)
                           .arg(i / 10);
-    lib.add(e);
+    lib.add(std::move(eOwned));
   }
 }
 

@@ -52,12 +52,12 @@ int main(int argc, char *argv[]) {
       for (int r = 0; r < rounds; ++r) {
         QElapsedTimer timer;
         timer.start();
-        QString text, error;
-        if (!files.readText(path, text, error))
+        const ReadResult<QString> text = files.readText(path);
+        if (!text)
           break;
         auto reader = std::make_unique<MibReader>();
         try {
-          reader->loadText(text, path);
+          reader->loadText(*text, path);
           reader->parse();
         } catch (const ParseError &) {
           break;
@@ -66,7 +66,7 @@ int main(int argc, char *argv[]) {
         parse = std::min(parse, double(timer.nsecsElapsed()) / 1e9);
         module.path = path;
         module.stamp = stamp;
-        module.cost = text.size() * qint64(sizeof(QChar));
+        module.cost = text->size() * qint64(sizeof(QChar));
         module.reader = std::move(reader);
       }
       if (!module.reader || !store.save(module))

@@ -42,7 +42,7 @@ void addEntry(OidLibrary &library, const QString &name, const QString &oid, Entr
   entry->oid = oid;
   entry->kind = kind;
   entry->valueMode = mode;
-  library.add(entry);
+  library.add(std::unique_ptr<OidEntry>(entry));
 }
 
 // Tables of kColumns columns under 1.3.6.1.4.1.`enterprise`, until the library holds kEntries.

@@ -41,7 +41,7 @@ public:
 void fill(OidLibrary &library, int entries) {
   library.clear();
   for (int i = 0; i < entries; ++i) {
-    auto *entry = new OidEntry;
+    auto entry = std::make_unique<OidEntry>();
     entry->name =
         QStringLiteral("VENDOR-MIB-%1|group %2|counter %3 in octets").arg(i / 500).arg(i / 25).arg(i);
     entry->oid = QStringLiteral("1.3.6.1.4.1.9.%1.%2").arg(i / 25).arg(i % 25);
@@ -64,7 +64,7 @@ void fill(OidLibrary &library, int entries) {
         }
       }
     }
-    library.add(entry);
+    library.add(std::move(entry));
   }
 }
 

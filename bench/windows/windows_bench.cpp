@@ -86,7 +86,7 @@ int main(int argc, char *argv[]) {
     OidLibrary library;
     for (const QString &file : files) {
       try {
-        importMibFile(library, file, QFileInfo(file).absolutePath() + u'/', stdFolder, session);
+        importMibFile(library, file, ImportFolders{QFileInfo(file).absolutePath() + u'/', stdFolder, {}}, session);
       } catch (const std::exception &) {
         // Counted like a file the window's run skips.
       }
@@ -110,11 +110,11 @@ int main(int argc, char *argv[]) {
   const int entries = 50000;
   mainWindow.document().library().clear();
   for (int i = 0; i < entries; ++i) {
-    auto *entry = new OidEntry;
+    auto entry = std::make_unique<OidEntry>();
     entry->name =
         QStringLiteral("VENDOR-MIB-%1|group %2|counter %3 in octets").arg(i / 500).arg(i / 25).arg(i);
     entry->description = QStringLiteral("The number of octets counted by counter %1.").arg(i);
-    mainWindow.document().library().add(entry);
+    mainWindow.document().library().add(std::move(entry));
   }
   mainWindow.rebuildTree();
   SearchOptions options;

@@ -41,8 +41,9 @@ void EditorPanel::store() {
     OidEntry *entry = target;
     if (!entry) {
       // Added while its name is still empty, so it replaces no entry of the name it gets below.
-      entry = new OidEntry;
-      m_document.library().add(entry);
+      auto created = std::make_unique<OidEntry>();
+      entry = created.get();
+      m_document.library().add(std::move(created));
     }
     setEdited(false);
     const QString name = m_editor.composedName();

@@ -40,21 +40,17 @@ void ImportProgressWindow::showProgress() {
   raise();
 }
 
-void ImportProgressWindow::reportProgress(const QString &message, const QString &detail) {
+void ImportProgressWindow::reportProgress(ProgressKind kind, const QString &text, const QString &detail) {
   ++m_reports;
-  if (message.isEmpty()) {
-    hide();
-    return;
-  }
   if (!m_currentFile.isEmpty()) setWindowTitle(QStringLiteral("Importing ") + m_currentFile);
   constexpr qint64 kFrameMs = 16;
   if (!m_fresh && m_sinceRound.isValid() && m_sinceRound.elapsed() < kFrameMs) return;
   m_fresh = false;
-  if (message == u"counterprog") {
-    setLabel(QStringLiteral("<p align=\"center\">Processing: <b>") + detail.toHtmlEscaped() +
+  if (kind == ProgressKind::Processing) {
+    setLabel(QStringLiteral("<p align=\"center\">Processing: <b>") + text.toHtmlEscaped() +
              QStringLiteral("</b></p>"));
   } else {
-    QString html = QStringLiteral("<p align=\"center\">Searching for module: <b>") + message.toHtmlEscaped() +
+    QString html = QStringLiteral("<p align=\"center\">Searching for module: <b>") + text.toHtmlEscaped() +
                    QStringLiteral("</b>");
     if (!detail.isEmpty()) html += QStringLiteral("<br>in file: ") + detail.toHtmlEscaped();
     setLabel(html + QStringLiteral("</p>"));
@@ -62,6 +58,11 @@ void ImportProgressWindow::reportProgress(const QString &message, const QString 
   processPending();
   m_sinceRound.restart();
   Q_EMIT eventsProcessed();
+}
+
+void ImportProgressWindow::hideProgress() {
+  ++m_reports;  // reportCount counts the report that ends the work too
+  hide();
 }
 
 void ImportProgressWindow::showWaitMessage() {

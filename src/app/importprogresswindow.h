@@ -28,7 +28,8 @@ public:
   const QString &currentFile() const { return m_currentFile; }
 
   void showProgress() override;
-  void reportProgress(const QString &message, const QString &detail) override;
+  void reportProgress(ProgressKind kind, const QString &text, const QString &detail = QString()) override;
+  void hideProgress() override;
   // Shown while the parse-error dialog loads the file in error.
   void showWaitMessage();
 

@@ -6,21 +6,16 @@
 #include <utility>
 
 #include "filechooser.h"
+#include "folderpath.h"
 #include "libraryhistory.h"
 #include "lookupstore.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
-#include "partialselection.h"
+#include "selectioncopy.h"
 #include "userdialogs.h"
 
 QString withTrailingSeparator(const QString &folder) {
-#ifdef Q_OS_WIN
-  if (folder.endsWith(u'\\') || folder.endsWith(u'/')) return folder;
-  return folder + u'\\';
-#else
-  if (folder.endsWith(u'/')) return folder;
-  return folder + u'/';
-#endif
+  return folderpath::withTrailingSeparator(folder, EmptyFolder::Root, QDir::separator());
 }
 
 LibraryDocument::LibraryDocument(FileChooser &files, UserDialogs &dialogs, QWidget *owner)

@@ -213,11 +213,11 @@ void MainWindow::setCaption() {
 void MainWindow::rebuildTree(TreePlacement placement, const OidEntry *preferred) {
   if (m_progress) {
     m_progress->showProgress();
-    m_progress->reportProgress(QStringLiteral("counterprog"), QStringLiteral("data for display"));
+    m_progress->reportProgress(ProgressKind::Processing, QStringLiteral("data for display"));
   }
   m_builder->rebuild(placement, preferred, m_panel->entry());
   showTreeCounts();
-  if (m_progress) m_progress->reportProgress(QString(), QString());
+  if (m_progress) m_progress->hideProgress();
 
   m_panel->letDiscardedEntryGo();
 }

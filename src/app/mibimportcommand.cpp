@@ -3,14 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "importerror.h"
+#include "error.h"
+#include "folderpath.h"
 #include "importinputguard.h"
-#include "libraryerror.h"
 #include "importlogwindow.h"
 #include "parseerrordialog.h"
 #include "importprogresswindow.h"
 #include "mibreader.h"
-#include "netsnmpfolders.h"
 #include "oidlibrary.h"
 #include "userdialogs.h"
 
@@ -21,25 +20,10 @@ const QString kFailureNotice = QStringLiteral(
     "path.");
 
 // "Cancel import" in the parse-error dialog: ends the command like any other error.
-class ImportCancelled final : public std::exception {
+class ImportCancelled final : public Error {
 public:
-  explicit ImportCancelled(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-  const QString &message() const { return m_message; }
-  const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-  QString m_message;
-  QByteArray m_utf8;
+  using Error::Error;
 };
-
-QString messageOf(const std::exception &error) {
-  if (const auto *e = dynamic_cast<const ImportCancelled *>(&error)) return e->message();
-  if (const auto *e = dynamic_cast<const ParseError *>(&error)) return e->message();
-  if (const auto *e = dynamic_cast<const FileError *>(&error)) return e->message();
-  if (const auto *e = dynamic_cast<const ImportError *>(&error)) return e->message();
-  if (const auto *e = dynamic_cast<const LibraryError *>(&error)) return e->message();
-  return QString::fromUtf8(error.what());
-}
 
 }  // namespace
 
@@ -53,12 +37,12 @@ MibImportCommand::MibImportCommand(ProgramFolder program, OidLibrary &library, Q
       m_dialogs(dialogs) {}
 
 QString MibImportCommand::standardFolder() const {
-  return m_session.program().stdmibDir() + u'/';
+  return folderpath::withTrailingSeparator(m_session.program().stdmibDir(), EmptyFolder::Current);
 }
 
 void MibImportCommand::importFiles(const QStringList &files, const QString &userFolder,
                                    const QStringList &mibFolders) {
-  const QStringList extraFolders = mibFolders + netSnmpMibFolders(m_session.files());
+  const QStringList extraFolders = folderpath::extraMibFolders(mibFolders, m_session.files());
   m_logLines.emplace();
   m_reportLines.emplace();
   bool failed = false;
@@ -66,14 +50,21 @@ void MibImportCommand::importFiles(const QStringList &files, const QString &user
   for (const QString &file : files) {
     m_progress.setCurrentFile(QFileInfo(file).fileName());
     m_progress.showProgress();
+    // Any error ends the run and is shown in the log with its message (what() for an error that
+    // is not one of this program's).
+    std::optional<QString> error;
     try {
       if (!importFile(file, userFolder, true, standardFolder(), extraFolders)) failed = true;
-      m_progress.hide();
-    } catch (const std::exception &error) {
-      m_progress.hide();
+    } catch (const Error &e) {
+      error = e.message();
+    } catch (const std::exception &e) {
+      error = QString::fromUtf8(e.what());
+    }
+    m_progress.hide();
+    if (error) {
       guard.release();
       QStringList lines = *m_reportLines;
-      lines << QString() << kFailureNotice << messageOf(error) << QStringLiteral("Adding Importlog:");
+      lines << QString() << kFailureNotice << *error << QStringLiteral("Adding Importlog:");
       lines << *m_logLines << QString();
       showLog(lines);
       return;
@@ -117,16 +108,17 @@ bool MibImportCommand::importFile(const QString &path, const QString &userFolder
                       QMessageBox::Ok);
     if (progressShown) m_progress.showProgress();
   }
-  m_library.setStatusHandler([this](OidLibrary *, const QString &text) { reportStatus(text); });
-  ImportProgressWindow *progress = &m_progress;
-  m_library.setProgressHandler([progress](OidLibrary *, const QString &message, const QString &detail) {
-    progress->reportProgress(message, detail);
-  });
-  m_library.setVerbose(2);
+  ImportObserver observer;
+  observer.verbosity = 2;
+  observer.onStatus = [this](const QString &text) { reportStatus(text); };
+  observer.onProgress = [this](ProgressKind kind, const QString &text, const QString &detail) {
+    m_progress.reportProgress(kind, text, detail);
+  };
   try {
-    const bool result = importMibFile(m_library, path, userFolder, standardFolder, m_session, extraFolders);
-    if (log && m_reportLines) m_library.statistics().report(*m_reportLines);
-    return result;
+    const ImportResult result =
+        importMibFile(m_library, path, ImportFolders{userFolder, standardFolder, extraFolders}, m_session, observer);
+    if (log && m_reportLines) result.statistics.report(*m_reportLines);
+    return result.complete;
   } catch (const ParseError &error) {
     m_progress.showWaitMessage();
     ParseErrorDialog dialog(m_owner);

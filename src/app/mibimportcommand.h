@@ -17,7 +17,7 @@ class UserDialogs;
 // The import of chosen MIB files into the edited library, one file after the other, with the
 // progress window, the parse-error dialog and the log window. The main window keeps one for its
 // whole run; it also keeps the import session, whose module caches speed up later imports.
-// The library's status and progress events are bound to it for as long as it lives.
+// Each import reports its status texts and progress to it.
 class MibImportCommand final {
 public:
   MibImportCommand(ProgramFolder program, OidLibrary &library, QWidget *owner, ImportProgressWindow &progress,
@@ -29,7 +29,8 @@ public:
 
   // Imports the files in order (the user folder ends in a separator) and shows the log window
   // with the outcome. Modules that neither the user folder nor the standard folder holds are
-  // searched in `mibFolders` (the editor's list), then in net-snmp's folders (netSnmpMibFolders).
+  // searched in `mibFolders` (the editor's list), then in net-snmp's folders
+  // (folderpath::extraMibFolders).
   // An error other than a parse error answered with "Retry" ends the run. Afterwards the status
   // texts of the run are in logLines until finish().
   void importFiles(const QStringList &files, const QString &userFolder, const QStringList &mibFolders = {});

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 
 #ifdef _WIN32
 #include <io.h>
@@ -15,13 +16,13 @@
 
 #include "commands.h"
 #include "diagnostic.h"
+#include "folderpath.h"
 #include "importerror.h"
 #include "libraryerror.h"
 #include "mibimport.h"
 #include "mibtext.h"
 #include "mibreader.h"
 #include "missingmoduleerror.h"
-#include "netsnmpfolders.h"
 #include "oidlibrary.h"
 #include "processinfo.h"
 
@@ -33,8 +34,58 @@ constexpr char kImportUsage[] =
     "usage: tolvane-cli import [--user-dir DIR] [--std-dir DIR] [--mib-dir DIR]... [--program-dir DIR] "
     "[-o OUT.vqlib] [--verbose] FILE...\n";
 
-QString folderWithSeparator(const QString &folder) {
-  return folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder : folder + u'/';
+// The import command's arguments.
+struct ImportOptions {
+  QString userDir, stdDir, programDir, output;
+  QStringList mibDirs;  // each with a trailing separator
+  bool verbose = false;
+  QStringList files;
+};
+
+// The options and files of `args`, or nothing after printing why they cannot be used.
+std::optional<ImportOptions> readOptions(const QStringList &args) {
+  ImportOptions options;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString &arg = args[i];
+    auto value = [&](QString &into) {
+      if (i + 1 >= args.size())
+        return false;
+      into = args[++i];
+      return true;
+    };
+    bool ok = true;
+    if (arg == u"--user-dir")
+      ok = value(options.userDir);
+    else if (arg == u"--std-dir")
+      ok = value(options.stdDir);
+    else if (arg == u"--mib-dir") {
+      QString dir;
+      ok = value(dir);
+      if (ok)  // "--mib-dir ''" has always named the root folder
+        options.mibDirs.append(folderpath::withTrailingSeparator(dir, EmptyFolder::Root));
+    } else if (arg == u"--program-dir")
+      ok = value(options.programDir);
+    else if (arg == u"-o" || arg == u"--output")
+      ok = value(options.output);
+    else if (arg == u"--verbose" || arg == u"-v")
+      options.verbose = true;
+    else if (arg.startsWith(u'-') && arg.size() > 1) {
+      printText(stderr, QStringLiteral("tolvane-cli import: unknown option \"") + arg + QStringLiteral("\"\n") +
+                            QLatin1StringView(kImportUsage));
+      return std::nullopt;
+    } else
+      options.files.append(arg);
+    if (!ok) {
+      printText(stderr, QStringLiteral("tolvane-cli import: option \"") + arg + QStringLiteral("\" needs a value\n") +
+                            QLatin1StringView(kImportUsage));
+      return std::nullopt;
+    }
+  }
+  if (options.files.isEmpty()) {
+    std::fputs(kImportUsage, stderr);
+    return std::nullopt;
+  }
+  return options;
 }
 
 // A one-line progress display on a terminal, redrawn at most ten times a second.
@@ -71,141 +122,145 @@ private:
   QElapsedTimer m_timer;
 };
 
+// The observer of the run: status texts to `reports` when verbose, progress on the terminal's
+// line, each led by the name of the file being imported (`current`, read at every report).
+ImportObserver observerOf(const ImportOptions &options, std::FILE *reports, ProgressLine &progress,
+                          const QString &current) {
+  ImportObserver observer;
+  observer.verbosity = options.verbose ? 2 : 0;
+  if (options.verbose)
+    observer.onStatus = [reports](const QString &s) { printLine(reports, s); };
+  if (progress.enabled())
+    observer.onProgress = [&progress, &current](ProgressKind kind, const QString &text, const QString &detail) {
+      // The words the line has always shown: "counterprog" stands before the processing count.
+      QString shown = text;
+      if (kind == ProgressKind::Processing)
+        shown.prepend(QStringLiteral("counterprog "));
+      else if (!detail.isEmpty())
+        shown += u' ' + detail;
+      progress.show(current + u": " + shown);
+    };
+  return observer;
+}
+
+// How the import of one file ended, for the run's exit code.
+enum class FileOutcome {
+  Complete,    // imported, every object resolved
+  Incomplete,  // imported, with an object whose OID stops short of iso (exit code 1)
+  Refused,     // a parse error: nothing of the file imported (exit code 1)
+  Stopped,     // an import error: the run ends here, keeping what it imported (exit code 1)
+  Unreadable,  // a file that cannot be read (exit code 2, nothing written)
+};
+
+// Prints a parse error as a compiler would, with notes on the folders searched for a missing
+// module and on an error that lies in a module `file` needs.
+void printParseError(const ParseError &e, const QString &file) {
+  const QString text = mibtext::readFile(e.fileName()).text;
+  std::fflush(stdout);
+  printDiagnostic(stderr, e.fileName(), text, e.position(), e.message());
+  if (const auto *missing = dynamic_cast<const MissingModuleError *>(&e))
+    printLine(stderr, e.fileName() + QStringLiteral(": note: folders searched for ") + missing->module() +
+                          QStringLiteral(": ") + missing->searchedFolders().join(QStringLiteral(", ")));
+  if (QFileInfo(e.fileName()) != QFileInfo(file))
+    printLine(stderr, file + QStringLiteral(": note: the error is in a module this file needs; nothing of it "
+                                            "was imported"));
+}
+
+// Imports `file` into `library` and prints its report to `reports`, or its error.
+FileOutcome importFile(OidLibrary &library, const QString &file, const ImportFolders &folders,
+                       ImportSession &session, const ImportObserver &observer, ProgressLine &progress,
+                       std::FILE *reports) {
+  try {
+    const ImportResult result = importMibFile(library, file, folders, session, observer);
+    progress.clear();
+    QStringList report;
+    result.statistics.report(report);
+    for (const QString &line : std::as_const(report))
+      printLine(reports, line);
+    return result.complete ? FileOutcome::Complete : FileOutcome::Incomplete;
+  } catch (const ParseError &e) {
+    progress.clear();
+    printParseError(e, file);
+    return FileOutcome::Refused;
+  } catch (const FileError &e) {
+    progress.clear();
+    std::fflush(stdout);
+    printLine(stderr, u"tolvane-cli import: " + e.message());
+    return FileOutcome::Unreadable;
+  } catch (const ImportError &e) {
+    // As in the editor, the files after it are skipped and the entries imported so far stay.
+    progress.clear();
+    std::fflush(stdout);
+    printLine(stderr, u"tolvane-cli import: " + file + u": " + e.message());
+    return FileOutcome::Stopped;
+  }
+}
+
+// Writes the library to `output`, or to standard output for "-". Prints why and returns false
+// when it cannot be written.
+bool writeLibrary(const OidLibrary &library, const QString &output) {
+  try {
+    if (output == u"-") {
+      std::fflush(stdout);
+      QFile out;
+      if (!out.open(stdout, QIODevice::WriteOnly))
+        throw LibraryError(QStringLiteral("Cannot write to standard output: ") + out.errorString());
+      library.write(out);
+      if (!out.flush())
+        throw LibraryError(QStringLiteral("Cannot write to standard output: ") + out.errorString());
+    } else {
+      library.saveToFile(output);
+    }
+  } catch (const LibraryError &e) {
+    printLine(stderr, u"tolvane-cli import: " + e.message());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Imports the files in order into one library, as the editor's import command does, printing
 // each file's report; a parse error ends that file and the run goes on with the next.
 int runImport(const QStringList &args) {
-  QString userDir, stdDir, programDir, output;
-  QStringList mibDirs;
-  bool verbose = false;
-  QStringList files;
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString &arg = args[i];
-    auto value = [&](QString &into) {
-      if (i + 1 >= args.size())
-        return false;
-      into = args[++i];
-      return true;
-    };
-    bool ok = true;
-    if (arg == u"--user-dir")
-      ok = value(userDir);
-    else if (arg == u"--std-dir")
-      ok = value(stdDir);
-    else if (arg == u"--mib-dir") {
-      QString dir;
-      ok = value(dir);
-      if (ok)
-        mibDirs.append(folderWithSeparator(dir));
-    } else if (arg == u"--program-dir")
-      ok = value(programDir);
-    else if (arg == u"-o" || arg == u"--output")
-      ok = value(output);
-    else if (arg == u"--verbose" || arg == u"-v")
-      verbose = true;
-    else if (arg.startsWith(u'-') && arg.size() > 1) {
-      printText(stderr, QStringLiteral("tolvane-cli import: unknown option \"") + arg + QStringLiteral("\"\n") +
-                            QLatin1StringView(kImportUsage));
-      return 2;
-    } else
-      files.append(arg);
-    if (!ok) {
-      printText(stderr, QStringLiteral("tolvane-cli import: option \"") + arg + QStringLiteral("\" needs a value\n") +
-                            QLatin1StringView(kImportUsage));
-      return 2;
-    }
-  }
-  if (files.isEmpty()) {
-    std::fputs(kImportUsage, stderr);
+  const std::optional<ImportOptions> options = readOptions(args);
+  if (!options)
     return 2;
-  }
 
-  if (programDir.isEmpty())
-    programDir = executableFolder();
+  const QString programDir = options->programDir.isEmpty() ? executableFolder() : options->programDir;
   // The session and the library live until the process ends, which follows this command: freeing
   // every parsed module and entry first would only cost time.
   ImportSession &session = *new ImportSession{ProgramFolder(programDir)};
-  const QString stdFolder = folderWithSeparator(stdDir.isEmpty() ? session.program().stdmibDir() : stdDir);
-  // After the two folders: those given with --mib-dir, then net-snmp's.
-  const QStringList extraFolders = mibDirs + netSnmpMibFolders(session.files());
+  ImportFolders folders;
+  folders.standard = folderpath::withTrailingSeparator(
+      options->stdDir.isEmpty() ? session.program().stdmibDir() : options->stdDir, EmptyFolder::Root);
+  folders.extra = folderpath::extraMibFolders(options->mibDirs, session.files());
 
   // "-o -" writes the library to standard output; reports and status texts then go to the
   // error stream, so that the library stays whole.
-  const bool toStdout = output == u"-";
-  std::FILE *const reports = toStdout ? stderr : stdout;
-
+  std::FILE *const reports = options->output == u"-" ? stderr : stdout;
   OidLibrary &library = *new OidLibrary;
-  ProgressLine progress(!verbose && isatty(fileno(stderr)));
+  ProgressLine progress(!options->verbose && isatty(fileno(stderr)));
   QString current;
-  library.setVerbose(verbose ? 2 : 0);
-  if (verbose)
-    library.setStatusHandler([reports](OidLibrary *, const QString &s) { printLine(reports, s); });
-  if (progress.enabled())
-    library.setProgressHandler([&](OidLibrary *, const QString &message, const QString &detail) {
-      progress.show(current + u": " + message + (detail.isEmpty() ? QString() : u' ' + detail));
-    });
+  const ImportObserver observer = observerOf(*options, reports, progress, current);
 
   int exitCode = 0;
   const ImportBatch batch(session);  // the files of one run see the folders as they were at its start
-  for (const QString &file : std::as_const(files)) {
+  for (const QString &file : options->files) {
     current = QFileInfo(file).fileName();
-    const QString userFolder =
-        folderWithSeparator(userDir.isEmpty() ? QFileInfo(file).absolutePath() : userDir);
-    try {
-      const bool ok = importMibFile(library, file, userFolder, stdFolder, session, extraFolders);
-      progress.clear();
-      QStringList report;
-      library.statistics().report(report);
-      for (const QString &line : std::as_const(report))
-        printLine(reports, line);
-      if (!ok)
-        exitCode = std::max(exitCode, 1);
-    } catch (const ParseError &e) {
-      progress.clear();
-      const QString text = mibtext::readFile(e.fileName()).text;
-      std::fflush(stdout);
-      printDiagnostic(stderr, e.fileName(), text, e.position(), e.message());
-      if (const auto *missing = dynamic_cast<const MissingModuleError *>(&e))
-        printLine(stderr, e.fileName() + QStringLiteral(": note: folders searched for ") + missing->module() +
-                              QStringLiteral(": ") + missing->searchedFolders().join(QStringLiteral(", ")));
-      if (QFileInfo(e.fileName()) != QFileInfo(file))
-        printLine(stderr, file + QStringLiteral(": note: the error is in a module this file needs; nothing of it "
-                                                "was imported"));
-      exitCode = std::max(exitCode, 1);
-    } catch (const FileError &e) {
-      progress.clear();
-      std::fflush(stdout);
-      printLine(stderr, u"tolvane-cli import: " + e.message());
+    folders.user = folderpath::withTrailingSeparator(
+        options->userDir.isEmpty() ? QFileInfo(file).absolutePath() : options->userDir, EmptyFolder::Root);
+    const FileOutcome outcome = importFile(library, file, folders, session, observer, progress, reports);
+    if (outcome == FileOutcome::Unreadable)
       return 2;
-    } catch (const ImportError &e) {
-      // As in the editor, the files after it are skipped and the entries imported so far stay.
-      progress.clear();
-      std::fflush(stdout);
-      printLine(stderr, u"tolvane-cli import: " + file + u": " + e.message());
-      exitCode = std::max(exitCode, 1);
+    if (outcome != FileOutcome::Complete)
+      exitCode = 1;
+    if (outcome == FileOutcome::Stopped)
       break;
-    }
   }
 
-  if (!output.isEmpty()) {
-    try {
-      if (toStdout) {
-        std::fflush(stdout);
-        QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly))
-          throw LibraryError(QStringLiteral("Cannot write to standard output: ") + out.errorString());
-        library.write(out);
-        if (!out.flush())
-          throw LibraryError(QStringLiteral("Cannot write to standard output: ") + out.errorString());
-      } else {
-        library.saveToFile(output);
-      }
-    } catch (const LibraryError &e) {
-      printLine(stderr, u"tolvane-cli import: " + e.message());
-      return 2;
-    }
-  }
+  if (!options->output.isEmpty() && !writeLibrary(library, options->output))
+    return 2;
   return exitCode;
 }
 

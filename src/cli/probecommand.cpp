@@ -16,7 +16,7 @@
 #include "librarycheck.h"
 #include "libraryerror.h"
 #include "oidlibrary.h"
-#include "partialselection.h"
+#include "selectioncopy.h"
 #include "probedevice.h"
 #include "snmperror.h"
 #include "walkfile.h"

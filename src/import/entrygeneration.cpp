@@ -228,7 +228,7 @@ QString borrowedColumnOid(const ImportModel &reader, const QString &column) {
 
 // The column of a borrowed index's own row that stands for the index: the first column of
 // string type, else the first column. Unknown type names are recorded as not found.
-QString representativeColumn(OidLibrary &library, const ImportModel &reader, const AsnType &row) {
+QString representativeColumn(ImportStatistics &statistics, const ImportModel &reader, const AsnType &row) {
   for (const TypeMember &member : row.members) {
     if (member.type.isBuiltin(BuiltinType::OctetString))
       return member.name;
@@ -236,7 +236,7 @@ QString representativeColumn(OidLibrary &library, const ImportModel &reader, con
       continue;
     const AsnType *named = reader.findType(member.type.name);
     if (!named) {
-      library.statistics().addObject(member.type.name, member.type.name, -1);
+      statistics.addObject(member.type.name, member.type.name, ObjectOutcome::UnknownType);
       continue;
     }
     if (named->m_type.isBuiltin(BuiltinType::OctetString))
@@ -257,7 +257,7 @@ struct Placement {
 // does not change while entries are made.
 using BorrowedOids = QHash<QString, QString>;
 
-Placement place(OidLibrary &library, const ImportModel &reader, ChainCache &chains, const ChainInfo &chain,
+Placement place(const ImportState &state, const ImportModel &reader, ChainCache &chains, const ChainInfo &chain,
                 QString &oid, bool &result, BorrowedOids &borrowedOids) {
   Placement placement;
   const MibValue *object = chain.value;
@@ -279,7 +279,7 @@ Placement place(OidLibrary &library, const ImportModel &reader, ChainCache &chai
     if (const MibValue *base = reader.findValue(parent->m_augments)) {
       row = base;
     } else {
-      library.status(QStringLiteral("base table ") + parent->m_augments + QStringLiteral("not found"));
+      state.observer.status(QStringLiteral("base table ") + parent->m_augments + QStringLiteral("not found"));
       result = false;
     }
   }
@@ -317,7 +317,7 @@ Placement place(OidLibrary &library, const ImportModel &reader, ChainCache &chai
                                        "module defines.")
                             .arg(firstIndex, object->m_name, indexRowName));
     if (const AsnType *indexRowType = reader.syntaxType(indexRow)) {
-      const QString column = representativeColumn(library, reader, *indexRowType);
+      const QString column = representativeColumn(state.statistics, reader, *indexRowType);
       auto known = borrowedOids.constFind(column);
       if (known == borrowedOids.cend()) known = borrowedOids.insert(column, borrowedColumnOid(reader, column));
       const QString &columnOid = *known;
@@ -369,7 +369,7 @@ bool isPolled(BuiltinType type) {
 
 bool generateEntries(OidLibrary &library, const ImportModel &reader, const ImportState &state) {
   bool result = true;
-  ImportStatistics &stat = library.statistics();
+  ImportStatistics &stat = state.statistics;
   LookupIndex &lookupIndex = library.lookupIndex();
   const int count = reader.valueCount();
   const QString total = QString::number(count);
@@ -377,9 +377,9 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
   BorrowedOids borrowedOids;
   ChainCache chains(reader);
   for (int p = 0; p < count; ++p) {
-    if (library.progressHandler())
-      library.progress(QStringLiteral("counterprog"),
-                       QStringLiteral("raw counter ") + QString::number(p + 1) + u'/' + total);
+    if (state.observer.wantsProgress())
+      state.observer.progress(ProgressKind::Processing,
+                              QStringLiteral("raw counter ") + QString::number(p + 1) + u'/' + total);
     const MibValue *object = reader.value(p);
     if (reader.imported(p) || !isObjectType(*object))
       continue;
@@ -388,7 +388,8 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
       continue;
 
     const ChainInfo chain = chains.chainOf(object);
-    stat.addObject(object->m_name, objectType, chain.rooted ? 1 : 0);
+    stat.addObject(object->m_name, objectType,
+                   chain.rooted ? ObjectOutcome::ValidOid : ObjectOutcome::UnresolvedOid);
     if (!chain.rooted)
       result = false;
     if (chain.length < 2)
@@ -396,11 +397,11 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
 
     QString oid = chain.oid;
     if (chain.rooted)
-      stat.addObject(object->m_name, oid, 1);
+      stat.addObject(object->m_name, oid, ObjectOutcome::ValidOid);
     else
-      stat.addObject(object->m_name, chain.stoppingName + u'.' + oid, 0);
+      stat.addObject(object->m_name, chain.stoppingName + u'.' + oid, ObjectOutcome::UnresolvedOid);
 
-    const Placement placement = place(library, reader, chains, chain, oid, result, borrowedOids);
+    const Placement placement = place(state, reader, chains, chain, oid, result, borrowedOids);
     if (!placement.make)
       continue;
 
@@ -422,12 +423,12 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
     entry->name = trimControls(state.mainModule + u'|' + readableName(placement.group, false, acronyms, state.replacements) +
                                u'|' + readableName(object->m_name, true, acronyms, state.replacements) + placement.extra);
 
-    OidEntry *added = entry.release();
-    library.add(added);
+    OidEntry *added = entry.get();
+    library.add(std::move(entry));
     syncLookups(library, *added, *object, reader.syntaxType(object), &lookupIndex);
-    stat.addObject(added->name, added->oid, 2);
-    if (library.verbose() > 1)
-      library.status(object->m_name + QStringLiteral(":  ") + chainText(walkChain(reader, object)));
+    stat.addObject(added->name, added->oid, ObjectOutcome::Entry);
+    if (state.observer.verbosity > 1)
+      state.observer.status(object->m_name + QStringLiteral(":  ") + chainText(walkChain(reader, object)));
   }
   return result;
 }

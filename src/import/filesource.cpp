@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "folderpath.h"
 #include "mibtext.h"
 
 namespace fs = std::filesystem;
@@ -31,10 +32,6 @@ QString fromPath(const fs::path &path) {
 QString folderOf(const QString &path) {
   const qsizetype slash = path.lastIndexOf(u'/');
   return slash < 0 ? QString() : path.left(slash + 1);
-}
-
-QString withSlash(const QString &folder) {
-  return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
 }  // namespace
@@ -146,29 +143,23 @@ QList<FileStamp> DiskFileSource::stamps(const QString &folder, const QStringList
 #endif
 }
 
-bool DiskFileSource::readText(const QString &path, QString &text, QString &error) {
+ReadResult<QString> DiskFileSource::readText(const QString &path) {
   mibtext::FileText read = mibtext::readFile(path);
-  if (!read.ok()) {
-    error = std::move(read.error);
-    return false;
-  }
-  text = std::move(read.text);
-  return true;
+  if (!read.ok())
+    return ReadResult<QString>::failure(std::move(read.error));
+  return std::move(read.text);
 }
 
-bool DiskFileSource::readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) {
+ReadResult<FileBytes> DiskFileSource::readBytes(const QString &path, qint64 limit) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
-    return false;
-  }
-  bytes = limit < 0 ? file.readAll() : file.read(limit);
-  if (file.error() != QFileDevice::NoError) {
-    error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-    return false;
-  }
-  whole = limit < 0 || bytes.size() < limit || file.atEnd();
-  return true;
+  if (!file.open(QIODevice::ReadOnly))
+    return ReadResult<FileBytes>::failure(QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
+  FileBytes read;
+  read.bytes = limit < 0 ? file.readAll() : file.read(limit);
+  if (file.error() != QFileDevice::NoError)
+    return ReadResult<FileBytes>::failure(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+  read.whole = limit < 0 || read.bytes.size() < limit || file.atEnd();
+  return read;
 }
 
 void MemoryFileSource::setFile(const QString &path, const QString &text) { setBytes(path, text.toUtf8()); }
@@ -187,8 +178,7 @@ void MemoryFileSource::removeFile(const QString &path) {
 }
 
 QStringList MemoryFileSource::listFiles(const QString &folder) {
-  ++m_lists;
-  const QString prefix = withSlash(folder);
+  const QString prefix = folderpath::withTrailingSeparator(folder, EmptyFolder::Current);
   QStringList names;
   for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
     if (!it.key().startsWith(prefix))
@@ -206,32 +196,29 @@ FileStamp MemoryFileSource::stamp(const QString &path) {
     s.exists = true;
     s.size = it->bytes.size();
     s.mtime = it->mtime;
-  } else if (auto folder = m_folderTimes.constFind(withSlash(path)); folder != m_folderTimes.cend()) {
+  } else if (auto folder = m_folderTimes.constFind(folderpath::withTrailingSeparator(path, EmptyFolder::Current));
+             folder != m_folderTimes.cend()) {
     s.exists = true;
     s.mtime = *folder;
   }
   return s;
 }
 
-bool MemoryFileSource::readText(const QString &path, QString &text, QString &error) {
+ReadResult<QString> MemoryFileSource::readText(const QString &path) {
   ++m_reads;
   auto it = m_files.constFind(path);
-  if (it == m_files.cend()) {
-    error = QStringLiteral("Cannot open \"%1\": No such file").arg(path);
-    return false;
-  }
-  text = mibtext::decode(it->bytes);
-  return true;
+  if (it == m_files.cend())
+    return ReadResult<QString>::failure(QStringLiteral("Cannot open \"%1\": No such file").arg(path));
+  return mibtext::decode(it->bytes);
 }
 
-bool MemoryFileSource::readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) {
+ReadResult<FileBytes> MemoryFileSource::readBytes(const QString &path, qint64 limit) {
   ++m_reads;
   auto it = m_files.constFind(path);
-  if (it == m_files.cend()) {
-    error = QStringLiteral("Cannot open \"%1\": No such file").arg(path);
-    return false;
-  }
-  whole = limit < 0 || it->bytes.size() <= limit;
-  bytes = whole ? it->bytes : it->bytes.left(limit);
-  return true;
+  if (it == m_files.cend())
+    return ReadResult<FileBytes>::failure(QStringLiteral("Cannot open \"%1\": No such file").arg(path));
+  FileBytes read;
+  read.whole = limit < 0 || it->bytes.size() <= limit;
+  read.bytes = read.whole ? it->bytes : it->bytes.left(limit);
+  return read;
 }

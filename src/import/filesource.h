@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
 
 // File access of the import, behind an interface so that tests can run the module search and
 // the header scan over an in-memory folder tree.
@@ -16,6 +18,39 @@ struct FileStamp {
   qint64 size = 0;
   qint64 mtime = 0;  // nanoseconds since the epoch, or any other monotonic unit of the source
   friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// What a read that can fail gives: the value read, or the message naming the file that could
+// not be read.
+template <typename T>
+class ReadResult {
+public:
+  ReadResult(T value) : m_value(std::move(value)) {}  // NOLINT: a value converts, as it would to std::optional
+  static ReadResult failure(QString message) {
+    ReadResult result;
+    result.m_error = std::move(message);
+    return result;
+  }
+
+  explicit operator bool() const { return m_value.has_value(); }
+  // The value; only when the read succeeded.
+  T &operator*() { return *m_value; }
+  const T &operator*() const { return *m_value; }
+  const T *operator->() const { return &*m_value; }
+  // The message; empty when the read succeeded.
+  const QString &error() const { return m_error; }
+
+private:
+  ReadResult() = default;
+
+  std::optional<T> m_value;
+  QString m_error;
+};
+
+// The first bytes of a file, or all of them.
+struct FileBytes {
+  QByteArray bytes;
+  bool whole = false;  // the bytes are the whole file
 };
 
 class FileSource {
@@ -42,13 +77,12 @@ public:
       out.append(stamp(folder + name));
     return out;
   }
-  // Reads and decodes a MIB text file exactly as the reader loads it (mibtext::decode).
-  // Returns false with a message naming the file when it cannot be read.
-  virtual bool readText(const QString &path, QString &text, QString &error) = 0;
-  // Reads the first `limit` bytes of a file, or all of them when `limit` is negative; `whole`
-  // tells whether they are the whole file. Returns false with the message readText would give
-  // when the file cannot be read.
-  virtual bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) = 0;
+  // Reads and decodes a MIB text file exactly as the reader loads it (mibtext::decode), or
+  // gives a message naming the file when it cannot be read.
+  virtual ReadResult<QString> readText(const QString &path) = 0;
+  // Reads the first `limit` bytes of a file, or all of them when `limit` is negative, or gives
+  // the message readText would give when the file cannot be read.
+  virtual ReadResult<FileBytes> readBytes(const QString &path, qint64 limit) = 0;
 };
 
 // The real file system.
@@ -58,8 +92,8 @@ public:
   bool listingFollowedLinks(const QString &folder) const override { return m_linkedFolders.contains(folder); }
   FileStamp stamp(const QString &path) override;
   QList<FileStamp> stamps(const QString &folder, const QStringList &names) override;
-  bool readText(const QString &path, QString &text, QString &error) override;
-  bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) override;
+  ReadResult<QString> readText(const QString &path) override;
+  ReadResult<FileBytes> readBytes(const QString &path, qint64 limit) override;
 
 private:
   QSet<QString> m_linkedFolders;
@@ -75,13 +109,11 @@ public:
   void setBytes(const QString &path, const QByteArray &bytes);
   // How many times a file was read (readText or readBytes); lets tests see what a cache saved.
   int readCount() const { return m_reads; }
-  // How many times a folder was listed.
-  int listCount() const { return m_lists; }
 
   QStringList listFiles(const QString &folder) override;
   FileStamp stamp(const QString &path) override;
-  bool readText(const QString &path, QString &text, QString &error) override;
-  bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) override;
+  ReadResult<QString> readText(const QString &path) override;
+  ReadResult<FileBytes> readBytes(const QString &path, qint64 limit) override;
 
 private:
   struct File {
@@ -92,5 +124,4 @@ private:
   QHash<QString, qint64> m_folderTimes;
   qint64 m_clock = 0;
   int m_reads = 0;
-  int m_lists = 0;
 };

@@ -4,17 +4,12 @@
 
 #include "entrygeneration.h"
 #include "entrytext.h"
+#include "folderpath.h"
 #include "mibreader.h"
 #include "missingmoduleerror.h"
 #include "oidlibrary.h"
 
 namespace {
-
-QString withSeparator(const QString &folder) {
-  if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
-    return folder;
-  return folder + u'/';
-}
 
 QString folderOf(const QString &path) {
   const qsizetype sep = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
@@ -22,38 +17,39 @@ QString folderOf(const QString &path) {
 }
 
 // The folders searched for imported modules, in order, each once.
-QStringList searchFolders(const QString &userFolder, const QString &standardFolder, const QString &name,
-                          const QStringList &extraFolders) {
+QStringList searchFolders(const ImportFolders &given, const QString &name) {
   QStringList folders;
   auto add = [&folders](const QString &folder) {
-    if (!folders.contains(folder))
-      folders.append(folder);
+    const QString complete = folderpath::withTrailingSeparator(folder, EmptyFolder::Current);
+    if (!folders.contains(complete))
+      folders.append(complete);
   };
-  add(withSeparator(userFolder));
-  add(withSeparator(standardFolder.isEmpty() ? folderOf(name) : standardFolder));
-  for (const QString &folder : extraFolders)
-    add(withSeparator(folder));
+  add(given.user);
+  add(given.standard.isEmpty() ? folderOf(name) : given.standard);
+  for (const QString &folder : given.extra)
+    add(folder);
   return folders;
 }
 
 QString readOrThrow(FileSource &files, const QString &path) {
-  QString text, error;
-  if (!files.readText(path, text, error))
-    throw FileError(error);
-  return text;
+  ReadResult<QString> text = files.readText(path);
+  if (!text)
+    throw FileError(text.error());
+  return std::move(*text);
 }
 
 // The module in `path`, parsed or taken from the session's cache or the store of earlier
-// processes. Its status texts reach the library as a fresh parse would send them.
-std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, OidLibrary &library, const QString &path) {
+// processes. Its status texts reach the observer as a fresh parse would send them.
+std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, const ImportObserver &observer,
+                                                const QString &path) {
   FileSource &files = session.files();
   const FileStamp stamp = files.stamp(path);
-  const bool wantTexts = library.verbose() >= 2;
+  const bool wantTexts = observer.verbosity >= 2;
   if (stamp.exists) {
     std::shared_ptr<const ParsedModule> known = session.parsedModules().find(path, stamp, wantTexts);
     if (!known) {
       if (std::shared_ptr<ParsedModule> stored = session.moduleStore().load(path, stamp, wantTexts)) {
-        stored->reader->setVerbose(library.verbose());
+        stored->reader->setVerbose(observer.verbosity);
         session.parsedModules().insert(stored);
         known = std::move(stored);
       }
@@ -61,7 +57,7 @@ std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, OidLibra
     if (known) {
       if (wantTexts)
         for (const QString &text : known->statusTexts)
-          library.status(text);
+          observer.status(text);
       return known;
     }
   }
@@ -73,12 +69,12 @@ std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, OidLibra
   module->hasStatusTexts = wantTexts;
   module->reader = std::make_unique<MibReader>();
   MibReader &reader = *module->reader;
-  reader.setVerbose(library.verbose());
+  reader.setVerbose(observer.verbosity);
   QStringList *texts = &module->statusTexts;
-  reader.setStatusHandler([&library, texts, wantTexts](const void *, const QString &s) {
+  reader.setStatusHandler([&observer, texts, wantTexts](const void *, const QString &s) {
     if (wantTexts)
       texts->append(s);
-    library.status(s);
+    observer.status(s);
   });
   reader.loadText(text, path);
   reader.parse();
@@ -90,6 +86,108 @@ std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, OidLibra
   }
   return module;
 }
+
+// Tidies the library's lookup tables when an import ends, however it ends.
+class LookupTidying {
+public:
+  explicit LookupTidying(OidLibrary &library) : m_library(library) {}
+  ~LookupTidying() { m_library.optimizeLookups(); }  // swallows its errors
+  LookupTidying(const LookupTidying &) = delete;
+  LookupTidying &operator=(const LookupTidying &) = delete;
+
+private:
+  OidLibrary &m_library;
+};
+
+// The modules of one import: the chosen file's, then, pass after pass, those its modules import,
+// each found in the search folders and parsed (or taken from the session) once.
+struct ModuleLoading {
+  ImportSession &session;
+  ModuleFileCache &modules;
+  const ImportObserver &observer;
+  ImportStatistics &statistics;
+  const QString &name;
+  QStringList folders;
+  SearchProgress searchProgress;
+  ImportModel model;
+  QSet<QString> loaded;
+
+  ModuleLoading(ImportSession &session, const ImportObserver &observer, ImportStatistics &statistics,
+                const QString &name, const ImportFolders &given)
+      : session(session),
+        modules(session.modules()),
+        observer(observer),
+        statistics(statistics),
+        name(name),
+        folders(searchFolders(given, name)),
+        searchProgress([&observer](const QString &module, const QString &file) {
+          observer.progress(ProgressKind::ModuleSearch, module, file);
+        }) {}
+
+  // Loads the chosen file and returns its module's name.
+  QString loadChosenFile() {
+    const auto chosen = parseModule(session, observer, name);
+    model.append(chosen, false);
+    loaded.insert(chosen->reader->moduleName().toLower());
+    return chosen->reader->moduleName();
+  }
+
+  // Loads every module that the loaded modules import, until none is missing.
+  void loadImportedModules() {
+    bool loadedSomething = true;
+    while (loadedSomething) {
+      loadedSomething = false;
+      // Import lines in parse order; modules loaded during a pass are walked in the same pass.
+      for (size_t m = 0; m < model.modules().size(); ++m) {
+        const std::shared_ptr<const ParsedModule> importer = model.modules()[m];
+        if (loadImportsOf(*importer->reader))
+          loadedSomething = true;
+      }
+    }
+  }
+
+  // Loads, in line order, each module that an import line of `reader` names and that is not
+  // loaded yet (from here on every module is imported: its values never become entries).
+  // Returns whether it loaded one.
+  bool loadImportsOf(const MibReader &reader) {
+    bool loadedSomething = false;
+    QString lastLoaded;  // a module imports many symbols from one module in a row
+    for (const ModuleImport &import : reader.imports()) {
+      const QString &module = import.module;
+      if (!lastLoaded.isEmpty() && module == lastLoaded)
+        continue;
+      if (loaded.contains(module.toLower())) {
+        lastLoaded = module;
+        continue;
+      }
+      observer.progress(ProgressKind::ModuleSearch, module);
+      QString found;
+      for (const QString &folder : folders) {
+        found = findModuleInFolder(modules, module, folder, name, searchProgress);
+        for (const ModuleFileCache::SkippedFile &skipped : modules.takeSkippedFiles())
+          observer.status(QStringLiteral("Skipped ") + skipped.path + QStringLiteral(" in the module search: ") +
+                          QString::number(skipped.size) + QStringLiteral(" bytes, more than a MIB file holds"));
+        if (!found.isEmpty())
+          break;
+      }
+      if (found.isEmpty()) {
+        observer.status(QStringLiteral("Folders searched for ") + module + u':');
+        for (const QString &folder : folders)
+          observer.status(QStringLiteral("  ") + folder);
+        throw MissingModuleError(module, folders, import.file, import.position);
+      }
+      observer.status(QStringLiteral("Load: ") + found);
+      statistics.addModule(module, true);
+      const auto parsed = parseModule(session, observer, found);
+      observer.status(QStringLiteral("MIB: ") + parsed->reader->moduleName());
+      loaded.insert(module.toLower());
+      lastLoaded = module;
+      model.append(parsed, true);
+      loadedSomething = true;
+    }
+    return loadedSomething;
+  }
+};
 
 }  // namespace
 
@@ -105,95 +203,27 @@ ImportSession::ImportSession(ProgramFolder program)
 ImportSession::ImportSession(ProgramFolder program, FileSource &files)
     : m_program(std::move(program)), m_files(&files), m_modules(files) {}
 
-bool importMibFile(OidLibrary &library, const QString &name, const QString &userFolder, const QString &standardFolder,
-                   ImportSession &session, const QStringList &extraFolders) {
-  library.status(QStringLiteral("Load: ") + name);
+ImportResult importMibFile(OidLibrary &library, const QString &name, const ImportFolders &folders,
+                           ImportSession &session, const ImportObserver &observer) {
+  observer.status(QStringLiteral("Load: ") + name);
   FileSource &files = session.files();
-  ModuleFileCache &modules = session.modules();
-  modules.beginImport();
+  session.modules().beginImport();
+  const LookupTidying tidying(library);
 
-  bool result = true;
-  try {
-    ImportState state;
-    const QString replaceList = session.program().replaceList();
-    if (files.stamp(replaceList).exists)
-      state.replacements = ReplacementList::fromText(readOrThrow(files, replaceList));
+  ImportResult result;
+  ImportState state(observer, result.statistics);
+  const QString replaceList = session.program().replaceList();
+  if (files.stamp(replaceList).exists)
+    state.replacements = ReplacementList::fromText(readOrThrow(files, replaceList));
 
-    library.statistics().clear();
+  ModuleLoading loading(session, observer, result.statistics, name, folders);
+  // The standard module's values count as the file's own: its polled objects become entries.
+  loading.model.append(parseModule(session, observer, session.program().standardModule()), false);
+  result.statistics.fileName = name;
+  state.mainModule = loading.loadChosenFile();
+  observer.status(QStringLiteral("MIB: ") + state.mainModule);
+  loading.loadImportedModules();
 
-    // The standard module's values count as the file's own: its polled objects become entries.
-    ImportModel model;
-    model.append(parseModule(session, library, session.program().standardModule()), false);
-
-    library.statistics().fileName = name;
-    const auto chosen = parseModule(session, library, name);
-    model.append(chosen, false);
-    QSet<QString> loaded{chosen->reader->moduleName().toLower()};
-    state.mainModule = chosen->reader->moduleName();
-    library.status(QStringLiteral("MIB: ") + state.mainModule);
-
-    // From here on every module is imported: its values never become entries.
-    const QStringList folders = searchFolders(userFolder, standardFolder, name, extraFolders);
-    const SearchProgress searchProgress = [&library](const QString &message, const QString &detail) {
-      library.progress(message, detail);
-    };
-    bool loadedSomething = true;
-    while (loadedSomething) {
-      loadedSomething = false;
-      // Import lines in parse order; modules loaded during a pass are walked in the same pass.
-      for (size_t m = 0; m < model.modules().size(); ++m) {
-        const std::shared_ptr<const ParsedModule> importer = model.modules()[m];
-        const MibReader &reader = *importer->reader;
-        QString lastLoaded;  // a module imports many symbols from one module in a row
-        for (const ModuleImport &import : reader.imports()) {
-          const QString &module = import.module;
-          if (!lastLoaded.isEmpty() && module == lastLoaded)
-            continue;
-          if (loaded.contains(module.toLower())) {
-            lastLoaded = module;
-            continue;
-          }
-          library.progress(module, QString());
-          QString found;
-          for (const QString &folder : folders) {
-            found = findModuleInFolder(modules, module, folder, name, searchProgress);
-            for (const ModuleFileCache::SkippedFile &skipped : modules.takeSkippedFiles())
-              library.status(QStringLiteral("Skipped ") + skipped.path + QStringLiteral(" in the module search: ") +
-                             QString::number(skipped.size) + QStringLiteral(" bytes, more than a MIB file holds"));
-            if (!found.isEmpty())
-              break;
-          }
-          if (found.isEmpty()) {
-            library.status(QStringLiteral("Folders searched for ") + module + u':');
-            for (const QString &folder : folders)
-              library.status(QStringLiteral("  ") + folder);
-            throw MissingModuleError(module, folders, import.file, import.position);
-          }
-          library.status(QStringLiteral("Load: ") + found);
-          library.statistics().addModule(module, true);
-          const auto parsed = parseModule(session, library, found);
-          library.status(QStringLiteral("MIB: ") + parsed->reader->moduleName());
-          loaded.insert(module.toLower());
-          lastLoaded = module;
-          model.append(parsed, true);
-          loadedSomething = true;
-        }
-      }
-    }
-
-    result = generateEntries(library, model, state);
-  } catch (...) {
-    library.optimizeLookups();
-    throw;
-  }
-  library.optimizeLookups();
+  result.complete = generateEntries(library, loading.model, state);
   return result;
 }
-
-void findMibFile(OidLibrary &library, const QString &module, const QString &mask, QString &fileName,
-                 const QString &chosenFile, ImportSession &session) {
-  fileName = findMibFile(session.modules(), module, mask, chosenFile,
-                         [&library](const QString &message, const QString &detail) { library.progress(message, detail); });
-}
-
-QString stripComments(const OidLibrary &, const QString &text) { return stripComments(text); }

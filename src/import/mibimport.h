@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 #include "filesource.h"
+#include "importobserver.h"
+#include "importstatistics.h"
 #include "moduleset.h"
 #include "modulesearch.h"
 #include "parsedmodulestore.h"
@@ -55,23 +58,31 @@ private:
   ImportSession &m_session;
 };
 
+// The folders an import searches for the modules a file needs, in this order: `user`, then
+// `standard` (the folder of the imported file when empty), and only for a module neither holds,
+// `extra` in order, so extra folders never change what the first two give. Folders end in a path
+// separator or are completed with one; a folder named twice is searched once.
+struct ImportFolders {
+  QString user;
+  QString standard;
+  QStringList extra;
+};
+
+// What importMibFile gives back.
+struct ImportResult {
+  // False when an object's OID does not reach iso or an AUGMENTS base row is missing; the
+  // entries of the file are added all the same.
+  bool complete = true;
+  ImportStatistics statistics;
+};
+
 // Imports the MIB file `name` into `library`: parses the standard module of the program folder,
-// then the file, then every module it needs, and adds an entry for every polled object of the
-// file and of the standard module. A needed module is searched in `userFolder`, then in
-// `standardFolder` (the folder of `name` when that is empty), and only when neither holds it, in
-// `extraFolders` in order, so extra folders never change what the first two give. Folders end in
-// a path separator or are completed with one; a folder named twice is searched once.
-// Returns false when an object's OID does not reach iso or an AUGMENTS base row is missing.
+// then the file, then every module it needs (searched in `folders`), and adds an entry for every
+// polled object of the file and of the standard module. Reports status texts and progress to
+// `observer` while it runs.
 // Raises ParseError for a syntax error, MissingModuleError (a ParseError) for a module that no
 // folder holds, after reporting the searched folders as status texts; FileError for a file that
 // cannot be read, ImportError for a table whose row cannot be placed. Entries are added only
 // after all modules parsed; the lookup tables are tidied (optimizeLookups) whatever happens.
-bool importMibFile(OidLibrary &library, const QString &name, const QString &userFolder, const QString &standardFolder,
-                   ImportSession &session, const QStringList &extraFolders = {});
-
-// The module search as operations of the library, which reports the scan's progress.
-// Sets `fileName` to the first file matching `mask` whose header declares `module`, or empties it.
-void findMibFile(OidLibrary &library, const QString &module, const QString &mask, QString &fileName,
-                 const QString &chosenFile, ImportSession &session);
-// The text without comments, for the header scan (see ::stripComments).
-QString stripComments(const OidLibrary &library, const QString &text);
+ImportResult importMibFile(OidLibrary &library, const QString &name, const ImportFolders &folders,
+                           ImportSession &session, const ImportObserver &observer = {});

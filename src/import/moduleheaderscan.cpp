@@ -361,20 +361,19 @@ ModuleHeaderScan scanModuleHeader(QByteArrayView bytes, bool whole) {
   return settled(module);
 }
 
-bool readDeclaredModule(FileSource &files, const QString &path, QString &module, QString &error) {
+ReadResult<QString> readDeclaredModule(FileSource &files, const QString &path) {
   // Module headers sit near the start; most of them within the first few kilobytes.
   constexpr qint64 kHeadBytes = 16 * 1024;
-  QByteArray bytes;
-  bool whole = false;
-  if (!files.readBytes(path, kHeadBytes, bytes, whole, error))
-    return false;
-  ModuleHeaderScan scan = scanModuleHeader(bytes, whole);
-  if (scan.outcome != ModuleHeaderScan::Outcome::Found && !whole) {
-    if (!files.readBytes(path, -1, bytes, whole, error))
-      return false;
-    scan = scanModuleHeader(bytes, true);
+  ReadResult<FileBytes> read = files.readBytes(path, kHeadBytes);
+  if (!read)
+    return ReadResult<QString>::failure(read.error());
+  ModuleHeaderScan scan = scanModuleHeader(read->bytes, read->whole);
+  if (scan.outcome != ModuleHeaderScan::Outcome::Found && !read->whole) {
+    read = files.readBytes(path, -1);
+    if (!read)
+      return ReadResult<QString>::failure(read.error());
+    scan = scanModuleHeader(read->bytes, true);
   }
-  module = scan.outcome == ModuleHeaderScan::Outcome::NotAscii ? declaredModuleName(mibtext::decode(bytes))
-                                                               : scan.module;
-  return true;
+  return scan.outcome == ModuleHeaderScan::Outcome::NotAscii ? declaredModuleName(mibtext::decode(read->bytes))
+                                                              : scan.module;
 }

@@ -3,7 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-class FileSource;
+#include "filesource.h"
 
 // Reading the module name a MIB file declares straight from its bytes, without decoding the whole
 // file: the answer is always the one declaredModuleName gives for the decoded text
@@ -25,6 +25,6 @@ ModuleHeaderScan scanModuleHeader(QByteArrayView bytes, bool whole);
 
 // The module that `path` declares (in capitals, empty for none), read through `files`: the start
 // of the file first, the whole file only when the header lies further in, the full decoding only
-// when the bytes are not ASCII where it matters. Returns false with a message naming the file when
-// it cannot be read.
-bool readDeclaredModule(FileSource &files, const QString &path, QString &module, QString &error);
+// when the bytes are not ASCII where it matters. Gives a message naming the file when it cannot be
+// read.
+ReadResult<QString> readDeclaredModule(FileSource &files, const QString &path);

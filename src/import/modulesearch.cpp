@@ -8,6 +8,7 @@
 #include "asciitext.h"
 #include "cachefile.h"
 #include "filenameorder.h"
+#include "folderpath.h"
 #include "moduleheaderscan.h"
 #include "parseerror.h"
 
@@ -216,9 +217,8 @@ void ModuleFileCache::compactText(Folder &f) {
 }
 
 QString ModuleFileCache::absoluteFolder(const QString &folder) {
-  QString absolute = QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath();
-  if (!absolute.endsWith(u'/')) absolute += u'/';
-  return absolute;
+  return folderpath::withTrailingSeparator(QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath(),
+                                          EmptyFolder::Current);
 }
 
 void ModuleFileCache::loadCachedIndex(const QString &folder, Folder &f) {
@@ -332,12 +332,11 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
     }
     f.indexDirty = true;
     if (onRead) onRead(name);
-    QString module, error;
-    if (readDeclaredModule(*m_files, folder + name, module, error)) {
-      file.module = f.add(module);
+    if (const ReadResult<QString> module = readDeclaredModule(*m_files, folder + name)) {
+      file.module = f.add(*module);
     } else {
       file.error = qint32(f.errors.size());
-      f.errors.append(error);
+      f.errors.append(module.error());
     }
   }
   if (f.indexDirty && !m_indexFolder.isEmpty()) saveIndex(f);

@@ -3,14 +3,9 @@
 #include <QDir>
 
 #include "filesource.h"
+#include "folderpath.h"
 
 namespace {
-
-QString withSeparator(const QString &folder) {
-  if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
-    return folder;
-  return folder + u'/';
-}
 
 void appendOnce(QStringList &list, const QString &folder) {
   if (!list.contains(folder))
@@ -30,7 +25,7 @@ QChar mibDirsSeparator() {
 QStringList wellKnownMibFolders(const QString &home) {
   QStringList folders;
   if (!home.isEmpty())
-    folders.append(withSeparator(home) + QStringLiteral(".snmp/mibs/"));
+    folders.append(folderpath::withTrailingSeparator(home, EmptyFolder::Root) + QStringLiteral(".snmp/mibs/"));
   folders << QStringLiteral("/usr/share/snmp/mibs/") << QStringLiteral("/usr/share/mibs/ietf/")
           << QStringLiteral("/usr/share/mibs/iana/") << QStringLiteral("/usr/share/mibs/irtf/")
           << QStringLiteral("/usr/share/mibs/site/") << QStringLiteral("/var/lib/mibs/ietf/")
@@ -45,7 +40,9 @@ QStringList foldersOfMibDirs(const QString &value, const QStringList &defaults, 
   QStringList named;
   for (QStringView part : QStringView(value).mid(append || prepend ? 1 : 0).split(separator)) {
     if (!part.isEmpty())
-      named.append(withSeparator(part.toString().replace(QStringLiteral("$HOME"), home)));
+      // "$HOME" with no home folder leaves an empty name: the root folder, as it always was.
+      named.append(folderpath::withTrailingSeparator(part.toString().replace(QStringLiteral("$HOME"), home),
+                                                     EmptyFolder::Root));
   }
   QStringList ordered;
   if (append)

@@ -1,20 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "error.h"
 
-#include <exception>
-
-// The error raised by the library layer: XML reading, lookup table positions, file access.
-// The message is the user-facing text; callers show it as it stands.
-class LibraryError : public std::exception {
+// The error raised by the library layer: a file that cannot be read or written, XML that cannot
+// be read, a lookup table name a file could not hold. The message is shown as it stands.
+class LibraryError : public Error {
 public:
-  explicit LibraryError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-
-  const QString &message() const noexcept { return m_message; }
-  const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-  QString m_message;
-  QByteArray m_utf8;
+  using Error::Error;
 };

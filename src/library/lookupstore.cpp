@@ -5,23 +5,7 @@
 #include <string_view>
 
 #include "asciitext.h"
-#include "libraryerror.h"
 #include "xmlelement.h"
-
-class LookupStore::Lock {
-public:
-  explicit Lock(const LookupStore &map) : m_mutex(map.m_lockingEnabled ? &map.m_lock : nullptr) {
-    if (m_mutex) m_mutex->lock();
-  }
-  ~Lock() {
-    if (m_mutex) m_mutex->unlock();
-  }
-  Lock(const Lock &) = delete;
-  Lock &operator=(const Lock &) = delete;
-
-private:
-  QRecursiveMutex *m_mutex;
-};
 
 LookupStore::LookupStore() = default;
 
@@ -35,19 +19,16 @@ LookupStore::LoadedTables::const_iterator LookupStore::lowerBound(const QString 
 }
 
 int LookupStore::count() const {
-  Lock lock(*this);
   return int(m_entries.size());
 }
 
 int LookupStore::indexOf(const QString &key) const {
-  Lock lock(*this);
   auto it = lowerBound(key);
   if (it == m_entries.end() || it->first != key) return -1;
   return int(it - m_entries.begin());
 }
 
 NamedLookup *LookupStore::lookup(const QString &index) {
-  Lock lock(*this);
   const int at = indexOf(index);
   if (at >= 0) return m_entries[size_t(at)].second.get();
   auto *prop = new NamedLookup(1);
@@ -56,7 +37,6 @@ NamedLookup *LookupStore::lookup(const QString &index) {
 }
 
 void LookupStore::setLookup(const QString &index, NamedLookup *value) {
-  Lock lock(*this);
   ++m_revision;
   std::unique_ptr<NamedLookup> owned(value);
   auto it = m_entries.begin() + (lowerBound(index) - m_entries.cbegin());
@@ -76,50 +56,42 @@ void LookupStore::setLookup(const QString &index, NamedLookup *value) {
 }
 
 bool LookupStore::contains(const QString &name) const {
-  Lock lock(*this);
   return indexOf(asciitext::toLower(name)) >= 0;
 }
 
 void LookupStore::remove(const QString &key) {
-  Lock lock(*this);
   ++m_revision;
   const int at = indexOf(key);
   if (at >= 0) m_entries.erase(m_entries.begin() + at);
 }
 
 void LookupStore::clear() {
-  Lock lock(*this);
   ++m_revision;
   m_entries.clear();
 }
 
+// Every caller walks 0..count()-1 of a map it holds; no file or user input chooses a position.
+// A position outside is a fault of the program, so it stops, in release builds as well, with the
+// message this map has always given for it.
 QString LookupStore::keyAt(int index) const {
-  Lock lock(*this);
   if (index < 0 || size_t(index) >= m_entries.size())
-    throw LibraryError(QStringLiteral("TVekPropertyMap.GetNames: Map key out of bounds: %1(%2)")
-                           .arg(index)
-                           .arg(m_entries.size()));
+    qFatal("TVekPropertyMap.GetNames: Map key out of bounds: %d(%zu)", index, m_entries.size());
   return m_entries[size_t(index)].first;
 }
 
 NamedLookup *LookupStore::lookupAt(int index) const {
-  Lock lock(*this);
   if (index < 0 || size_t(index) >= m_entries.size())
-    throw LibraryError(QStringLiteral("TVekPropertyMap.GetProperties: Map key out of bounds: %1(%2)")
-                           .arg(index)
-                           .arg(m_entries.size()));
+    qFatal("TVekPropertyMap.GetProperties: Map key out of bounds: %d(%zu)", index, m_entries.size());
   return m_entries[size_t(index)].second.get();
 }
 
 QString LookupStore::keyOf(const NamedLookup *prop) const {
-  Lock lock(*this);
   for (const Entry &e : m_entries)
     if (e.second.get() == prop) return e.first;
   return QString();
 }
 
 void LookupStore::saveToXml(XmlElement *node, const QStringList *skippedKeys, bool maskSecrets) const {
-  Lock lock(*this);
   for (const auto &[key, prop] : m_entries) {
     if (!prop || prop->hasNoData() || (prop->flags() & flagBit(LookupFlag::DontSave))) continue;
     if ((skippedKeys && skippedKeys->contains(key)) || key.isEmpty()) continue;
@@ -130,7 +102,6 @@ void LookupStore::saveToXml(XmlElement *node, const QStringList *skippedKeys, bo
 }
 
 void LookupStore::loadFromXml(XmlElement *node) {
-  Lock lock(*this);
   clear();
   // Gather the tables in document order, then sort once: a file with many tables must not
   // shift the sorted list for every insertion.
@@ -150,7 +121,6 @@ void LookupStore::loadFromXml(XmlElement *node) {
 }
 
 void LookupStore::replaceAll(LoadedTables tables) {
-  Lock lock(*this);
   // Sorted in place, without a second list: a merge sort of positions (ties keep document
   // order, so of equal keys the first comes first and stays), then every table is moved once
   // to its place.

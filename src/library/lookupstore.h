@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 
@@ -13,8 +12,8 @@
 
 class XmlElement;
 
-// The named lookup tables, sorted by key in code-unit order. Owns its tables. Every operation
-// holds the map's re-entrant lock.
+// The named lookup tables, sorted by key in code-unit order. Owns its tables. Used from one
+// thread only, so it takes no lock.
 class LookupStore {
 public:
   LookupStore();
@@ -32,6 +31,9 @@ public:
   int indexOf(const QString &key) const;
   void remove(const QString &key);
   void clear();
+  // The key and the table at `index`, which must lie in 0..count()-1: any other position is a
+  // programming error (every caller walks the positions the map has) and stops the program
+  // with the map's own message, "TVekPropertyMap.GetNames: Map key out of bounds: i(count)".
   QString keyAt(int index) const;
   NamedLookup *lookupAt(int index) const;
 
@@ -45,9 +47,6 @@ public:
   // them); of tables with equal keys the first stays.
   void replaceAll(LoadedTables tables);
 
-  bool lockingEnabled() const { return m_lockingEnabled; }
-  void setLockingEnabled(bool on) { m_lockingEnabled = on; }
-
   // Grows with every change of the map or of the cells and sizes of its tables, so that what is
   // derived from the tables (LookupIndex) can tell whether it is still current.
   quint64 revision() const { return m_revision; }
@@ -57,13 +56,10 @@ private:
   friend class LookupTable;
   using Entry = std::pair<QString, std::unique_ptr<NamedLookup>>;
 
-  class Lock;
   LoadedTables::const_iterator lowerBound(const QString &key) const;
   QString keyOf(const NamedLookup *prop) const;
 
   // A deque grows without moving what it holds, so a large list never needs room twice.
   LoadedTables m_entries;
   quint64 m_revision = 0;
-  bool m_lockingEnabled = true;
-  mutable QRecursiveMutex m_lock;
 };

@@ -10,8 +10,9 @@
 class NamedLookup;
 class XmlElement;
 
-// flags of a lookup table (bit positions as stored). The system never sets one; they matter
-// to the XML form and to which tables are saved.
+// flags of a lookup table (bit positions as stored). The program never sets one; they are kept
+// because library files carry them (read and written back by name) and DontSave decides which
+// tables are saved.
 enum class LookupFlag {
   Encrypted = 0,
   Inherited = 1,

@@ -16,8 +16,7 @@
 
 OidLibrary::OidLibrary()
     : m_lookups(std::make_unique<LookupStore>()),
-      m_lookupIndex(std::make_unique<LookupIndex>(*m_lookups)),
-      m_statistics(std::make_unique<ImportStatistics>()) {}
+      m_lookupIndex(std::make_unique<LookupIndex>(*m_lookups)) {}
 
 OidLibrary::~OidLibrary() {
   clear();
@@ -47,23 +46,20 @@ void OidLibrary::rebuildNameIndex() {
   m_indexStale = false;
 }
 
-int OidLibrary::add(OidEntry *item) {
+int OidLibrary::add(std::unique_ptr<OidEntry> item) {
   if (!item) return -1;
   if (m_lastAdded && m_lastAdded->name != m_lastAddedName) m_indexStale = true;
   if (m_indexStale) rebuildNameIndex();
 
   const qsizetype first = m_nameIndex.add(item->name, Data.size());
   if (first >= 0) {
-    if (Data[size_t(first)].get() == item)
-      Data[size_t(first)].release();  // adding an entry the library already holds moves it
-    else
-      Data[size_t(first)].reset();
+    Data[size_t(first)].reset();
     --m_live;
   }
-  Data.emplace_back(item);
-  ++m_live;
-  m_lastAdded = item;
+  m_lastAdded = item.get();
   m_lastAddedName = item->name;
+  Data.push_back(std::move(item));
+  ++m_live;
   return m_live - 1;
 }
 
@@ -122,14 +118,6 @@ void OidLibrary::setEntries(std::vector<std::unique_ptr<OidEntry>> entries) {
   m_lastAdded = nullptr;
 }
 
-void OidLibrary::status(const QString &s) {
-  if (m_statusHandler) m_statusHandler(this, s);
-}
-
-void OidLibrary::progress(const QString &message, const QString &detail) {
-  if (m_progressHandler) m_progressHandler(this, message, detail);
-}
-
 void OidLibrary::writeDocument(QIODevice &device) const {
   // The document is written as it is made: one entry's elements at a time, so saving a large
   // library never holds its whole tree. The bytes are those of the full document.
@@ -183,8 +171,7 @@ void OidLibrary::checkLookupNames(const QString &fileName) const {
   }
 }
 
-void OidLibrary::saveToFile(const QString &name, bool encrypted) {
-  if (encrypted) return;  // no enciphered form is written; the file stays untouched
+void OidLibrary::saveToFile(const QString &name) const {
   checkLookupNames(name);
   saveFile(name, [this](QIODevice &file) { writeDocument(file); });
 }
@@ -359,7 +346,7 @@ QString OidLibrary::loadFromDevice(QIODevice &device) {
   std::vector<std::unique_ptr<OidEntry>> &read = reader.entries();
   m_nameIndex.reserve(size_t(m_live) + read.size());
   Data.reserve(Data.size() + read.size());
-  for (auto &entry : read) add(entry.release());
+  for (auto &entry : read) add(std::move(entry));
   m_lookups->replaceAll(std::move(reader.tables()));
   if (reader.tableError()) throw *reader.tableError();
   return QString();

@@ -10,21 +10,15 @@
 #include <vector>
 
 #include "entrynameindex.h"
-#include "importstatistics.h"
 #include "lookupindex.h"
 #include "lookupstore.h"
 #include "oidentry.h"
 
 class QIODevice;
-class OidLibrary;
 
-// The library's events: a status line, and a progress report of a message and a sub-message.
-using StatusHandler = std::function<void(OidLibrary *sender, const QString &status)>;
-using ProgressHandler = std::function<void(OidLibrary *sender, const QString &message, const QString &detail)>;
-
-// An OID library: the ordered, owned entries, the lookup tables and the statistics of the last
-// import. Adding an entry replaces the first earlier entry of the same name (through a name
-// index, so loading a large file stays linear).
+// An OID library: the ordered, owned entries and the lookup tables, nothing else. Adding an
+// entry replaces the first earlier entry of the same name (through a name index, so loading a
+// large file stays linear).
 class OidLibrary {
 public:
   // The one failure loadFile reports as a returned message.
@@ -43,15 +37,16 @@ public:
   OidEntry *entry(int index);
   const OidEntry *entry(int index) const;
 
-  // Takes ownership of `item`, removes the first earlier entry of the same name (exact
-  // UTF-16 comparison) and appends `item`. Returns its position, count() - 1.
-  int add(OidEntry *item);
+  // Takes `item` over, removes the first earlier entry of the same name (exact UTF-16
+  // comparison) and appends `item`. Returns its position, count() - 1; a null `item` is
+  // ignored and gives -1.
+  int add(std::unique_ptr<OidEntry> item);
   // Frees and removes the entry at `index`; any other index is ignored.
   void remove(int index);
   // Frees and removes every entry `match` accepts, keeping the order of the others: the result
   // of removing them one by one, in a single pass. Returns how many were removed.
   int removeIf(const std::function<bool(const OidEntry &)> &match);
-  // Frees every entry and every lookup table; events, verbosity and statistics stay.
+  // Frees every entry and every lookup table.
   void clear();
   // Hands every entry over in order; the library is left without entries (its lookup tables
   // stay). With setEntries, a caller can put a library back into an earlier state.
@@ -62,27 +57,16 @@ public:
 
   LookupStore &lookups() { return *m_lookups; }
   const LookupStore &lookups() const { return *m_lookups; }
-  // The lookup tables by content, kept for the imports into this library.
+  // The lookup tables by content: derived from this library's tables and valid with them only,
+  // so it lives beside them and is kept across imports into this library (each import finds
+  // equal tables through it instead of scanning the map).
   LookupIndex &lookupIndex() { return *m_lookupIndex; }
-  ImportStatistics &statistics() { return *m_statistics; }
-  const ImportStatistics &statistics() const { return *m_statistics; }
 
-  const StatusHandler &statusHandler() const { return m_statusHandler; }
-  void setStatusHandler(StatusHandler handler) { m_statusHandler = std::move(handler); }
-  const ProgressHandler &progressHandler() const { return m_progressHandler; }
-  void setProgressHandler(ProgressHandler handler) { m_progressHandler = std::move(handler); }
-  int verbose() const { return m_verbose; }
-  void setVerbose(int level) { m_verbose = level; }
-
-  // Calls statusHandler / progressHandler when set.
-  void status(const QString &s);
-  void progress(const QString &message, const QString &detail);
-
-  // Writes the library to `name` as a .vqlib file (nothing is written when `encrypted`), as
-  // saveFile does: a regular file is replaced only once the whole document is written; devices
-  // and FIFOs are written in place. Raises LibraryError on failure; a lookup table whose name
-  // could not be read back as an element name is refused before the file is touched.
-  void saveToFile(const QString &name, bool encrypted = false);
+  // Writes the library to `name` as a .vqlib file, as saveFile does: a regular file is replaced
+  // only once the whole document is written; devices and FIFOs are written in place. Raises
+  // LibraryError on failure; a lookup table whose name could not be read back as an element
+  // name is refused before the file is touched.
+  void saveToFile(const QString &name) const;
   // The bytes saveToFile writes.
   QByteArray saveToBytes() const;
   // Writes those bytes to an open device (standard output, say). Raises LibraryError as
@@ -124,10 +108,6 @@ private:
   OidEntry *m_lastAdded = nullptr;
   QString m_lastAddedName;
 
-  StatusHandler m_statusHandler;
-  ProgressHandler m_progressHandler;
-  int m_verbose = 0;
   std::unique_ptr<LookupStore> m_lookups;
   std::unique_ptr<LookupIndex> m_lookupIndex;
-  std::unique_ptr<ImportStatistics> m_statistics;
 };

@@ -209,7 +209,6 @@ void XmlReader::run() {
   root->clear();
   m_current = root;
   m_doc.m_openElements = 0;
-  m_doc.m_readEncoding = QStringLiteral("UTF-8");
 
   for (;;) {
     compact();
@@ -542,7 +541,6 @@ void XmlReader::recycle(XmlElement *item) {
     next->m_name.clear();
     next->m_attributes.clear();
     next->m_readTextNonBlank = false;
-    next->m_crLfInAsString = true;
     next->m_parent = nullptr;
     m_spare.push_back(next);
   }
@@ -581,7 +579,7 @@ void XmlReader::declaration(QByteArrayView bytes) {
     }
   }
   const qsizetype enc = upper.indexOf(u"ENCODING=\"");
-  if (enc >= 0 && !m_doc.m_ignoreHeaderEncoding) {
+  if (enc >= 0) {
     const qsizetype from = enc + 10;
     const qsizetype to = upper.indexOf(u'"', from);
     if (to >= 0) setEncoding(upper.sliced(from, to - from));
@@ -596,7 +594,6 @@ void XmlReader::setEncoding(const QString &name) {
   m_decoder.reset();
   if (name == u"UTF-8") {
     m_utf8 = true;
-    m_doc.m_readEncoding = name;
     return;
   }
   const QByteArray latin = name.toLatin1();
@@ -610,7 +607,6 @@ void XmlReader::setEncoding(const QString &name) {
           QStringLiteral("Unknown character encoding \"%1\" named in the XML declaration").arg(name));
   }
   m_utf8 = false;
-  m_doc.m_readEncoding = name;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -37,14 +37,10 @@ public:
   static QString toElementName(const QString &name);
 
   XmlElement *root() const { return m_root.get(); }
+  // The stylesheet the last read found in an xml-stylesheet instruction; written back by write.
   const QString &styleSheet() const { return m_styleSheet; }
-  void setStyleSheet(const QString &href) { m_styleSheet = href; }
   // Encoding written into the declaration; the writer always produces UTF-8.
   const QString &encoding() const { return m_encoding; }
-  // Name of the encoding the last read switched to through a declaration ("UTF-8" otherwise).
-  const QString &readEncoding() const { return m_readEncoding; }
-  bool ignoreHeaderEncoding() const { return m_ignoreHeaderEncoding; }
-  void setIgnoreHeaderEncoding(bool ignore) { m_ignoreHeaderEncoding = ignore; }
   // Elements opened and not yet closed by the last read.
   qint64 openElements() const { return m_openElements; }
   // The most elements a read may hold open at once (0: no limit). Each open element costs
@@ -76,8 +72,6 @@ private:
   std::unique_ptr<XmlElement> m_root;
   QString m_styleSheet;
   QString m_encoding = QStringLiteral("UTF-8");
-  QString m_readEncoding = QStringLiteral("UTF-8");
-  bool m_ignoreHeaderEncoding = false;
   qint64 m_openElements = 0;
   qint64 m_maxOpenElements = 0;
   ElementClosedHook m_elementClosed;

@@ -34,8 +34,6 @@ public:
   XmlElement *childAt(int index) const;
   XmlElement *parent() const { return m_parent; }
   XmlDocument *document() const { return m_document; }
-  bool crLfInAsString() const { return m_crLfInAsString; }
-  void setCrLfInAsString(bool on) { m_crLfInAsString = on; }
 
   // Removes all children, attributes, name and text.
   void clear();
@@ -51,6 +49,5 @@ private:
   std::vector<XmlElement *> m_children;
   XmlElement *m_parent;
   XmlDocument *m_document;
-  bool m_crLfInAsString = true;
   bool m_readTextNonBlank = false;  // kept by the reader, so appending text never rescans it
 };

@@ -104,7 +104,7 @@ TEST_F(DesktopTest, RecentLibrariesSurviveARestartAndAMissingOneIsTakenOff) {
     OidLibrary library;
     auto *entry = new OidEntry;
     entry->name = QStringLiteral("a|g|") + QString::fromLatin1(name);
-    library.add(entry);
+    library.add(std::unique_ptr<OidEntry>(entry));
     library.saveToFile(files.last());
   }
   // Opened from the command line: no settings are written.
@@ -256,7 +256,7 @@ TEST_F(DesktopTest, ThePanelStartsAtItsDesignWidthAndTheLookupBoxFitsItsLabels) 
   auto *entry = new OidEntry;
   entry->name = QStringLiteral("IF-MIB|ifTable|ifType");
   entry->lookupName = QStringLiteral("oid.if-mib.iftype");
-  library.add(entry);
+  library.add(std::unique_ptr<OidEntry>(entry));
   NamedLookup *table = library.lookups().lookup(entry->lookupName);
   const QStringList labels{QStringLiteral("other"), QStringLiteral("iso88024TokenBus"),
                            QStringLiteral("propPointToPointSerial")};

@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, TrapEntriesKeepTheirValueModeAndUnknownLookupsShowNothing
     entry->name = QStringLiteral("a|g|trap");
     entry->valueMode = ValueMode::Trap;
     entry->lookupName = QStringLiteral("oid.missing");
-    library.add(entry);
+    library.add(std::unique_ptr<OidEntry>(entry));
     library.saveToFile(file);
   }
   start(file);

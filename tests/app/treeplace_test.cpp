@@ -38,7 +38,7 @@ protected:
     for (int agent = 0; agent < 3; ++agent)
       for (int group = 0; group < 4; ++group)
         for (int leaf = 0; leaf < leaves; ++leaf)
-          library.add(generatedEntry(agent, group, leaf, library.count()));
+          library.add(std::unique_ptr<OidEntry>(generatedEntry(agent, group, leaf, library.count())));
     const QString file = path(QStringLiteral("agents.vqlib"));
     library.saveToFile(file);
     return file;
@@ -163,7 +163,7 @@ TEST_F(TreePlaceTest, TheFilterNarrowsTheTreeToMatchesWithTheirAgentsAndGroups) 
     entry->oid = QStringLiteral("1.3.6.1.4.1.99990.%1").arg(library.count() + 1);
     entry->indicator = QString::fromUtf8(e.indicator);
     entry->description = QString::fromUtf8(e.description);
-    library.add(entry);
+    library.add(std::unique_ptr<OidEntry>(entry));
   }
   library.saveToFile(path(QStringLiteral("if.vqlib")));
   start(path(QStringLiteral("if.vqlib")));
@@ -250,7 +250,7 @@ TEST_F(TreePlaceTest, PartialSelectionTicksTheEntriesTheFilterShows) {
 // The filter over a generated library of 50,000 entries, typed key by key as a user would.
 TEST_F(TreePlaceTest, TheFilterFollowsTypingOnFiftyThousandEntries) {
   OidLibrary library;
-  for (int i = 0; i < 50000; ++i) library.add(generatedEntry(i / 20000, i / 500, i % 500, i));
+  for (int i = 0; i < 50000; ++i) library.add(std::unique_ptr<OidEntry>(generatedEntry(i / 20000, i / 500, i % 500, i)));
   library.saveToFile(path(QStringLiteral("large.vqlib")));
   start(path(QStringLiteral("large.vqlib")));
   ASSERT_EQ(window().document().library().count(), 50000);

@@ -100,7 +100,7 @@ protected:
       // Only a custom unit keeps its text when the file is read back.
       if (!e.units.isEmpty()) entry->unitType = UnitType::Custom;
       entry->lookupName = e.lookupName;
-      library.add(entry);
+      library.add(std::unique_ptr<OidEntry>(entry));
       if (!e.lookupName.isEmpty()) addLookupTable(library, e.lookupName);
     }
     const QString file = path(name);

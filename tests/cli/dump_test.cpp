@@ -27,13 +27,14 @@ DumpRun dump(const QStringList &args) {
 
 QString writeLibrary(const QTemporaryDir &dir) {
   OidLibrary lib;
-  auto *e = new OidEntry;
+  auto eOwned = std::make_unique<OidEntry>();
+  OidEntry *e = eOwned.get();
   e->name = u"M|g|a\tb"_qs;
   e->description = u"line one\r\nline \"two\" \\ \U0001F600"_qs;
   e->max = -9007199254740993LL;  // not exact as a double
   e->lookupName = u"oid.t"_qs;
   e->unitType = UnitType::Custom;
-  lib.add(e);
+  lib.add(std::move(eOwned));
   NamedLookup *t = lib.lookups().lookup(u"oid.t"_qs);
   t->setValue(0, u"1"_qs);
   t->setDescription(0, u"up"_qs);

@@ -27,7 +27,7 @@ QByteArray libraryBytes() {
     e->unitType = UnitType::Custom;
     e->units = QString::fromLatin1(units);
     e->lookupName = QString::fromLatin1(lookup);
-    library.add(e);
+    library.add(std::unique_ptr<OidEntry>(e));
   };
   add("M|system|sys descr", "1.3.6.1.2.1.1.1.0", EntryKind::Direct, ValueMode::String, "#");
   add("M|system|sys up time", "1.3.6.1.2.1.1.3.0", EntryKind::Direct, ValueMode::Absolute, "ticks");

@@ -53,7 +53,7 @@ QByteArray agentLibrary() {
     e->units = QString::fromLatin1(units);
     e->scale = QString::fromLatin1(scale);
     e->isUnsigned = isUnsigned;
-    library.add(e);
+    library.add(std::unique_ptr<OidEntry>(e));
   };
   const QString root = oidToString(TestAgent::testRoot());
   add("T|fixed|integer", root + u".1.1.0"_s, EntryKind::Direct, ValueMode::Absolute, "#", "1", false);

@@ -12,11 +12,12 @@ class ExtraFolders : public ImportFixture {
 protected:
   void SetUp() override {
     ImportFixture::SetUp();
-    library.setStatusHandler([this](OidLibrary *, const QString &s) { status.append(s); });
+    observer.onStatus = [this](const QString &s) { status.append(s); };
   }
   bool importWith(const char *path, const QStringList &extra) {
     status.clear();
-    return importMibFile(library, q(path), q("/u/"), q("/prog/stdmib/"), session, extra);
+    return importMibFile(library, q(path), ImportFolders{q("/u/"), q("/prog/stdmib/"), extra}, session, observer)
+        .complete;
   }
   QStringList loads() const { return status.filter(QRegularExpression(q("^Load: "))); }
 

@@ -47,9 +47,9 @@ TEST_F(Import, WorkedExampleEntriesMatchFieldByField) {
   EXPECT_EQ(name->valueMode, ValueMode::String);
 
   // Report: no module but the two found through the search; every object resolved.
-  EXPECT_EQ(library.statistics().importedModules, (QStringList{q("SNMPv2-SMI=1"), q("SNMPv2-TC=1")}));
-  EXPECT_EQ(library.statistics().validOids.size(), 2 * 6);
-  EXPECT_EQ(library.statistics().usedOids.size(), 6);
+  EXPECT_EQ(statistics.importedModules, (QStringList{q("SNMPv2-SMI=1"), q("SNMPv2-TC=1")}));
+  EXPECT_EQ(statistics.validOids.size(), 2 * 6);
+  EXPECT_EQ(statistics.usedOids.size(), 6);
 }
 
 constexpr char kMarks[] = R"(
@@ -114,7 +114,7 @@ marksPointer OBJECT-TYPE SYNTAX OBJECT IDENTIFIER MAX-ACCESS read-only STATUS cu
 TEST_F(Import, IndexMarksOfEveryKind) {
   put("/u/MARKS-MIB.mib", module("MARKS-MIB", kMarks));
   QStringList status;
-  library.setStatusHandler([&](OidLibrary *, const QString &s) { status.append(s); });
+  observer.onStatus = [&](const QString &s) { status.append(s); };
   EXPECT_FALSE(import("/u/MARKS-MIB.mib"));  // the missing AUGMENTS base
   const QString root = q("1.3.6.1.4.1.4242");
   const QStringList expected{
@@ -136,7 +136,7 @@ TEST_F(Import, IndexMarksOfEveryKind) {
   EXPECT_EQ(entryNamed(expected[3])->oid, root + q(".2.1.7"));
   EXPECT_TRUE(status.contains(q("base table noSuchEntrynot found")));
   // The unknown column type of the borrowed index's row, once per column processed.
-  EXPECT_EQ(library.statistics().unknownTypeOids,
+  EXPECT_EQ(statistics.unknownTypeOids,
             (QStringList{q("UnknownKind=UnknownKind"), q("UnknownKind=UnknownKind")}));
 }
 
@@ -314,15 +314,15 @@ mainNode OBJECT IDENTIFIER ::= { enterprises 5 }
   put("/u/other.txt", module("BETA-MIB", "z OBJECT IDENTIFIER ::= { enterprises 7 }"));
   put("/prog/stdmib/BETA-MIB.mib", q("this file is never read"));
   QStringList loads;
-  library.setStatusHandler([&](OidLibrary *, const QString &s) {
+  observer.onStatus = [&](const QString &s) {
     if (s.startsWith(q("Load: ")))
       loads.append(s);
-  });
+  };
   ASSERT_TRUE(import("/u/MAIN-MIB.mib"));
   EXPECT_EQ(loads, (QStringList{q("Load: /u/MAIN-MIB.mib"), q("Load: /prog/stdmib/SNMPv2-SMI.mib"),
                                 q("Load: /prog/stdmib/SNMPv2-TC.mib"), q("Load: /u/ALPHA-MIB.mib"),
                                 q("Load: /u/other.txt")}));
-  EXPECT_EQ(library.statistics().importedModules.size(), 4);
+  EXPECT_EQ(statistics.importedModules.size(), 4);
 
   // With no standard folder given, the chosen file's own folder is searched second.
   put("/v/SOLO-MIB.mib", module("SOLO-MIB", "solo OBJECT IDENTIFIER ::= { enterprises 8 }", "\n    w FROM HELPER-MIB"));
@@ -359,9 +359,13 @@ mainValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCR
   put("/u/A-MIB.mib", q("A-MIB DEFINITIONS ::= BEGIN END"));
   put("/u/B-MIB.mib", q("B-MIB DEFINITIONS ::= BEGIN END"));
   put("/u/C-MIB.mib", q("C-MIB DEFINITIONS ::= BEGIN\nfoo OBJECT IDENTIFIER ::= { & }\nEND"));
+  QStringList status;
+  observer.onStatus = [&](const QString &s) { status.append(s); };
   EXPECT_THROW(import("/u/MAIN-MIB.mib"), ParseError);
   EXPECT_EQ(library.count(), before);
-  EXPECT_TRUE(library.statistics().importedModules.contains(q("B-MIB=1")));
+  // The modules before the faulty one were loaded; a failed import returns no statistics.
+  EXPECT_TRUE(status.contains(q("Load: /u/B-MIB.mib")));
+  EXPECT_TRUE(status.contains(q("Load: /u/C-MIB.mib")));
 }
 
 TEST_F(Import, UnrootedAndCyclicChainsMakeTheResultFalse) {
@@ -377,10 +381,10 @@ cycCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRI
   const OidEntry *orphan = entryNamed(q("ORPHAN-MIB|orphan node|orphan count"));
   ASSERT_NE(orphan, nullptr);
   EXPECT_EQ(orphan->oid, q("1.4.2.0"));
-  EXPECT_TRUE(library.statistics().unresolvedOids.contains(q("orphanCount=nowhere.1.4.2")));
+  EXPECT_TRUE(statistics.unresolvedOids.contains(q("orphanCount=nowhere.1.4.2")));
   ASSERT_NE(entryNamed(q("ORPHAN-MIB|cyca|cyc count")), nullptr);
   QStringList report;
-  library.statistics().report(report);
+  statistics.report(report);
   EXPECT_TRUE(report.contains(q("  - orphanCount -> OBJECT-TYPE")));
   EXPECT_TRUE(report.contains(q("Sucessfully imported OIDs: 0 of 2")));
 

@@ -43,9 +43,13 @@ protected:
 
   void put(const char *path, const QString &text) { files.setFile(QString::fromLatin1(path), text); }
 
+  // Imports `path` into `library` with `observer`, keeping the statistics in `statistics`.
   bool import(const char *path, const char *user = "/u/", const char *std = "/prog/stdmib/") {
-    return importMibFile(library, QString::fromLatin1(path), QString::fromLatin1(user), QString::fromLatin1(std),
-                         session);
+    ImportResult result = importMibFile(library, QString::fromLatin1(path),
+                                        ImportFolders{QString::fromLatin1(user), QString::fromLatin1(std), {}},
+                                        session, observer);
+    statistics = std::move(result.statistics);
+    return result.complete;
   }
 
   const OidEntry *entryNamed(const QString &name) const {
@@ -70,4 +74,6 @@ protected:
   MemoryFileSource files;
   ImportSession session{ProgramFolder(QStringLiteral("/prog")), files};
   OidLibrary library;
+  ImportObserver observer;
+  ImportStatistics statistics;  // of the last import
 };

@@ -112,9 +112,9 @@ TEST(ByteHeaderScan, AgreesWithTheTextScanOnEveryFixture) {
     }
     MemoryFileSource files;
     files.setBytes(QStringLiteral("/u/f.mib"), f.bytes);
-    QString module, error;
-    ASSERT_TRUE(readDeclaredModule(files, QStringLiteral("/u/f.mib"), module, error));
-    EXPECT_EQ(module, expected);
+    const ReadResult<QString> module = readDeclaredModule(files, QStringLiteral("/u/f.mib"));
+    ASSERT_TRUE(module);
+    EXPECT_EQ(*module, expected);
   }
 }
 
@@ -137,9 +137,9 @@ TEST(ByteHeaderScan, ReadsOnlyTheStartOfAFileWhoseHeaderIsNear) {
   const QByteArray bytes = QByteArray("FOO DEFINITIONS ::= BEGIN\r\n") + QByteArray(100000, 'x');
   MemoryFileSource files;
   files.setBytes(QStringLiteral("/u/f.mib"), bytes);
-  QString module, error;
-  ASSERT_TRUE(readDeclaredModule(files, QStringLiteral("/u/f.mib"), module, error));
-  EXPECT_EQ(module, QStringLiteral("FOO"));
+  const ReadResult<QString> module = readDeclaredModule(files, QStringLiteral("/u/f.mib"));
+  ASSERT_TRUE(module);
+  EXPECT_EQ(*module, QStringLiteral("FOO"));
   EXPECT_EQ(files.readCount(), 1);
   const ModuleHeaderScan head = scanModuleHeader(QByteArrayView(bytes).first(64), false);
   EXPECT_EQ(head.outcome, ModuleHeaderScan::Outcome::Found);
@@ -147,9 +147,9 @@ TEST(ByteHeaderScan, ReadsOnlyTheStartOfAFileWhoseHeaderIsNear) {
 
 TEST(ByteHeaderScan, UnreadableFileGivesTheReadersMessage) {
   MemoryFileSource files;
-  QString module, error;
-  EXPECT_FALSE(readDeclaredModule(files, QStringLiteral("/u/none.mib"), module, error));
-  EXPECT_TRUE(error.contains(QStringLiteral("/u/none.mib"))) << error.toStdString();
+  const ReadResult<QString> module = readDeclaredModule(files, QStringLiteral("/u/none.mib"));
+  EXPECT_FALSE(module);
+  EXPECT_TRUE(module.error().contains(QStringLiteral("/u/none.mib"))) << module.error().toStdString();
 }
 
 // Every file of the shared MIB corpus: the byte scan from disk gives the text scan's module.
@@ -162,12 +162,13 @@ TEST(ByteHeaderScan, AgreesWithTheTextScanOverTheCorpus) {
   QDirIterator it(corpus, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
-    QString text, error, module;
-    ASSERT_TRUE(files.readText(path, text, error)) << error.toStdString();
-    ASSERT_TRUE(readDeclaredModule(files, path, module, error)) << error.toStdString();
-    EXPECT_EQ(module, declaredModuleName(text)) << path.toStdString();
+    const ReadResult<QString> text = files.readText(path);
+    ASSERT_TRUE(text) << text.error().toStdString();
+    const ReadResult<QString> module = readDeclaredModule(files, path);
+    ASSERT_TRUE(module) << module.error().toStdString();
+    EXPECT_EQ(*module, declaredModuleName(*text)) << path.toStdString();
     ++compared;
-    named += module.isEmpty() ? 0 : 1;
+    named += module->isEmpty() ? 0 : 1;
   }
   EXPECT_GT(compared, 0);
   EXPECT_GT(named, compared / 2);  // the corpus is mostly modules: the scan did look at them

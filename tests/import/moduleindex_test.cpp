@@ -85,11 +85,11 @@ protected:
     QList<FileStamp> stamps(const QString &folder, const QStringList &names) override {
       return disk.stamps(folder, names);
     }
-    bool readText(const QString &path, QString &text, QString &error) override {
-      return disk.readText(path, text, error);
+    ReadResult<QString> readText(const QString &path) override {
+      return disk.readText(path);
     }
-    bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) override {
-      return disk.readBytes(path, limit, bytes, whole, error);
+    ReadResult<FileBytes> readBytes(const QString &path, qint64 limit) override {
+      return disk.readBytes(path, limit);
     }
   };
 

@@ -156,11 +156,11 @@ TEST(ModuleSearchSession, FilesRewrittenInPlaceAreReadAgainAtEveryImport) {
     FileStamp stamp(const QString &path) override {
       return path.endsWith(u'/') ? FileStamp{true, 0, 1} : memory.stamp(path);
     }
-    bool readText(const QString &path, QString &text, QString &error) override {
-      return memory.readText(path, text, error);
+    ReadResult<QString> readText(const QString &path) override {
+      return memory.readText(path);
     }
-    bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) override {
-      return memory.readBytes(path, limit, bytes, whole, error);
+    ReadResult<FileBytes> readBytes(const QString &path, qint64 limit) override {
+      return memory.readBytes(path, limit);
     }
   } files;
   for (int i = 0; i < 20; ++i)
@@ -196,13 +196,13 @@ class RecordingDiskSource final : public FileSource {
 public:
   QStringList listFiles(const QString &folder) override { return m_disk.listFiles(folder); }
   FileStamp stamp(const QString &path) override { return m_disk.stamp(path); }
-  bool readText(const QString &path, QString &text, QString &error) override {
+  ReadResult<QString> readText(const QString &path) override {
     reads.append(path.mid(path.lastIndexOf(u'/') + 1));
-    return m_disk.readText(path, text, error);
+    return m_disk.readText(path);
   }
-  bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) override {
+  ReadResult<FileBytes> readBytes(const QString &path, qint64 limit) override {
     reads.append(path.mid(path.lastIndexOf(u'/') + 1));
-    return m_disk.readBytes(path, limit, bytes, whole, error);
+    return m_disk.readBytes(path, limit);
   }
   QStringList reads;
 

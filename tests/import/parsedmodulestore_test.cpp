@@ -300,12 +300,12 @@ public:
   QList<FileStamp> stamps(const QString &folder, const QStringList &names) override {
     return m_disk.stamps(folder, names);
   }
-  bool readText(const QString &path, QString &text, QString &error) override {
+  ReadResult<QString> readText(const QString &path) override {
     read.append(QFileInfo(path).fileName());
-    return m_disk.readText(path, text, error);
+    return m_disk.readText(path);
   }
-  bool readBytes(const QString &path, qint64 limit, QByteArray &bytes, bool &whole, QString &error) override {
-    return m_disk.readBytes(path, limit, bytes, whole, error);
+  ReadResult<FileBytes> readBytes(const QString &path, qint64 limit) override {
+    return m_disk.readBytes(path, limit);
   }
   QStringList read;
 
@@ -371,11 +371,13 @@ protected:
     ImportSession session(ProgramFolder(QStringLiteral(TOLVANE_SOURCE_DIR)), files);
     session.setModuleStore(ParsedModuleStore(folder));
     OidLibrary library;
-    library.setVerbose(verbose);
     Run out;
-    library.setStatusHandler([&out](OidLibrary *, const QString &s) { out.messages.append(s); });
+    ImportObserver observer;
+    observer.verbosity = verbose;
+    observer.onStatus = [&out](const QString &s) { out.messages.append(s); };
     try {
-      importMibFile(library, mibs + file, mibs, QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib/"), session);
+      importMibFile(library, mibs + file, ImportFolders{mibs, QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib/"), {}},
+                    session, observer);
       out.library = library.saveToBytes();
     } catch (const ParseError &e) {
       out.library = (e.fileName() + u':' + QString::number(e.position()) + u' ' + e.message()).toUtf8();
@@ -588,9 +590,10 @@ protected:
     session.setModuleStore(ParsedModuleStore(store));
     OidLibrary library;
     Run out;
-    library.setStatusHandler([&out](OidLibrary *, const QString &s) { out.messages.append(s); });
+    ImportObserver observer;
+    observer.onStatus = [&out](const QString &s) { out.messages.append(s); };
     try {
-      importMibFile(library, file, folder, shared + QStringLiteral("rfc/"), session);
+      importMibFile(library, file, ImportFolders{folder, shared + QStringLiteral("rfc/"), {}}, session, observer);
       out.library = library.saveToBytes();
     } catch (const ParseError &e) {
       out.library = (e.fileName() + u':' + QString::number(e.position()) + u' ' + e.message()).toUtf8();

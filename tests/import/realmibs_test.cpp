@@ -31,7 +31,9 @@ Outcome importFolder(const QString &folder, const QString &stdFolder) {
       continue;
     OidLibrary library;
     try {
-      (importMibFile(library, info.absoluteFilePath(), folder, stdFolder, session) ? out.ok : out.falseResult)++;
+      (importMibFile(library, info.absoluteFilePath(), ImportFolders{folder, stdFolder, {}}, session).complete
+           ? out.ok
+           : out.falseResult)++;
     } catch (const ParseError &) {
       ++out.parseError;
     } catch (const FileError &e) {
@@ -129,7 +131,7 @@ TEST_F(RealMibs, GeneratedStandardModulesImportLikeTheirSources) {
       const QString file = folder + files[i];
       OidLibrary expected, actual;
       try {
-        if (!importMibFile(expected, file, folder, sources, fromSources)) {
+        if (!importMibFile(expected, file, ImportFolders{folder, sources, {}}, fromSources).complete) {
           ++skipped;
           continue;
         }
@@ -139,7 +141,7 @@ TEST_F(RealMibs, GeneratedStandardModulesImportLikeTheirSources) {
       }
       bool ok = false;
       try {
-        ok = importMibFile(actual, file, folder, generated, fromGenerated);
+        ok = importMibFile(actual, file, ImportFolders{folder, generated, {}}, fromGenerated).complete;
       } catch (const ParseError &e) {
         ADD_FAILURE() << file.toStdString() << ": " << e.message().toStdString();
       }
@@ -165,7 +167,8 @@ TEST_F(RealMibs, LookupRenamesDoNotDependOnWhatEarlierPassesKept) {
   OidLibrary remembering, forgetting;
   auto importInto = [&](OidLibrary &library, const QString &file) {
     try {
-      importMibFile(library, file, mibs + QStringLiteral("cisco/"), mibs + QStringLiteral("rfc/"), session);
+      importMibFile(library, file, ImportFolders{mibs + QStringLiteral("cisco/"), mibs + QStringLiteral("rfc/"), {}},
+                    session);
     } catch (const ParseError &) {
     } catch (const FileError &) {
     } catch (const ImportError &) {

@@ -60,8 +60,8 @@ QString stateOf(const OidLibrary &library) {
   return lines.join(u'\n');
 }
 
-OidEntry *newEntry(const QString &name, int number) {
-  auto *e = new OidEntry;
+std::unique_ptr<OidEntry> newEntry(const QString &name, int number) {
+  auto e = std::make_unique<OidEntry>();
   e->name = name;
   e->oid = QStringLiteral("1.3.6.1.4.1.9.%1").arg(number);
   e->units = QStringLiteral("octets");  // kept with a bytes unit in memory, not in a file

@@ -18,10 +18,11 @@ NamedLookup *table(OidLibrary &lib, const QString &key, const QStringList &rows,
 }
 
 void addEntry(OidLibrary &lib, const QString &name, const QString &lookup) {
-  auto *e = new OidEntry;
+  auto eOwned = std::make_unique<OidEntry>();
+  OidEntry *e = eOwned.get();
   e->name = name;
   e->lookupName = lookup;
-  lib.add(e);
+  lib.add(std::move(eOwned));
 }
 
 QStringList keys(const OidLibrary &lib) {

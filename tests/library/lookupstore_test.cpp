@@ -161,10 +161,17 @@ TEST(LookupStore, PositionErrors) {
        u"Property \"k\": TVekInternalList.SetValues: List index out of bounds: 7(1)"_qs},
       {[&] { owned->table().cell(2, 0); },
        u"Property \"k\": TVekInternalList.GetData: Row index out of bounds: 2(1)"_qs},
-      {[&] { map.keyAt(1); }, u"TVekPropertyMap.GetNames: Map key out of bounds: 1(1)"_qs},
-      {[&] { map.lookupAt(-1); }, u"TVekPropertyMap.GetProperties: Map key out of bounds: -1(1)"_qs},
   };
   for (const Case &c : cases) EXPECT_EQ(errorOf(c.call), c.message);
+}
+
+// Only the program chooses a map position, so one outside the map is a fault of the program: it
+// stops with the map's message rather than showing it to the user.
+TEST(LookupStoreDeathTest, APositionOutsideTheMapStopsWithTheMapsMessage) {
+  LookupStore map;
+  map.lookup(u"k"_qs);
+  EXPECT_DEATH(map.keyAt(1), "TVekPropertyMap\\.GetNames: Map key out of bounds: 1\\(1\\)");
+  EXPECT_DEATH(map.lookupAt(-1), "TVekPropertyMap\\.GetProperties: Map key out of bounds: -1\\(1\\)");
 }
 
 TEST(LookupStore, HostileCellPositionsFailTheRead) {

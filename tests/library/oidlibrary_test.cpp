@@ -13,8 +13,8 @@
 
 namespace {
 
-OidEntry *entry(const QString &name, const QString &oid = QString()) {
-  auto *e = new OidEntry;
+std::unique_ptr<OidEntry> entry(const QString &name, const QString &oid = QString()) {
+  auto e = std::make_unique<OidEntry>();
   e->name = name;
   e->oid = oid;
   return e;
@@ -28,7 +28,8 @@ QStringList oids(const OidLibrary &lib) {
 
 // The library of the documented example: one entry, one table of two rows.
 void fillExample(OidLibrary &lib) {
-  auto *e = new OidEntry;
+  auto eOwned = std::make_unique<OidEntry>();
+  OidEntry *e = eOwned.get();
   e->name = QStringLiteral("IF-MIB|Interface 1|Oper Status");
   e->lookupName = QStringLiteral("oid.if-mib.interface1.ifoperstatus");
   e->oid = QStringLiteral("1.3.6.1.2.1.2.2.1.8.1");
@@ -36,7 +37,7 @@ void fillExample(OidLibrary &lib) {
   e->units = QStringLiteral("#");
   e->indicator = QStringLiteral("Oper Status");
   e->description = QStringLiteral("The current operational state of the interface.");
-  lib.add(e);
+  lib.add(std::move(eOwned));
   NamedLookup *table = lib.lookups().lookup(e->lookupName);
   table->addRow();
   table->setValue(0, QStringLiteral("1"));
@@ -202,8 +203,9 @@ TEST(OidLibrary, AddReplacesFirstEntryOfSameNameAndAppends) {
 TEST(OidLibrary, AddSeesNamesEditedAfterAdding) {
   // The editor adds an entry with an empty name and fills the name in afterwards.
   OidLibrary lib;
-  OidEntry *fresh = entry(QString(), u"1"_qs);
-  lib.add(fresh);
+  std::unique_ptr<OidEntry> owned = entry(QString(), u"1"_qs);
+  OidEntry *fresh = owned.get();
+  lib.add(std::move(owned));
   fresh->name = u"x"_qs;
   lib.add(entry(QString(), u"2"_qs));
   EXPECT_EQ(lib.count(), 2);
@@ -240,23 +242,15 @@ TEST(OidLibrary, RemoveIfKeepsTheOrderOfTheRestAndTheNameIndex) {
   EXPECT_EQ(lib.removeIf([](const OidEntry &) { return false; }), 0);
 }
 
-TEST(OidLibrary, ClearEmptiesEntriesAndLookupsButKeepsSettings) {
+TEST(OidLibrary, ClearEmptiesEntriesLookupsAndTheNameIndex) {
   OidLibrary lib;
-  int calls = 0;
-  lib.setStatusHandler([&](OidLibrary *sender, const QString &s) {
-    EXPECT_EQ(sender, &lib);
-    EXPECT_EQ(s, u"hello");
-    ++calls;
-  });
-  lib.setVerbose(2);
   fillExample(lib);
   lib.clear();
   EXPECT_EQ(lib.count(), 0);
   EXPECT_EQ(lib.lookups().count(), 0);
-  EXPECT_EQ(lib.verbose(), 2);
-  lib.status(u"hello"_qs);
-  lib.progress(u"m"_qs, u"s"_qs);  // unset: nothing happens
-  EXPECT_EQ(calls, 1);
+  // The cleared entry's name replaces nothing any more.
+  lib.add(entry(u"IF-MIB|Interface 1|Oper Status"_qs, u"1"_qs));
+  EXPECT_EQ(oids(lib), QStringList({u"1"_qs}));
 }
 
 TEST(OidLibrary, ExampleLibrarySavesToTheDocumentedBytes) {
@@ -268,7 +262,7 @@ TEST(OidLibrary, ExampleLibrarySavesToTheDocumentedBytes) {
 
   QTemporaryDir dir;
   const QString path = dir.filePath(u"example.vqlib"_qs);
-  lib.saveToFile(path, false);
+  lib.saveToFile(path);
   EXPECT_EQ(testutil::readFile(path), golden);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
             QStringList({u"example.vqlib"_qs}));  // no temporaries left
@@ -285,15 +279,6 @@ TEST(OidLibrary, ExampleLibrarySavesToTheDocumentedBytes) {
   back.fillWithLookup(lines, e->lookupName);
   EXPECT_EQ(lines, QStringList({u"up(1)"_qs, u"down(2)"_qs}));
   EXPECT_EQ(back.saveToBytes(), golden);
-}
-
-TEST(OidLibrary, EncryptedSaveTouchesNoFile) {
-  OidLibrary lib;
-  fillExample(lib);
-  QTemporaryDir dir;
-  const QString path = dir.filePath(u"x.vqlib"_qs);
-  lib.saveToFile(path, true);
-  EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST(OidLibrary, FailedSaveKeepsThePreviousFile) {

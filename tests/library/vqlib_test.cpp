@@ -49,14 +49,15 @@ TEST(Vqlib, TextsSurviveSaveLoadSaveByteForByte) {
   OidLibrary lib;
   int n = 0;
   for (const QString &text : texts) {
-    auto *e = new OidEntry;
+    auto eOwned = std::make_unique<OidEntry>();
+    OidEntry *e = eOwned.get();
     e->name = QStringLiteral("m|g|%1:").arg(n++) + text + u'.';
     e->description = text;
     e->indicator = text;
     e->units = text;
     e->unitType = UnitType::Custom;
     e->lookupName = QStringLiteral("t%1").arg(n);
-    lib.add(e);
+    lib.add(std::move(eOwned));
     NamedLookup *table = lib.lookups().lookup(e->lookupName);
     table->setValue(0, u"v"_qs);
     // An empty last column would not travel (empty cells are not written).
@@ -86,9 +87,10 @@ TEST(Vqlib, DocumentedLosses) {
   };
   for (const Case &c : cases) {
     OidLibrary lib;
-    auto *e = new OidEntry;
+    auto eOwned = std::make_unique<OidEntry>();
+    OidEntry *e = eOwned.get();
     e->description = c.saved;
-    lib.add(e);
+    lib.add(std::move(eOwned));
     OidLibrary back;
     ASSERT_EQ(back.loadBytes(lib.saveToBytes()), QString());
     EXPECT_EQ(onlyEntry(back).description, c.read) << qPrintable(c.saved);
@@ -175,16 +177,17 @@ TEST(Vqlib, EntryFieldsAreReadByTheirRules) {
 TEST(Vqlib, LaterEntryOfSameNameWinsAndUnstoredFieldsAreDropped) {
   OidLibrary lib;
   for (const char *oid : {"1", "2"}) {
-    auto *e = new OidEntry;
+    auto eOwned = std::make_unique<OidEntry>();
+    OidEntry *e = eOwned.get();
     e->name = u"same"_qs;
     e->oid = QString::fromLatin1(oid);
     for (auto set : {&OidEntry::setSuffix, &OidEntry::setInterfaceName, &OidEntry::setDevice,
                      &OidEntry::setStatus, &OidEntry::setHostAlias})
       (e->*set)(u"kept in memory"_qs);
-    lib.add(e);
+    lib.add(std::move(eOwned));
   }
   // Two entries of one name in a file, as an editor can produce.
-  lib.add(new OidEntry);
+  lib.add(std::make_unique<OidEntry>());
   lib.entry(1)->name = u"same"_qs;
   lib.entry(1)->oid = u"3"_qs;
 
@@ -215,9 +218,10 @@ TEST(Vqlib, RefusedAndIgnoredFiles) {
   };
   for (const Case &c : cases) {
     OidLibrary lib;
-    auto *held = new OidEntry;
+    auto heldOwned = std::make_unique<OidEntry>();
+    OidEntry *held = heldOwned.get();
     held->name = u"held"_qs;
-    lib.add(held);
+    lib.add(std::move(heldOwned));
     EXPECT_EQ(lib.loadBytes(c.bytes), c.message) << c.bytes.constData();
     EXPECT_EQ(lib.entry(0)->name, u"held");
   }
@@ -275,11 +279,12 @@ TEST(Vqlib, SavedBytesEqualTheWholeDocumentWritten) {
   // Saving streams entry by entry; the bytes must be those of the document built in one piece.
   OidLibrary lib;
   for (int i = 0; i < 3; ++i) {
-    auto *e = new OidEntry;
+    auto eOwned = std::make_unique<OidEntry>();
+    OidEntry *e = eOwned.get();
     e->name = QStringLiteral("M|g|e%1").arg(i);
     e->description = i == 1 ? QString() : u"d & <x>\r\n\u00e9"_qs;
     e->lookupName = i == 2 ? u"t"_qs : QString();
-    lib.add(e);
+    lib.add(std::move(eOwned));
   }
   lib.lookups().lookup(u"t"_qs)->setValue(0, u"v"_qs);
   lib.lookups().lookup(u"unused"_qs);
@@ -324,10 +329,11 @@ namespace {
 
 OidLibrary *libraryWithTable(const QString &key) {
   auto *lib = new OidLibrary;
-  auto *e = new OidEntry;
+  auto eOwned = std::make_unique<OidEntry>();
+  OidEntry *e = eOwned.get();
   e->name = u"M|g|x"_qs;
   e->lookupName = key;
-  lib->add(e);
+  lib->add(std::move(eOwned));
   lib->lookups().lookup(key)->setValue(0, u"1"_qs);
   return lib;
 }

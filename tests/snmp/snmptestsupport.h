@@ -6,15 +6,12 @@
 
 #include <ostream>
 
+#include "qtprinters.h"
 #include "snmpvalue.h"
 #include "testagent.h"
 
 // Shared pieces of the SNMP layer's tests: printers that make failures readable, and one agent
 // per test process, started on first use.
-
-inline void PrintTo(const QString &s, std::ostream *os) {
-  *os << '"' << s.toStdString() << '"';
-}
 
 inline void PrintTo(const Oid &oid, std::ostream *os) {
   *os << oidToString(oid).toStdString();

@@ -25,11 +25,10 @@ int main(int argc, char *argv[]) {
     ModuleIndex index(absolute);
     const QStringList names = files.listFiles(absolute);
     for (const QString &name : names) {
-      QString module, error;
-      if (readDeclaredModule(files, absolute + name, module, error))
-        index.insert(name, files.stamp(absolute + name), module);
+      if (const ReadResult<QString> module = readDeclaredModule(files, absolute + name))
+        index.insert(name, files.stamp(absolute + name), *module);
       else
-        std::fprintf(stderr, "write_module_index: %s\n", qUtf8Printable(error));
+        std::fprintf(stderr, "write_module_index: %s\n", qUtf8Printable(module.error()));
     }
     if (!index.save(absolute + QString::fromUtf16(ModuleIndex::kFolderIndexName))) {
       std::fprintf(stderr, "write_module_index: cannot write the index of %s\n", qUtf8Printable(absolute));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "importstatistics.h"
-#include "testutil.h"
+#include "qtprinters.h"
 
 TEST(ImportStatistics, ReportOfTheDemoImport) {
   ImportStatistics stat;
@@ -9,12 +9,12 @@ TEST(ImportStatistics, ReportOfTheDemoImport) {
   stat.addModule(u"SNMPv2-SMI"_qs, true);
   stat.addModule(u"snmpv2-smi"_qs, true);  // imported again by another module: one line
   for (const char *name : {"a", "b", "c", "d", "e"}) {
-    stat.addObject(QString::fromLatin1(name), u"OBJECT-TYPE"_qs, 1);
-    stat.addObject(QString::fromLatin1(name), u"1.3.6.1"_qs, 1);
+    stat.addObject(QString::fromLatin1(name), u"OBJECT-TYPE"_qs, ObjectOutcome::ValidOid);
+    stat.addObject(QString::fromLatin1(name), u"1.3.6.1"_qs, ObjectOutcome::ValidOid);
   }
-  stat.addObject(u"demoOrphanCount"_qs, u"OBJECT-TYPE"_qs, 0);
-  stat.addObject(u"demoOrphanCount"_qs, u"demoOrphan.1"_qs, 0);
-  for (int i = 0; i < 6; ++i) stat.addObject(QStringLiteral("e%1").arg(i), u"1.3"_qs, 2);
+  stat.addObject(u"demoOrphanCount"_qs, u"OBJECT-TYPE"_qs, ObjectOutcome::UnresolvedOid);
+  stat.addObject(u"demoOrphanCount"_qs, u"demoOrphan.1"_qs, ObjectOutcome::UnresolvedOid);
+  for (int i = 0; i < 6; ++i) stat.addObject(QStringLiteral("e%1").arg(i), u"1.3"_qs, ObjectOutcome::Entry);
 
   QStringList lines{u"earlier"_qs};
   stat.report(lines);
@@ -27,13 +27,13 @@ TEST(ImportStatistics, ReportOfTheDemoImport) {
   EXPECT_EQ(stat.importedModules, QStringList({u"snmpv2-smi=1"_qs}));
 }
 
-TEST(ImportStatistics, OptionalSectionsHalvingAndClear) {
+TEST(ImportStatistics, OptionalSectionsHalvingAndAnEmptyReport) {
   ImportStatistics stat;
   stat.fileName = u"f.mib"_qs;
   stat.addModule(u"MISSING-MIB"_qs, false);
-  stat.addObject(u"x"_qs, u"OBJECT-TYPE"_qs, 1);  // an odd record count rounds down
-  stat.addObject(u"T-Type"_qs, u"T-Type"_qs, -1);
-  stat.addObject(u"t-type"_qs, u"other"_qs, -1);
+  stat.addObject(u"x"_qs, u"OBJECT-TYPE"_qs, ObjectOutcome::ValidOid);  // an odd record count rounds down
+  stat.addObject(u"T-Type"_qs, u"T-Type"_qs, ObjectOutcome::UnknownType);
+  stat.addObject(u"t-type"_qs, u"other"_qs, ObjectOutcome::UnknownType);
   QStringList lines;
   stat.report(lines);
   EXPECT_EQ(lines, QStringList({QString(), u"Report for f.mib:"_qs, u"Sucessfully included files: 0 of 1"_qs,
@@ -41,9 +41,12 @@ TEST(ImportStatistics, OptionalSectionsHalvingAndClear) {
                                 u"Sucessfully imported OIDs: 0 of 0"_qs,
                                 u"OIDs that could not be found at all: 2"_qs, u"  - T-Type -> T-Type"_qs,
                                 u"  - t-type -> T-Type"_qs, u"OIDs that were useful for Volq: 0"_qs}));
-  stat.clear();
+
+  // An import that recorded nothing still reports the two counts.
+  ImportStatistics empty;
+  empty.fileName = u"f.mib"_qs;
   lines.clear();
-  stat.report(lines);
+  empty.report(lines);
   EXPECT_EQ(lines.size(), 5);
   EXPECT_EQ(lines[1], u"Report for f.mib:");
   EXPECT_EQ(lines[3], u"Sucessfully imported OIDs: 0 of 0");

@@ -1,13 +1,13 @@
-#include "partialselection.h"
+#include "selectioncopy.h"
 
 #include "oidlibrary.h"
 
 void copyPartialSelection(OidLibrary &source, const std::vector<OidEntry *> &entries, OidLibrary &target) {
   target.clear();
   for (const OidEntry *entry : entries) {
-    auto *copy = new OidEntry;
+    auto copy = std::make_unique<OidEntry>();
     copy->assign(*entry);
-    target.add(copy);
+    target.add(std::move(copy));
     if (!entry->lookupName.isEmpty())
       target.lookups().lookup(entry->lookupName)->assign(*source.lookups().lookup(entry->lookupName));
   }

@@ -29,15 +29,6 @@ void listWithFirstValues(const QStringList &list, QStringList &lines) {
 
 }  // namespace
 
-void ImportStatistics::clear() {
-  importedModules.clear();
-  missingModules.clear();
-  validOids.clear();
-  unresolvedOids.clear();
-  unknownTypeOids.clear();
-  usedOids.clear();
-}
-
 void ImportStatistics::addModule(const QString &name, bool ok) {
   QStringList &list = ok ? importedModules : missingModules;
   const QString line = name + QStringLiteral("=1");
@@ -50,21 +41,21 @@ void ImportStatistics::addModule(const QString &name, bool ok) {
   list.append(line);
 }
 
-void ImportStatistics::addObject(const QString &name, const QString &value, int valid) {
+void ImportStatistics::addObject(const QString &name, const QString &value, ObjectOutcome outcome) {
   const QString line = name + u'=' + value;
-  switch (valid) {
-    case 2:
+  switch (outcome) {
+    case ObjectOutcome::Entry:
       usedOids.append(line);
-      break;
-    case 1:
+      return;
+    case ObjectOutcome::ValidOid:
       validOids.append(line);
-      break;
-    case 0:
+      return;
+    case ObjectOutcome::UnresolvedOid:
       unresolvedOids.append(line);
-      break;
-    default:
+      return;
+    case ObjectOutcome::UnknownType:
       unknownTypeOids.append(line);
-      break;
+      return;
   }
 }
 
