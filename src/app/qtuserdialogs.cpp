@@ -27,7 +27,8 @@ QString selectedPath(QFileDialog &dialog) {
   return files.isEmpty() ? QString() : files.first();
 }
 
-void prepare(QFileDialog &dialog, const FileDialogRequest &request) {
+void prepare(QFileDialog &dialog, const FileDialogRequest &request, QFileDialog::AcceptMode acceptMode,
+             QFileDialog::FileMode fileMode) {
   dialog.setWindowTitle(request.caption);
   dialog.setNameFilter(request.filter);
   if (!request.folder.isEmpty()) dialog.setDirectory(request.folder);
@@ -36,6 +37,8 @@ void prepare(QFileDialog &dialog, const FileDialogRequest &request) {
     if (request.fileName.contains(u'/') || request.fileName.contains(u'\\')) dialog.setDirectory(info.path());
     dialog.selectFile(info.fileName());
   }
+  dialog.setAcceptMode(acceptMode);
+  dialog.setFileMode(fileMode);
 }
 
 }  // namespace
@@ -60,17 +63,13 @@ QMessageBox::StandardButton QtUserDialogs::message(QWidget *parent, QMessageBox:
 
 QString QtUserDialogs::openFileName(QWidget *parent, const FileDialogRequest &request) {
   QFileDialog dialog(parent);
-  prepare(dialog, request);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  prepare(dialog, request, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
   return selectedPath(dialog);
 }
 
 QStringList QtUserDialogs::openFileNames(QWidget *parent, const FileDialogRequest &request) {
   QFileDialog dialog(parent);
-  prepare(dialog, request);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFiles);
+  prepare(dialog, request, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
   dialog.setOption(QFileDialog::ReadOnly, false);
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.selectedFiles();
@@ -78,9 +77,7 @@ QStringList QtUserDialogs::openFileNames(QWidget *parent, const FileDialogReques
 
 QString QtUserDialogs::saveFileName(QWidget *parent, const FileDialogRequest &request) {
   QFileDialog dialog(parent);
-  prepare(dialog, request);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
+  prepare(dialog, request, QFileDialog::AcceptSave, QFileDialog::AnyFile);
   // The library dialogs replace an existing file without asking, as saving into the monitor's
   // folder must.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);

@@ -182,11 +182,7 @@ void OidLibrary::write(QIODevice &device) const {
 }
 
 QByteArray OidLibrary::saveToBytes() const {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  writeDocument(buffer);
-  return bytes;
+  return bytesWrittenBy([this](QIODevice &device) { writeDocument(device); });
 }
 
 QString OidLibrary::loadFile(const QString &name) {

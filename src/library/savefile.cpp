@@ -1,5 +1,6 @@
 #include "savefile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -48,4 +49,12 @@ void saveFile(const QString &name, const std::function<void(QIODevice &)> &write
     throw;
   }
   if (!file.commit()) throw writeError(name, file.errorString());
+}
+
+QByteArray bytesWrittenBy(const std::function<void(QIODevice &)> &write) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  write(buffer);
+  return bytes;
 }

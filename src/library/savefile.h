@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -14,3 +15,6 @@ class QIODevice;
 // (a device, a FIFO, a socket) is always written in place and never replaced. Raises
 // LibraryError naming the file when it cannot be created or written.
 void saveFile(const QString &name, const std::function<void(QIODevice &)> &write);
+
+// The bytes `write` writes to a device, collected in memory.
+QByteArray bytesWrittenBy(const std::function<void(QIODevice &)> &write);

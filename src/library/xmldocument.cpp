@@ -661,11 +661,7 @@ void XmlDocument::write(QIODevice &stream, const QString &fileName) {
 }
 
 QByteArray XmlDocument::toBytes() {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  write(buffer);
-  return bytes;
+  return bytesWrittenBy([this](QIODevice &device) { write(device); });
 }
 
 void XmlDocument::saveToFile(const QString &fileName) {
