@@ -217,7 +217,9 @@ void EntryEditor::fill(const OidEntry &entry) {
   m_is64bit->setChecked(entry.is64Bit);
   m_float->setChecked(entry.isFloat);
   m_getnext->setChecked(entry.useGetNext);
-  m_unit->setCurrentIndex(entry.unitType == UnitType::Percent ? 1 : entry.unitType == UnitType::Custom ? 2 : 0);
+  m_unit->setCurrentIndex(entry.unitType == UnitType::Percent  ? 1
+                          : entry.unitType == UnitType::Custom ? 2
+                                                               : 0);
   m_units->setText(entry.units);
   m_indicator->setText(entry.indicator);
   m_scale->setText(entry.scale);

@@ -52,6 +52,7 @@ public:
   QStringList mibFilesToImport();
   // Remembers the folder of MIB files chosen otherwise (dropped on the window).
   void useMibFiles(const QStringList &files);
+
 private:
   void keepStartFolders();
   void storeFolder(const QString &valueName, const QString &folder);

@@ -13,7 +13,8 @@ int main(int argc, char *argv[]) {
   QtUserDialogs dialogs;
   // One optional argument: a library file to open; further arguments are ignored.
   const QStringList arguments = QApplication::arguments();
-  MainWindow window(ProgramFolder(QApplication::applicationDirPath()), *settings, dialogs, arguments.value(1));
+  MainWindow window(ProgramFolder(QApplication::applicationDirPath()), *settings, dialogs,
+                    arguments.value(1));
   window.show();
   return app.exec();
 }

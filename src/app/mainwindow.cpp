@@ -56,8 +56,8 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
   m_builder = std::make_unique<TreeBuilder>(*m_ui.tree, m_document->library());
   m_panel = std::make_unique<EditorPanel>(*m_ui.editor, *m_document, m_dialogs, this);
   m_partial = new PartialSelection(*m_ui.tree->libraryModel(), *m_ui.partialBox, *m_panel, *m_document, this);
-  m_commands = new WindowCommands({*this, *m_ui.editor, *m_ui.partialBox, *m_ui.tree}, m_document->history().stack(),
-                                  m_files->recentFiles());
+  m_commands = new WindowCommands({*this, *m_ui.editor, *m_ui.partialBox, *m_ui.tree},
+                                  m_document->history().stack(), m_files->recentFiles());
   connectCommands();
   connectState();
   m_drops = new FileDropHandler(*this);

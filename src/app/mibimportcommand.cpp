@@ -7,10 +7,10 @@
 #include "folderpath.h"
 #include "importinputguard.h"
 #include "importlogwindow.h"
-#include "parseerrordialog.h"
 #include "importprogresswindow.h"
 #include "mibreader.h"
 #include "oidlibrary.h"
+#include "parseerrordialog.h"
 #include "userdialogs.h"
 
 namespace {
@@ -115,8 +115,8 @@ bool MibImportCommand::importFile(const QString &path, const QString &userFolder
     m_progress.reportProgress(kind, text, detail);
   };
   try {
-    const ImportResult result =
-        importMibFile(m_library, path, ImportFolders{userFolder, standardFolder, extraFolders}, m_session, observer);
+    const ImportResult result = importMibFile(
+        m_library, path, ImportFolders{userFolder, standardFolder, extraFolders}, m_session, observer);
     if (log && m_reportLines) result.statistics.report(*m_reportLines);
     return result.complete;
   } catch (const ParseError &error) {

@@ -85,8 +85,7 @@ void ParseErrorDialog::setError(const QString &file, const QString &message, qsi
   m_error->setText(message);
   const mibtext::FileText read = mibtext::readFile(file);
   const QString &text = read.text;
-  if (!read.ok())
-    m_status->showMessage(read.error);
+  if (!read.ok()) m_status->showMessage(read.error);
   // A position past the end (an error at the end of the file) names the last line, not the
   // empty one after the final line break.
   m_line = mibtext::locate(text, qMin<qsizetype>(position, qMax<qsizetype>(1, text.size()))).line;

@@ -93,8 +93,8 @@ void WindowCommands::setShortcuts(QWidget &tree) {
   action(Command::Help)->setShortcut(QKeySequence(Qt::Key_F1));
   // In a text field these undo typing; elsewhere they undo the last change of the library.
   action(Command::Undo)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  action(Command::Redo)->setShortcuts(
-      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  action(Command::Redo)
+      ->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   action(Command::Find)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   action(Command::FindNext)->setShortcut(QKeySequence(Qt::Key_F3));
   action(Command::FindPrevious)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));

@@ -20,8 +20,8 @@
 #include "importerror.h"
 #include "libraryerror.h"
 #include "mibimport.h"
-#include "mibtext.h"
 #include "mibreader.h"
+#include "mibtext.h"
 #include "missingmoduleerror.h"
 #include "oidlibrary.h"
 #include "processinfo.h"
@@ -48,8 +48,7 @@ std::optional<ImportOptions> readOptions(const QStringList &args) {
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString &arg = args[i];
     auto value = [&](QString &into) {
-      if (i + 1 >= args.size())
-        return false;
+      if (i + 1 >= args.size()) return false;
       into = args[++i];
       return true;
     };
@@ -70,14 +69,14 @@ std::optional<ImportOptions> readOptions(const QStringList &args) {
     else if (arg == u"--verbose" || arg == u"-v")
       options.verbose = true;
     else if (arg.startsWith(u'-') && arg.size() > 1) {
-      printText(stderr, QStringLiteral("tolvane-cli import: unknown option \"") + arg + QStringLiteral("\"\n") +
-                            QLatin1StringView(kImportUsage));
+      printText(stderr, QStringLiteral("tolvane-cli import: unknown option \"") + arg +
+                            QStringLiteral("\"\n") + QLatin1StringView(kImportUsage));
       return std::nullopt;
     } else
       options.files.append(arg);
     if (!ok) {
-      printText(stderr, QStringLiteral("tolvane-cli import: option \"") + arg + QStringLiteral("\" needs a value\n") +
-                            QLatin1StringView(kImportUsage));
+      printText(stderr, QStringLiteral("tolvane-cli import: option \"") + arg +
+                            QStringLiteral("\" needs a value\n") + QLatin1StringView(kImportUsage));
       return std::nullopt;
     }
   }
@@ -95,8 +94,7 @@ public:
   ~ProgressLine() { clear(); }
 
   void show(const QString &text) {
-    if (!m_enabled || (m_shown && m_timer.elapsed() < 100))
-      return;
+    if (!m_enabled || (m_shown && m_timer.elapsed() < 100)) return;
     m_timer.restart();
     QString line = text.left(78);
     line = line.leftJustified(std::max(m_width, line.size()));
@@ -107,8 +105,7 @@ public:
   }
   bool enabled() const { return m_enabled; }
   void clear() {
-    if (!m_enabled || !m_shown)
-      return;
+    if (!m_enabled || !m_shown) return;
     std::fputs(QByteArray("\r" + QByteArray(m_width, ' ') + "\r").constData(), stderr);
     std::fflush(stderr);
     m_shown = false;
@@ -128,10 +125,10 @@ ImportObserver observerOf(const ImportOptions &options, std::FILE *reports, Prog
                           const QString &current) {
   ImportObserver observer;
   observer.verbosity = options.verbose ? 2 : 0;
-  if (options.verbose)
-    observer.onStatus = [reports](const QString &s) { printLine(reports, s); };
+  if (options.verbose) observer.onStatus = [reports](const QString &s) { printLine(reports, s); };
   if (progress.enabled())
-    observer.onProgress = [&progress, &current](ProgressKind kind, const QString &text, const QString &detail) {
+    observer.onProgress = [&progress, &current](ProgressKind kind, const QString &text,
+                                                const QString &detail) {
       // The words the line has always shown: "counterprog" stands before the processing count.
       QString shown = text;
       if (kind == ProgressKind::Processing)
@@ -175,8 +172,7 @@ FileOutcome importFile(OidLibrary &library, const QString &file, const ImportFol
     progress.clear();
     QStringList report;
     result.statistics.report(report);
-    for (const QString &line : std::as_const(report))
-      printLine(reports, line);
+    for (const QString &line : std::as_const(report)) printLine(reports, line);
     return result.complete ? FileOutcome::Complete : FileOutcome::Incomplete;
   } catch (const ParseError &e) {
     progress.clear();
@@ -224,8 +220,7 @@ bool writeLibrary(const OidLibrary &library, const QString &output) {
 // each file's report; a parse error ends that file and the run goes on with the next.
 int runImport(const QStringList &args) {
   const std::optional<ImportOptions> options = readOptions(args);
-  if (!options)
-    return 2;
+  if (!options) return 2;
 
   const QString programDir = options->programDir.isEmpty() ? executableFolder() : options->programDir;
   // The session and the library live until the process ends, which follows this command: freeing
@@ -251,16 +246,12 @@ int runImport(const QStringList &args) {
     folders.user = folderpath::withTrailingSeparator(
         options->userDir.isEmpty() ? QFileInfo(file).absolutePath() : options->userDir, EmptyFolder::Root);
     const FileOutcome outcome = importFile(library, file, folders, session, observer, progress, reports);
-    if (outcome == FileOutcome::Unreadable)
-      return 2;
-    if (outcome != FileOutcome::Complete)
-      exitCode = 1;
-    if (outcome == FileOutcome::Stopped)
-      break;
+    if (outcome == FileOutcome::Unreadable) return 2;
+    if (outcome != FileOutcome::Complete) exitCode = 1;
+    if (outcome == FileOutcome::Stopped) break;
   }
 
-  if (!options->output.isEmpty() && !writeLibrary(library, options->output))
-    return 2;
+  if (!options->output.isEmpty() && !writeLibrary(library, options->output)) return 2;
   return exitCode;
 }
 

@@ -16,11 +16,15 @@ constexpr char kUsage[] =
     "  parse [--verbose] FILE...        parse MIB files into one reader and print a summary\n"
     "  dump [--format tsv|json] FILE    print every entry and lookup table of a .vqlib file\n"
     "  import [OPTIONS] FILE...         import MIB files into one library\n"
-    "         --user-dir DIR  --std-dir DIR  --program-dir DIR  -o OUT.vqlib (- for standard output)  --verbose\n"
-    "  probe [OPTIONS] LIB.vqlib        check which entries a device or a saved walk answers, with the values\n"
-    "         --host H [--port P] [--snmp-version 1|2c|3] [--community-file F] [--user U] [--auth-protocol P]\n"
+    "         --user-dir DIR  --std-dir DIR  --program-dir DIR  -o OUT.vqlib (- for standard output)  "
+    "--verbose\n"
+    "  probe [OPTIONS] LIB.vqlib        check which entries a device or a saved walk answers, with the "
+    "values\n"
+    "         --host H [--port P] [--snmp-version 1|2c|3] [--community-file F] [--user U] [--auth-protocol "
+    "P]\n"
     "         [--auth-pass-file F] [--priv-protocol P] [--priv-pass-file F] [--timeout S] [--retries N]\n"
-    "         or --walk FILE (snmpwalk -On output or .snmprec); [--interval S] [--format text|json] [--keep -o OUT.vqlib]\n"
+    "         or --walk FILE (snmpwalk -On output or .snmprec); [--interval S] [--format text|json] [--keep "
+    "-o OUT.vqlib]\n"
     "\n"
     "exit status: 0 success, 1 input refused, 2 unreadable file or bad arguments\n";
 
@@ -39,15 +43,11 @@ int main(int argc, char *argv[]) {
     return args.isEmpty() ? 2 : 0;
   }
   const QString command = args.takeFirst();
-  if (command == u"parse")
-    return cli::runParse(args);
-  if (command == u"dump")
-    return cli::runDump(args);
-  if (command == u"import")
-    return cli::runImport(args);
-  if (command == u"probe")
-    return cli::runProbe(args);
-  cli::printText(stderr, QStringLiteral("tolvane-cli: unknown command \"") + command + QStringLiteral("\"\n\n") +
-                            QLatin1StringView(kUsage));
+  if (command == u"parse") return cli::runParse(args);
+  if (command == u"dump") return cli::runDump(args);
+  if (command == u"import") return cli::runImport(args);
+  if (command == u"probe") return cli::runProbe(args);
+  cli::printText(stderr, QStringLiteral("tolvane-cli: unknown command \"") + command +
+                             QStringLiteral("\"\n\n") + QLatin1StringView(kUsage));
   return 2;
 }

@@ -21,8 +21,8 @@ int runParse(const QStringList &args) {
     if (arg == u"--verbose" || arg == u"-v") {
       verbose = true;
     } else if (arg.startsWith(u'-') && arg.size() > 1) {
-      printText(stderr, QStringLiteral("tolvane-cli parse: unknown option \"") + arg + QStringLiteral("\"\n") +
-                            QLatin1StringView(kParseUsage));
+      printText(stderr, QStringLiteral("tolvane-cli parse: unknown option \"") + arg +
+                            QStringLiteral("\"\n") + QLatin1StringView(kParseUsage));
       return 2;
     } else {
       files.append(arg);

@@ -22,8 +22,7 @@ QString executableFolder() {
   // The link's target is the executable's absolute path: one readlink, where canonicalFilePath
   // would look at every folder on the way.
   const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-  if (!self.isEmpty())
-    return QFileInfo(self).absolutePath();
+  if (!self.isEmpty()) return QFileInfo(self).absolutePath();
 #endif
   return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
 }

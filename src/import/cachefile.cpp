@@ -21,16 +21,13 @@ quint64 cacheChecksum(QByteArrayView bytes) {
   qsizetype i = 0;
   quint64 lanes[4] = {k1 + k2, k2, 0, 0 - k1};
   for (; i + 32 <= n; i += 32)
-    for (int l = 0; l < 4; ++l)
-      lanes[l] = round(lanes[l], word(p + i + 8 * l));
-  quint64 h = std::rotl(lanes[0], 1) + std::rotl(lanes[1], 7) + std::rotl(lanes[2], 12) + std::rotl(lanes[3], 18);
-  for (const quint64 lane : lanes)
-    h = (h ^ round(0, lane)) * k1 + k3;
+    for (int l = 0; l < 4; ++l) lanes[l] = round(lanes[l], word(p + i + 8 * l));
+  quint64 h =
+      std::rotl(lanes[0], 1) + std::rotl(lanes[1], 7) + std::rotl(lanes[2], 12) + std::rotl(lanes[3], 18);
+  for (const quint64 lane : lanes) h = (h ^ round(0, lane)) * k1 + k3;
   h += quint64(n);
-  for (; i + 8 <= n; i += 8)
-    h = std::rotl(h ^ round(0, word(p + i)), 27) * k1 + k3;
-  for (; i < n; ++i)
-    h = std::rotl(h ^ (quint64(quint8(p[i])) * k3), 11) * k1;
+  for (; i + 8 <= n; i += 8) h = std::rotl(h ^ round(0, word(p + i)), 27) * k1 + k3;
+  for (; i < n; ++i) h = std::rotl(h ^ (quint64(quint8(p[i])) * k3), 11) * k1;
   h ^= h >> 33;
   h *= k2;
   h ^= h >> 29;
@@ -44,39 +41,33 @@ bool settledForCache(const FileStamp &stamp) {
 
 std::optional<QByteArray> readCacheFile(const QString &path, qint64 maxBytes) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-    return std::nullopt;
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
   // Sized by the file, not by the limit: reading up to the limit would reserve all of it.
   const qint64 size = file.size();
-  if (size <= 0 || size > maxBytes)
-    return std::nullopt;
+  if (size <= 0 || size > maxBytes) return std::nullopt;
   QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-  if (file.read(bytes.data(), size) != size)
-    return std::nullopt;
+  if (file.read(bytes.data(), size) != size) return std::nullopt;
   return bytes;
 }
 
 bool writeCacheFile(const QString &path, const QByteArray &bytes) {
   const qsizetype slash = path.lastIndexOf(u'/');
-  if (slash > 0 && !QDir().mkpath(path.left(slash)))
-    return false;
+  if (slash > 0 && !QDir().mkpath(path.left(slash))) return false;
   // A temporary file beside the target, renamed over it: readers see the old file or the new
   // one. Not synced to disk first, as a saved document is: a cache file that a crash leaves
   // damaged fails its checksum and is written again, and a sync cost milliseconds per file,
   // more than the parse it keeps.
   QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-  if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
-    return false;
+  if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) return false;
   file.close();
   std::error_code error;
 #ifdef _WIN32
   std::filesystem::rename(file.fileName().toStdWString(), path.toStdWString(), error);
 #else
-  std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(path).toStdString(),
-                          error);
+  std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(),
+                          QFile::encodeName(path).toStdString(), error);
 #endif
-  if (error)
-    return false;
+  if (error) return false;
   file.setAutoRemove(false);  // renamed: nothing is left to remove
   return true;
 }
@@ -94,8 +85,7 @@ void CacheWriter::i64(qint64 value) {
 }
 
 void CacheWriter::utf16(QStringView text) {
-  if (text.isEmpty())
-    return;  // a null text has no units to copy from
+  if (text.isEmpty()) return;  // a null text has no units to copy from
   const qsizetype at = m_out.size();
   m_out.resize(at + 2 * text.size());
   qToLittleEndian<char16_t>(text.utf16(), text.size(), m_out.data() + at);
@@ -105,8 +95,7 @@ void CacheWriter::latin1(QStringView text) {
   const qsizetype at = m_out.size();
   m_out.resize(at + text.size());
   char *out = m_out.data() + at;
-  for (qsizetype i = 0; i < text.size(); ++i)
-    out[i] = char(text[i].unicode());
+  for (qsizetype i = 0; i < text.size(); ++i) out[i] = char(text[i].unicode());
 }
 
 const char *CacheReader::take(qsizetype n) {
@@ -136,17 +125,14 @@ qint64 CacheReader::i64() {
 
 qsizetype CacheReader::count(qsizetype itemSize) {
   const quint32 n = u32();
-  if (qint64(n) > left() / itemSize)
-    m_ok = false;
+  if (qint64(n) > left() / itemSize) m_ok = false;
   return m_ok ? qsizetype(n) : 0;
 }
 
 QString CacheReader::utf16(qsizetype length) {
-  if (length > left() / 2)
-    return fail();
+  if (length > left() / 2) return fail();
   const char *at = take(2 * length);
-  if (!at)
-    return QString();
+  if (!at) return QString();
   QString text(length, Qt::Uninitialized);
   qFromLittleEndian<char16_t>(at, length, text.data());
   return text;

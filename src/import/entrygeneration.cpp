@@ -15,14 +15,15 @@ const QString kIso = QStringLiteral("ISO");
 // How reports and entry names show an arc without a name (a bare number).
 const QString kNoName = QStringLiteral("???");
 
-const QString &arcName(const OidArc &arc) { return arc.hasName() ? arc.name : kNoName; }
+const QString &arcName(const OidArc &arc) {
+  return arc.hasName() ? arc.name : kNoName;
+}
 
 // A value's SYNTAX as messages show it: the type's name or built-in tag, "|" and the element's
 // for a SEQUENCE OF written in place.
 QString syntaxText(const MibValue &value) {
   QString text = typeRefText(value.m_syntax);
-  if (!value.m_syntaxElement.isEmpty())
-    text += u'|' + typeRefText(value.m_syntaxElement);
+  if (!value.m_syntaxElement.isEmpty()) text += u'|' + typeRefText(value.m_syntaxElement);
   return text;
 }
 
@@ -32,10 +33,8 @@ bool isObjectType(const MibValue &value) {
 
 QString trimControls(const QString &text) {
   qsizetype begin = 0, end = text.size();
-  while (begin < end && text[begin].unicode() <= 32)
-    ++begin;
-  while (end > begin && text[end - 1].unicode() <= 32)
-    --end;
+  while (begin < end && text[begin].unicode() <= 32) ++begin;
+  while (end > begin && text[end - 1].unicode() <= 32) --end;
   return text.mid(begin, end - begin);
 }
 
@@ -62,17 +61,16 @@ constexpr size_t kMaxChain = 128;
 // second time ends the walk.
 struct Chain {
   std::vector<const MibValue *> values;  // the value first
-  bool rooted = false;                    // a parent name read on the way is "iso"
-  bool cycle = false;                     // ended at a value met twice, or cut at kMaxChain
-  QString stoppingName;                   // the last parent name read
+  bool rooted = false;                   // a parent name read on the way is "iso"
+  bool cycle = false;                    // ended at a value met twice, or cut at kMaxChain
+  QString stoppingName;                  // the last parent name read
 };
 
 // Whether `value` is already on the chain: a scan while chains are short, a set beyond.
 class SeenValues {
 public:
   bool contains(const MibValue *value) const {
-    if (m_set.isEmpty())
-      return std::find(m_list.begin(), m_list.end(), value) != m_list.end();
+    if (m_set.isEmpty()) return std::find(m_list.begin(), m_list.end(), value) != m_list.end();
     return m_set.contains(value);
   }
   void insert(const MibValue *value) {
@@ -81,8 +79,7 @@ public:
       return;
     }
     if (m_set.isEmpty())
-      for (const MibValue *v : m_list)
-        m_set.insert(v);
+      for (const MibValue *v : m_list) m_set.insert(v);
     m_set.insert(value);
   }
 
@@ -101,27 +98,23 @@ Chain walkChain(const ImportModel &reader, const MibValue *value) {
     seen.insert(current);
     const QString &parent = parentName(*current);
     chain.stoppingName = parent;
-    if (asciitext::equalsNoCase(parent, kIso))
-      chain.rooted = true;
+    if (asciitext::equalsNoCase(parent, kIso)) chain.rooted = true;
     const MibValue *next = reader.parentOf(current);
-    if (!next)
-      break;
+    if (!next) break;
     if (seen.contains(next) || chain.values.size() >= kMaxChain) {
       chain.cycle = true;
       break;
     }
     current = next;
   }
-  if (chain.cycle)
-    chain.rooted = false;
+  if (chain.cycle) chain.rooted = false;
   return chain;
 }
 
 // "1" followed by the arcs of the chain from the element nearest the root to the value.
 QString chainOid(const Chain &chain) {
   QString oid = QStringLiteral("1");
-  for (auto it = chain.values.crbegin(); it != chain.values.crend(); ++it)
-    appendArcs(oid, **it);
+  for (auto it = chain.values.crbegin(); it != chain.values.crend(); ++it) appendArcs(oid, **it);
   return oid;
 }
 
@@ -129,8 +122,7 @@ QString chainText(const Chain &chain) {
   QString text;
   for (auto it = chain.values.crbegin(); it != chain.values.crend(); ++it) {
     QStringList names;
-    for (const OidArc &arc : (*it)->m_oid)
-      names.append(arcName(arc));
+    for (const OidArc &arc : (*it)->m_oid) names.append(arcName(arc));
     text += (*it)->m_name + u'(' + joinCommaText(names) + QStringLiteral(") -> ");
   }
   return text;
@@ -190,8 +182,7 @@ public:
 
   const ChainInfo &parentChain(const MibValue *parent) {
     auto it = m_parents.find(parent);
-    if (it == m_parents.end())
-      it = m_parents.insert(parent, infoOf(walkChain(m_reader, parent)));
+    if (it == m_parents.end()) it = m_parents.insert(parent, infoOf(walkChain(m_reader, parent)));
     return *it;
   }
 
@@ -200,14 +191,15 @@ private:
   QHash<const MibValue *, ChainInfo> m_parents;
 };
 
-QString cutAfterLastDot(const QString &oid) { return oid.left(oid.lastIndexOf(u'.') + 1); }
+QString cutAfterLastDot(const QString &oid) {
+  return oid.left(oid.lastIndexOf(u'.') + 1);
+}
 
 // The OID of a borrowed index column: its arcs and those of its ancestors, "1." in front.
 // Empty when the column is not a value.
 QString borrowedColumnOid(const ImportModel &reader, const QString &column) {
   const MibValue *value = reader.findValue(column);
-  if (!value)
-    return QString();
+  if (!value) return QString();
   QString text;
   SeenValues seen;
   QString arcs;
@@ -221,8 +213,7 @@ QString borrowedColumnOid(const ImportModel &reader, const QString &column) {
     text.prepend(arcs);
     value = reader.findValue(parentName(*value));
   }
-  if (text.endsWith(u'.'))
-    text.chop(1);
+  if (text.endsWith(u'.')) text.chop(1);
   return QStringLiteral("1.") + text;
 }
 
@@ -230,17 +221,14 @@ QString borrowedColumnOid(const ImportModel &reader, const QString &column) {
 // string type, else the first column. Unknown type names are recorded as not found.
 QString representativeColumn(ImportStatistics &statistics, const ImportModel &reader, const AsnType &row) {
   for (const TypeMember &member : row.members) {
-    if (member.type.isBuiltin(BuiltinType::OctetString))
-      return member.name;
-    if (member.type.builtin != BuiltinType::None)
-      continue;
+    if (member.type.isBuiltin(BuiltinType::OctetString)) return member.name;
+    if (member.type.builtin != BuiltinType::None) continue;
     const AsnType *named = reader.findType(member.type.name);
     if (!named) {
       statistics.addObject(member.type.name, member.type.name, ObjectOutcome::UnknownType);
       continue;
     }
-    if (named->m_type.isBuiltin(BuiltinType::OctetString))
-      return member.name;
+    if (named->m_type.isBuiltin(BuiltinType::OctetString)) return member.name;
   }
   return row.members.isEmpty() ? QString() : row.members.first().name;
 }
@@ -257,8 +245,8 @@ struct Placement {
 // does not change while entries are made.
 using BorrowedOids = QHash<QString, QString>;
 
-Placement place(const ImportState &state, const ImportModel &reader, ChainCache &chains, const ChainInfo &chain,
-                QString &oid, bool &result, BorrowedOids &borrowedOids) {
+Placement place(const ImportState &state, const ImportModel &reader, ChainCache &chains,
+                const ChainInfo &chain, QString &oid, bool &result, BorrowedOids &borrowedOids) {
   Placement placement;
   const MibValue *object = chain.value;
   const MibValue *parent = chain.parent;
@@ -271,8 +259,7 @@ Placement place(const ImportState &state, const ImportModel &reader, ChainCache 
   placement.kind = EntryKind::Table;
   placement.group = parentName(*parent);
   const qsizetype table = placement.group.indexOf(QStringLiteral("table"), 0, Qt::CaseInsensitive);
-  if (table >= 0)
-    placement.group.remove(table, 5);
+  if (table >= 0) placement.group.remove(table, 5);
 
   const MibValue *row = parent;
   if (!parent->m_augments.isEmpty()) {
@@ -286,9 +273,10 @@ Placement place(const ImportState &state, const ImportModel &reader, ChainCache 
 
   const AsnType *rowType = reader.syntaxType(row);
   if (!rowType)
-    throw ImportError(QStringLiteral("The row \"%1\" of table column \"%2\" has the type \"%3\", which no module "
-                                     "defines.")
-                          .arg(row->m_name, object->m_name, syntaxText(*row)));
+    throw ImportError(
+        QStringLiteral("The row \"%1\" of table column \"%2\" has the type \"%3\", which no module "
+                       "defines.")
+            .arg(row->m_name, object->m_name, syntaxText(*row)));
 
   const QString indexClause = row->clause(u"INDEX");
   const qsizetype comma = indexClause.indexOf(u',');
@@ -313,16 +301,17 @@ Placement place(const ImportState &state, const ImportModel &reader, ChainCache 
     const QString &indexRowName = parentName(*indexObject);
     const MibValue *indexRow = reader.findValue(indexRowName);
     if (!indexRow)
-      throw ImportError(QStringLiteral("The index \"%1\" of table column \"%2\" belongs to the row \"%3\", which no "
-                                       "module defines.")
-                            .arg(firstIndex, object->m_name, indexRowName));
+      throw ImportError(
+          QStringLiteral("The index \"%1\" of table column \"%2\" belongs to the row \"%3\", which no "
+                         "module defines.")
+              .arg(firstIndex, object->m_name, indexRowName));
     if (const AsnType *indexRowType = reader.syntaxType(indexRow)) {
       const QString column = representativeColumn(state.statistics, reader, *indexRowType);
       auto known = borrowedOids.constFind(column);
-      if (known == borrowedOids.cend()) known = borrowedOids.insert(column, borrowedColumnOid(reader, column));
+      if (known == borrowedOids.cend())
+        known = borrowedOids.insert(column, borrowedColumnOid(reader, column));
       const QString &columnOid = *known;
-      if (!columnOid.isEmpty())
-        placement.group += QStringLiteral(": #[") + columnOid + u']';
+      if (!columnOid.isEmpty()) placement.group += QStringLiteral(": #[") + columnOid + u']';
     }
   }
 
@@ -330,10 +319,8 @@ Placement place(const ImportState &state, const ImportModel &reader, ChainCache 
     const QString base = cutAfterLastDot(oid);
     for (const QString &name : splitCommaText(remaining)) {
       const int e = rowType->indexOfMember(name);
-      if (e < 0)
-        continue;
-      if (placement.extra.isEmpty())
-        placement.extra = u':';
+      if (e < 0) continue;
+      if (placement.extra.isEmpty()) placement.extra = u':';
       placement.extra += QStringLiteral(" #[") + base + QString::number(e + 1) + u']';
     }
   }
@@ -341,10 +328,8 @@ Placement place(const ImportState &state, const ImportModel &reader, ChainCache 
 }
 
 ValueMode valueModeOf(BuiltinType type) {
-  if (type == BuiltinType::Counter)
-    return ValueMode::Difference;
-  if (type == BuiltinType::OctetString)
-    return ValueMode::String;
+  if (type == BuiltinType::Counter) return ValueMode::Difference;
+  if (type == BuiltinType::OctetString) return ValueMode::String;
   return ValueMode::Absolute;
 }
 
@@ -381,19 +366,15 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
       state.observer.progress(ProgressKind::Processing,
                               QStringLiteral("raw counter ") + QString::number(p + 1) + u'/' + total);
     const MibValue *object = reader.value(p);
-    if (reader.imported(p) || !isObjectType(*object))
-      continue;
+    if (reader.imported(p) || !isObjectType(*object)) continue;
     const BuiltinType syntax = reader.resolveSyntax(object);
-    if (!isPolled(syntax))
-      continue;
+    if (!isPolled(syntax)) continue;
 
     const ChainInfo chain = chains.chainOf(object);
     stat.addObject(object->m_name, objectType,
                    chain.rooted ? ObjectOutcome::ValidOid : ObjectOutcome::UnresolvedOid);
-    if (!chain.rooted)
-      result = false;
-    if (chain.length < 2)
-      continue;
+    if (!chain.rooted) result = false;
+    if (chain.length < 2) continue;
 
     QString oid = chain.oid;
     if (chain.rooted)
@@ -402,8 +383,7 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
       stat.addObject(object->m_name, chain.stoppingName + u'.' + oid, ObjectOutcome::UnresolvedOid);
 
     const Placement placement = place(state, reader, chains, chain, oid, result, borrowedOids);
-    if (!placement.make)
-      continue;
+    if (!placement.make) continue;
 
     auto entry = std::make_unique<OidEntry>();
     entry->oid = oid;
@@ -420,8 +400,9 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
     entry->scale = units.scale;
     entry->scaleMultiply = units.scaleMultiply;
     entry->max = entry->unitType == UnitType::Percent ? 100 : 0;
-    entry->name = trimControls(state.mainModule + u'|' + readableName(placement.group, false, acronyms, state.replacements) +
-                               u'|' + readableName(object->m_name, true, acronyms, state.replacements) + placement.extra);
+    entry->name = trimControls(
+        state.mainModule + u'|' + readableName(placement.group, false, acronyms, state.replacements) + u'|' +
+        readableName(object->m_name, true, acronyms, state.replacements) + placement.extra);
 
     OidEntry *added = entry.get();
     library.add(std::move(entry));

@@ -5,8 +5,8 @@
 #include "entrytext.h"
 #include "importobserver.h"
 #include "importstatistics.h"
-#include "moduleset.h"
 #include "mibreader.h"
+#include "moduleset.h"
 #include "oidlibrary.h"
 
 // One import as entry generation sees it: what it reads, where it reports and what it counts.

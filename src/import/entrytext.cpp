@@ -8,8 +8,12 @@
 
 namespace {
 
-bool isSmall(QChar c) { return c.unicode() >= u'a' && c.unicode() <= u'z'; }
-bool isCapital(QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }
+bool isSmall(QChar c) {
+  return c.unicode() >= u'a' && c.unicode() <= u'z';
+}
+bool isCapital(QChar c) {
+  return c.unicode() >= u'A' && c.unicode() <= u'Z';
+}
 
 bool isDelimiter(char16_t c) {
   return c <= 34 || (c >= 40 && c <= 47) || (c >= 58 && c <= 63) || (c >= 91 && c <= 94) ||
@@ -46,8 +50,7 @@ ReplacementList ReplacementList::fromText(const QString &text) {
     const qsizetype eq = line.indexOf(u'=');
     // A line without "=" does nothing; nor does one with an empty key, which would match
     // every double blank.
-    if (eq <= 0)
-      continue;
+    if (eq <= 0) continue;
     list.m_pairs.append({line.left(eq), line.mid(eq + 1)});
   }
   return list;
@@ -55,8 +58,7 @@ ReplacementList ReplacementList::fromText(const QString &text) {
 
 QString ReplacementList::valueOf(const QString &key) const {
   for (const auto &pair : m_pairs)
-    if (asciitext::equalsNoCase(pair.first, key))
-      return pair.second;
+    if (asciitext::equalsNoCase(pair.first, key)) return pair.second;
   return QString();
 }
 
@@ -64,33 +66,29 @@ QStringList collectAcronyms(const QString &description) {
   QStringList words;
   auto add = [&](qsizetype begin, qsizetype end) {
     int capitals = 0;
-    for (qsizetype i = begin; i < end && capitals < 2; ++i)
-      capitals += isCapital(description[i]);
-    if (capitals < 2)
-      return;
+    for (qsizetype i = begin; i < end && capitals < 2; ++i) capitals += isCapital(description[i]);
+    if (capitals < 2) return;
     const QString word = description.mid(begin, end - begin);
-    auto at = std::lower_bound(words.begin(), words.end(), word,
-                               [](const QString &a, const QString &b) { return asciitext::compareNoCase(a, b) < 0; });
-    if (at == words.end() || !asciitext::equalsNoCase(*at, word))
-      words.insert(at, word);
+    auto at = std::lower_bound(words.begin(), words.end(), word, [](const QString &a, const QString &b) {
+      return asciitext::compareNoCase(a, b) < 0;
+    });
+    if (at == words.end() || !asciitext::equalsNoCase(*at, word)) words.insert(at, word);
   };
   qsizetype start = -1;
   for (qsizetype i = 0; i < description.size(); ++i) {
     if (isDelimiter(description[i].unicode())) {
-      if (start >= 0)
-        add(start, i);
+      if (start >= 0) add(start, i);
       start = -1;
     } else if (start < 0) {
       start = i;
     }
   }
-  if (start >= 0)
-    add(start, description.size());
+  if (start >= 0) add(start, description.size());
   return words;
 }
 
 QString readableName(const QString &input, bool splitAcronyms, const QStringList &acronyms,
-                 const ReplacementList &replacements) {
+                     const ReplacementList &replacements) {
   QString text = input;
   text.reserve(2 * input.size() + 2);  // the blanks put in below, without a new block for each
   if (splitAcronyms) {
@@ -133,15 +131,12 @@ QString readableName(const QString &input, bool splitAcronyms, const QStringList
   }
   // Word breaks, from the end so that insertions leave the positions still to visit alone.
   for (qsizetype k = text.size() - 3; k >= 0; --k)
-    if (isSmall(text.at(k)) && isCapital(text.at(k + 1)) && isSmall(text.at(k + 2)))
-      text.insert(k + 1, u' ');
-  if (text.size() > 4 && text.at(1) == u' ' && isSmall(text.at(0)))
-    text.remove(1, 1);
+    if (isSmall(text.at(k)) && isCapital(text.at(k + 1)) && isSmall(text.at(k + 2))) text.insert(k + 1, u' ');
+  if (text.size() > 4 && text.at(1) == u' ' && isSmall(text.at(0))) text.remove(1, 1);
   for (const auto &pair : replacements.pairs()) {
     const QString padded = u' ' + text;
     const qsizetype at = padded.indexOf(u' ' + pair.first + u' ', 0, Qt::CaseInsensitive);
-    if (at >= 0)
-      text.replace(at, pair.first.size(), replacements.valueOf(pair.first));
+    if (at >= 0) text.replace(at, pair.first.size(), replacements.valueOf(pair.first));
   }
   return asciitext::toLower(std::move(text));
 }
@@ -167,8 +162,7 @@ UnitInfo unitsForName(const QString &objectName) {
       at = firstAt[r];
     }
   info.indicator = objectName;
-  if (row)
-    info.indicator.remove(at, QStringView(row->fragment).size());
+  if (row) info.indicator.remove(at, QStringView(row->fragment).size());
   const QString suffix = info.indicator.contains(QStringLiteral("PerSec"), Qt::CaseSensitive)
                              ? QStringLiteral("/second")
                              : QString();
@@ -185,11 +179,11 @@ UnitInfo unitsForName(const QString &objectName) {
 }
 
 QString truncateDescription(const QString &description) {
-  if (description.size() <= 4096)
-    return description;
+  if (description.size() <= 4096) return description;
   return description.left(3800) +
-         QStringLiteral(" ###### This description is too long, entry was truncated. Please refer to the MIB "
-                        "file for more information!");
+         QStringLiteral(
+             " ###### This description is too long, entry was truncated. Please refer to the MIB "
+             "file for more information!");
 }
 
 QStringList splitCommaText(const QString &text) {
@@ -198,8 +192,7 @@ QStringList splitCommaText(const QString &text) {
   auto blank = [&](qsizetype i) { return i < n && text[i].unicode() >= 1 && text[i].unicode() <= 32; };
   auto end = [&](qsizetype i) { return i >= n || text[i].unicode() == 0; };
   qsizetype i = 0;
-  while (blank(i))
-    ++i;
+  while (blank(i)) ++i;
   while (!end(i)) {
     QString item;
     if (text[i] == u'"') {
@@ -218,18 +211,14 @@ QStringList splitCommaText(const QString &text) {
       }
     } else {
       const qsizetype begin = i;
-      while (!end(i) && text[i].unicode() > 32 && text[i] != u',')
-        ++i;
+      while (!end(i) && text[i].unicode() > 32 && text[i] != u',') ++i;
       item = text.mid(begin, i - begin);
     }
     items.append(item);
-    while (blank(i))
-      ++i;
+    while (blank(i)) ++i;
     if (!end(i) && text[i] == u',') {
-      if (end(i + 1))
-        items.append(QString());
-      do
-        ++i;
+      if (end(i + 1)) items.append(QString());
+      do ++i;
       while (blank(i));
     }
   }
@@ -240,10 +229,9 @@ QString joinCommaText(const QStringList &items) {
   QString out;
   for (qsizetype k = 0; k < items.size(); ++k) {
     const QString &item = items[k];
-    if (k)
-      out += u',';
-    const bool quote =
-        std::any_of(item.begin(), item.end(), [](QChar c) { return c.unicode() <= 32 || c == u',' || c == u'"'; });
+    if (k) out += u',';
+    const bool quote = std::any_of(item.begin(), item.end(),
+                                   [](QChar c) { return c.unicode() <= 32 || c == u',' || c == u'"'; });
     if (quote)
       out += u'"' + QString(item).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
     else

@@ -30,7 +30,7 @@ QStringList collectAcronyms(const QString &description);
 // blanks between a small letter and a following capital-then-small, a single leading letter
 // kept attached, replacement-list words replaced.
 QString readableName(const QString &text, bool splitAcronyms, const QStringList &acronyms,
-                 const ReplacementList &replacements);
+                     const ReplacementList &replacements);
 
 enum class UnitKind { Bytes, Percent, Custom };
 

@@ -14,6 +14,8 @@ inline int compare(QStringView a, QStringView b) {
   return a.compare(b, Qt::CaseSensitive);
 }
 
-inline bool less(QStringView a, QStringView b) { return compare(a, b) < 0; }
+inline bool less(QStringView a, QStringView b) {
+  return compare(a, b) < 0;
+}
 
 }  // namespace filenameorder

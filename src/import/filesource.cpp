@@ -43,15 +43,12 @@ QStringList DiskFileSource::listFiles(const QString &folder) {
   // readdir's entry types answer for almost every file without a stat of its own.
   m_linkedFolders.remove(folder);
   DIR *dir = ::opendir(QFile::encodeName(path).constData());
-  if (!dir)
-    return names;
+  if (!dir) return names;
   while (const dirent *entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.')
-      continue;
+    if (entry->d_name[0] == '.') continue;
     bool regular = entry->d_type == DT_REG;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-      if (entry->d_type == DT_LNK)
-        m_linkedFolders.insert(folder);
+      if (entry->d_type == DT_LNK) m_linkedFolders.insert(folder);
       struct stat st {};
       regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
     }
@@ -63,17 +60,13 @@ QStringList DiskFileSource::listFiles(const QString &folder) {
   m_linkedFolders.remove(folder);
   std::error_code ec;
   fs::directory_iterator it(toPath(path), ec);
-  if (ec)
-    return names;
+  if (ec) return names;
   for (const fs::directory_entry &entry : it) {
     const QString name = fromPath(entry.path().filename());
-    if (name.isEmpty() || name.startsWith(u'.'))
-      continue;
+    if (name.isEmpty() || name.startsWith(u'.')) continue;
     std::error_code typeError;
-    if (entry.is_symlink(typeError))
-      m_linkedFolders.insert(folder);
-    if (entry.is_regular_file(typeError))
-      names.append(name);
+    if (entry.is_symlink(typeError)) m_linkedFolders.insert(folder);
+    if (entry.is_regular_file(typeError)) names.append(name);
   }
 #endif
   return names;
@@ -93,11 +86,9 @@ FileStamp DiskFileSource::stamp(const QString &path) {
   std::error_code ec;
   const fs::path p = toPath(path);
   const fs::file_status status = fs::status(p, ec);
-  if (ec || !fs::exists(status))
-    return s;
+  if (ec || !fs::exists(status)) return s;
   const auto time = fs::last_write_time(p, ec);
-  if (ec)
-    return s;
+  if (ec) return s;
   s.exists = true;
   s.mtime = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
   if (fs::is_regular_file(status)) {
@@ -116,8 +107,7 @@ QList<FileStamp> DiskFileSource::stamps(const QString &folder, const QStringList
   QList<FileStamp> out(names.size());
   const int dir = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0)
-    return out;
+  if (dir < 0) return out;
   QByteArray encoded;
   for (qsizetype k = 0; k < names.size(); ++k) {
     const QString &name = names.at(k);
@@ -126,10 +116,8 @@ QList<FileStamp> DiskFileSource::stamps(const QString &folder, const QStringList
     char *bytes = encoded.data();
     const QChar *units = name.constData();
     qsizetype i = 0;
-    for (; i < name.size() && units[i].unicode() < 0x80; ++i)
-      bytes[i] = char(units[i].unicode());
-    if (i < name.size())
-      encoded = name.toUtf8();
+    for (; i < name.size() && units[i].unicode() < 0x80; ++i) bytes[i] = char(units[i].unicode());
+    if (i < name.size()) encoded = name.toUtf8();
     struct stat st {};
     if (::fstatat(dir, encoded.constData(), &st, 0) == 0) {
       FileStamp &s = out[k];
@@ -145,24 +133,27 @@ QList<FileStamp> DiskFileSource::stamps(const QString &folder, const QStringList
 
 ReadResult<QString> DiskFileSource::readText(const QString &path) {
   mibtext::FileText read = mibtext::readFile(path);
-  if (!read.ok())
-    return ReadResult<QString>::failure(std::move(read.error));
+  if (!read.ok()) return ReadResult<QString>::failure(std::move(read.error));
   return std::move(read.text);
 }
 
 ReadResult<FileBytes> DiskFileSource::readBytes(const QString &path, qint64 limit) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    return ReadResult<FileBytes>::failure(QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
+    return ReadResult<FileBytes>::failure(
+        QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
   FileBytes read;
   read.bytes = limit < 0 ? file.readAll() : file.read(limit);
   if (file.error() != QFileDevice::NoError)
-    return ReadResult<FileBytes>::failure(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+    return ReadResult<FileBytes>::failure(
+        QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
   read.whole = limit < 0 || read.bytes.size() < limit || file.atEnd();
   return read;
 }
 
-void MemoryFileSource::setFile(const QString &path, const QString &text) { setBytes(path, text.toUtf8()); }
+void MemoryFileSource::setFile(const QString &path, const QString &text) {
+  setBytes(path, text.toUtf8());
+}
 
 void MemoryFileSource::setBytes(const QString &path, const QByteArray &bytes) {
   const qint64 now = ++m_clock;
@@ -173,19 +164,16 @@ void MemoryFileSource::setBytes(const QString &path, const QByteArray &bytes) {
 }
 
 void MemoryFileSource::removeFile(const QString &path) {
-  if (m_files.remove(path))
-    m_folderTimes[folderOf(path)] = ++m_clock;
+  if (m_files.remove(path)) m_folderTimes[folderOf(path)] = ++m_clock;
 }
 
 QStringList MemoryFileSource::listFiles(const QString &folder) {
   const QString prefix = folderpath::withTrailingSeparator(folder, EmptyFolder::Current);
   QStringList names;
   for (auto it = m_files.cbegin(); it != m_files.cend(); ++it) {
-    if (!it.key().startsWith(prefix))
-      continue;
+    if (!it.key().startsWith(prefix)) continue;
     const QString name = it.key().mid(prefix.size());
-    if (!name.contains(u'/') && !name.startsWith(u'.'))
-      names.append(name);
+    if (!name.contains(u'/') && !name.startsWith(u'.')) names.append(name);
   }
   return names;
 }
@@ -196,7 +184,8 @@ FileStamp MemoryFileSource::stamp(const QString &path) {
     s.exists = true;
     s.size = it->bytes.size();
     s.mtime = it->mtime;
-  } else if (auto folder = m_folderTimes.constFind(folderpath::withTrailingSeparator(path, EmptyFolder::Current));
+  } else if (auto folder =
+                 m_folderTimes.constFind(folderpath::withTrailingSeparator(path, EmptyFolder::Current));
              folder != m_folderTimes.cend()) {
     s.exists = true;
     s.mtime = *folder;

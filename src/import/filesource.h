@@ -25,7 +25,8 @@ struct FileStamp {
 template <typename T>
 class ReadResult {
 public:
-  ReadResult(T value) : m_value(std::move(value)) {}  // NOLINT: a value converts, as it would to std::optional
+  ReadResult(T value)
+      : m_value(std::move(value)) {}  // NOLINT: a value converts, as it would to std::optional
   static ReadResult failure(QString message) {
     ReadResult result;
     result.m_error = std::move(message);
@@ -73,8 +74,7 @@ public:
   virtual QList<FileStamp> stamps(const QString &folder, const QStringList &names) {
     QList<FileStamp> out;
     out.reserve(names.size());
-    for (const QString &name : names)
-      out.append(stamp(folder + name));
+    for (const QString &name : names) out.append(stamp(folder + name));
     return out;
   }
   // Reads and decodes a MIB text file exactly as the reader loads it (mibtext::decode), or

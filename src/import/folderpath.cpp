@@ -5,10 +5,8 @@
 namespace folderpath {
 
 QString withTrailingSeparator(const QString &folder, EmptyFolder empty, QChar separator) {
-  if (folder.isEmpty())
-    return empty == EmptyFolder::Root ? QString(separator) : QString();
-  if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
-    return folder;
+  if (folder.isEmpty()) return empty == EmptyFolder::Root ? QString(separator) : QString();
+  if (folder.endsWith(u'/') || folder.endsWith(u'\\')) return folder;
   return folder + separator;
 }
 

@@ -25,12 +25,10 @@ struct ImportObserver {
 
   // Calls onStatus / onProgress when set.
   void status(const QString &text) const {
-    if (onStatus)
-      onStatus(text);
+    if (onStatus) onStatus(text);
   }
   void progress(ProgressKind kind, const QString &text, const QString &detail = QString()) const {
-    if (onProgress)
-      onProgress(kind, text, detail);
+    if (onProgress) onProgress(kind, text, detail);
   }
   bool wantsProgress() const { return bool(onProgress); }
 };

@@ -7,15 +7,17 @@
 namespace {
 
 bool sameContent(const NamedLookup &a, const NamedLookup &b) {
-  if (a.rowCount() != b.rowCount())
-    return false;
+  if (a.rowCount() != b.rowCount()) return false;
   for (int i = 0; i < a.rowCount(); ++i)
-    if (a.value(i) != b.value(i) || asciitext::toLower(a.description(i)) != asciitext::toLower(b.description(i)))
+    if (a.value(i) != b.value(i) ||
+        asciitext::toLower(a.description(i)) != asciitext::toLower(b.description(i)))
       return false;
   return true;
 }
 
-QString usageOf(const NamedLookup &prop) { return prop.usageText(); }
+QString usageOf(const NamedLookup &prop) {
+  return prop.usageText();
+}
 
 // Row `i` of an enumeration table: the number and its label. A label that holds parentheses
 // (a comment read between a label and its number stands in for the label) has always been cut
@@ -36,12 +38,11 @@ void setLookupRow(NamedLookup &prop, int i, const NamedNumber &named) {
 
 }  // namespace
 
-QString lookupNameFor(OidLibrary &library, const OidEntry &entry, const MibValue &value,
-                         NamedLookup &prop, LookupIndex *index) {
+QString lookupNameFor(OidLibrary &library, const OidEntry &entry, const MibValue &value, NamedLookup &prop,
+                      LookupIndex *index) {
   QString path = entry.name;
   const qsizetype bar = path.lastIndexOf(u'|');
-  if (bar >= 0)
-    path.truncate(bar + 1);
+  if (bar >= 0) path.truncate(bar + 1);
   path = withoutIndexMark(path);
   path.replace(u'|', u'.');
   path.remove(u' ');
@@ -52,8 +53,7 @@ QString lookupNameFor(OidLibrary &library, const OidEntry &entry, const MibValue
   } else {
     const LookupStore &map = library.lookups();
     for (int i = 0; i < map.count() && !match; ++i)
-      if (sameContent(*map.lookupAt(i), prop))
-        match = map.keyAt(i);
+      if (sameContent(*map.lookupAt(i), prop)) match = map.keyAt(i);
   }
   if (match) {
     const QString object = asciitext::toLower(value.m_name);
@@ -70,8 +70,7 @@ void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, co
                  LookupIndex *index) {
   const QList<NamedNumber> &items =
       !value.m_lookups.isEmpty() || !syntaxType ? value.m_lookups : syntaxType->namedNumbers;
-  if (items.isEmpty())
-    return;
+  if (items.isEmpty()) return;
 
   NamedLookup prop(1);
   for (int i = 0; i < items.size(); ++i) {
@@ -87,13 +86,11 @@ void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, co
     if (!usage.isEmpty()) {
       NamedLookup *stored = map.lookup(name);
       stored->usage().setValue(0, usageOf(*stored) + usage);
-      if (index)
-        index->usageChanged();
+      if (index) index->usageChanged();
     }
     return;
   }
   NamedLookup *stored = map.lookup(name);
   stored->assign(prop);
-  if (index)
-    index->added(name, *stored);
+  if (index) index->added(name, *stored);
 }

@@ -25,5 +25,5 @@ void syncLookups(OidLibrary &library, OidEntry &entry, const MibValue &value, co
 // "oid." + the entry's path + the object name, in small letters, each character an element
 // name cannot hold ("/", ">", blanks, line ends, XmlDocument::isElementName) replaced by "_"
 // (XmlDocument::toElementName).
-QString lookupNameFor(OidLibrary &library, const OidEntry &entry, const MibValue &value,
-                         NamedLookup &prop, LookupIndex *index = nullptr);
+QString lookupNameFor(OidLibrary &library, const OidEntry &entry, const MibValue &value, NamedLookup &prop,
+                      LookupIndex *index = nullptr);

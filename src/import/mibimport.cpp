@@ -21,20 +21,17 @@ QStringList searchFolders(const ImportFolders &given, const QString &name) {
   QStringList folders;
   auto add = [&folders](const QString &folder) {
     const QString complete = folderpath::withTrailingSeparator(folder, EmptyFolder::Current);
-    if (!folders.contains(complete))
-      folders.append(complete);
+    if (!folders.contains(complete)) folders.append(complete);
   };
   add(given.user);
   add(given.standard.isEmpty() ? folderOf(name) : given.standard);
-  for (const QString &folder : given.extra)
-    add(folder);
+  for (const QString &folder : given.extra) add(folder);
   return folders;
 }
 
 QString readOrThrow(FileSource &files, const QString &path) {
   ReadResult<QString> text = files.readText(path);
-  if (!text)
-    throw FileError(text.error());
+  if (!text) throw FileError(text.error());
   return std::move(*text);
 }
 
@@ -56,8 +53,7 @@ std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, const Im
     }
     if (known) {
       if (wantTexts)
-        for (const QString &text : known->statusTexts)
-          observer.status(text);
+        for (const QString &text : known->statusTexts) observer.status(text);
       return known;
     }
   }
@@ -72,8 +68,7 @@ std::shared_ptr<const ParsedModule> parseModule(ImportSession &session, const Im
   reader.setVerbose(observer.verbosity);
   QStringList *texts = &module->statusTexts;
   reader.setStatusHandler([&observer, texts, wantTexts](const void *, const QString &s) {
-    if (wantTexts)
-      texts->append(s);
+    if (wantTexts) texts->append(s);
     observer.status(s);
   });
   reader.loadText(text, path);
@@ -140,8 +135,7 @@ struct ModuleLoading {
       // Import lines in parse order; modules loaded during a pass are walked in the same pass.
       for (size_t m = 0; m < model.modules().size(); ++m) {
         const std::shared_ptr<const ParsedModule> importer = model.modules()[m];
-        if (loadImportsOf(*importer->reader))
-          loadedSomething = true;
+        if (loadImportsOf(*importer->reader)) loadedSomething = true;
       }
     }
   }
@@ -154,8 +148,7 @@ struct ModuleLoading {
     QString lastLoaded;  // a module imports many symbols from one module in a row
     for (const ModuleImport &import : reader.imports()) {
       const QString &module = import.module;
-      if (!lastLoaded.isEmpty() && module == lastLoaded)
-        continue;
+      if (!lastLoaded.isEmpty() && module == lastLoaded) continue;
       if (loaded.contains(module.toLower())) {
         lastLoaded = module;
         continue;
@@ -165,15 +158,14 @@ struct ModuleLoading {
       for (const QString &folder : folders) {
         found = findModuleInFolder(modules, module, folder, name, searchProgress);
         for (const ModuleFileCache::SkippedFile &skipped : modules.takeSkippedFiles())
-          observer.status(QStringLiteral("Skipped ") + skipped.path + QStringLiteral(" in the module search: ") +
-                          QString::number(skipped.size) + QStringLiteral(" bytes, more than a MIB file holds"));
-        if (!found.isEmpty())
-          break;
+          observer.status(QStringLiteral("Skipped ") + skipped.path +
+                          QStringLiteral(" in the module search: ") + QString::number(skipped.size) +
+                          QStringLiteral(" bytes, more than a MIB file holds"));
+        if (!found.isEmpty()) break;
       }
       if (found.isEmpty()) {
         observer.status(QStringLiteral("Folders searched for ") + module + u':');
-        for (const QString &folder : folders)
-          observer.status(QStringLiteral("  ") + folder);
+        for (const QString &folder : folders) observer.status(QStringLiteral("  ") + folder);
         throw MissingModuleError(module, folders, import.file, import.position);
       }
       observer.status(QStringLiteral("Load: ") + found);

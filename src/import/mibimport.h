@@ -8,8 +8,8 @@
 #include "filesource.h"
 #include "importobserver.h"
 #include "importstatistics.h"
-#include "moduleset.h"
 #include "modulesearch.h"
+#include "moduleset.h"
 #include "parsedmodulestore.h"
 #include "programfolder.h"
 

@@ -21,8 +21,7 @@ public:
   // Makes the first `count` characters available; false when the text ends before them, or the
   // bytes do (needMore).
   bool ensure(qsizetype count) {
-    while (qsizetype(m_text.size()) < count && !m_ended && !m_needMore)
-      step();
+    while (qsizetype(m_text.size()) < count && !m_ended && !m_needMore) step();
     return qsizetype(m_text.size()) >= count;
   }
   char at(qsizetype i) const { return m_text[size_t(i)]; }
@@ -36,8 +35,7 @@ private:
         m_needMore = true;
         return;
       }
-      if (m_lineOpen)
-        m_text += "\r\n";  // the decoding ends the last line too
+      if (m_lineOpen) m_text += "\r\n";  // the decoding ends the last line too
       m_lineOpen = false;
       m_ended = true;
       return;
@@ -50,8 +48,7 @@ private:
       }
       if (m_pos + 1 < size && m_bytes[m_pos + 1] == '-') {
         qsizetype end = m_pos + 2;
-        while (end < size && m_bytes[end] != '\r' && m_bytes[end] != '\n')
-          ++end;
+        while (end < size && m_bytes[end] != '\r' && m_bytes[end] != '\n') ++end;
         if (end >= size && !m_whole) {
           m_needMore = true;
           return;
@@ -83,8 +80,7 @@ private:
 
   // Past the CR LF, CR or LF at m_pos (its CR is known to have its follower in the bytes, or to end them).
   void skipLineBreak() {
-    if (m_bytes[m_pos] == '\r' && m_pos + 1 < m_bytes.size() && m_bytes[m_pos + 1] == '\n')
-      ++m_pos;
+    if (m_bytes[m_pos] == '\r' && m_pos + 1 < m_bytes.size() && m_bytes[m_pos + 1] == '\n') ++m_pos;
     ++m_pos;
     m_lineOpen = false;
   }
@@ -108,13 +104,11 @@ public:
 
   Next next(char &c) {
     for (;;) {
-      if (!m_text.ensure(m_pos + 1))
-        return m_text.needMore() ? Next::NeedMore : Next::End;
+      if (!m_text.ensure(m_pos + 1)) return m_text.needMore() ? Next::NeedMore : Next::End;
       c = m_text.at(m_pos);
       if (!m_blockRemoved && c == '/') {
         const qsizetype end = blockCommentEnd(m_pos);
-        if (end == kNeedMore)
-          return Next::NeedMore;
+        if (end == kNeedMore) return Next::NeedMore;
         if (end >= 0) {
           m_blockRemoved = true;
           m_pos = end;
@@ -132,19 +126,14 @@ private:
   // Where the block comment starting at `start` ends (one past its "*/"), -1 when none starts
   // there. Bytes above ASCII stand only for characters the pattern's class accepts.
   qsizetype blockCommentEnd(qsizetype start) {
-    if (!m_text.ensure(start + 2))
-      return m_text.needMore() ? kNeedMore : -1;
-    if (m_text.at(start + 1) != '*')
-      return -1;
+    if (!m_text.ensure(start + 2)) return m_text.needMore() ? kNeedMore : -1;
+    if (m_text.at(start + 1) != '*') return -1;
     for (qsizetype i = start + 2;; ++i) {
-      if (!m_text.ensure(i + 1))
-        return m_text.needMore() ? kNeedMore : -1;
+      if (!m_text.ensure(i + 1)) return m_text.needMore() ? kNeedMore : -1;
       const char c = m_text.at(i);
-      if (c == '^' || c == '/')
-        return -1;
+      if (c == '^' || c == '/') return -1;
       if (c == '*') {
-        if (!m_text.ensure(i + 2))
-          return m_text.needMore() ? kNeedMore : -1;
+        if (!m_text.ensure(i + 2)) return m_text.needMore() ? kNeedMore : -1;
         return m_text.at(i + 1) == '/' ? i + 2 : -1;
       }
     }
@@ -155,20 +144,24 @@ private:
   bool m_blockRemoved = false;
 };
 
-bool isAscii(char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; }
-bool isTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool isAscii(char c) {
+  return (static_cast<unsigned char>(c) & 0x80) == 0;
+}
+bool isTrimmed(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? char(c - 32) : c;
+}
 
 bool endsWithKeyword(const std::string &text) {
   static constexpr char kKeyword[] = "DEFINITIONS";
   constexpr size_t length = sizeof kKeyword - 1;
-  if (text.size() < length)
-    return false;
+  if (text.size() < length) return false;
   const char *tail = text.data() + text.size() - length;
   for (size_t i = 0; i < length; ++i)
-    if (upper(tail[i]) != kKeyword[i])
-      return false;
+    if (upper(tail[i]) != kKeyword[i]) return false;
   return true;
 }
 
@@ -185,8 +178,7 @@ public:
     while (m_chars.size() <= i) {
       char next = 0;
       const HeaderText::Next read = m_text.next(next);
-      if (read != HeaderText::Next::Char)
-        return read;
+      if (read != HeaderText::Next::Char) return read;
       m_chars += next;
     }
     c = m_chars[i];
@@ -201,7 +193,9 @@ private:
 enum class Match { Yes, No, NeedMore, NotAscii };
 
 // The pattern's \s: ASCII white space only, as it matches without Unicode properties.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // `word` (in capitals) at `i` without regard to case, moving `i` past it. Any character above
 // ASCII leaves the answer to the full decoding (a long s is an "s" to the pattern).
@@ -209,14 +203,10 @@ Match matchWord(Lookahead &text, size_t &i, const char *word) {
   for (; *word; ++word, ++i) {
     char c = 0;
     const HeaderText::Next at = text.at(i, c);
-    if (at == HeaderText::Next::NeedMore)
-      return Match::NeedMore;
-    if (at == HeaderText::Next::End)
-      return Match::No;
-    if (!isAscii(c))
-      return Match::NotAscii;
-    if (upper(c) != *word)
-      return Match::No;
+    if (at == HeaderText::Next::NeedMore) return Match::NeedMore;
+    if (at == HeaderText::Next::End) return Match::No;
+    if (!isAscii(c)) return Match::NotAscii;
+    if (upper(c) != *word) return Match::No;
   }
   return Match::Yes;
 }
@@ -227,10 +217,8 @@ Match matchSpaces(Lookahead &text, size_t &i, bool required) {
   for (;; ++i) {
     char c = 0;
     const HeaderText::Next at = text.at(i, c);
-    if (at == HeaderText::Next::NeedMore)
-      return Match::NeedMore;
-    if (at == HeaderText::Next::End || !isSpace(c))
-      break;
+    if (at == HeaderText::Next::NeedMore) return Match::NeedMore;
+    if (at == HeaderText::Next::End || !isSpace(c)) break;
   }
   return !required || i > from ? Match::Yes : Match::No;
 }
@@ -240,18 +228,16 @@ Match matchSpaces(Lookahead &text, size_t &i, bool required) {
 Match matchReading(Lookahead &text, size_t i, bool tags, bool extensibility) {
   Match m = Match::Yes;
   auto then = [&](Match next) {
-    if (m == Match::Yes)
-      m = next;
+    if (m == Match::Yes) m = next;
     return m == Match::Yes;
   };
   if (tags) {
     char c = 0;
     const HeaderText::Next at = text.at(i, c);
-    if (at != HeaderText::Next::Char)
-      return at == HeaderText::Next::NeedMore ? Match::NeedMore : Match::No;
+    if (at != HeaderText::Next::Char) return at == HeaderText::Next::NeedMore ? Match::NeedMore : Match::No;
     const char *word = upper(c) == 'E' ? "EXPLICIT" : upper(c) == 'I' ? "IMPLICIT" : "AUTOMATIC";
-    if (!then(matchWord(text, i, word)) || !then(matchSpaces(text, i, true)) || !then(matchWord(text, i, "TAGS")) ||
-        !then(matchSpaces(text, i, false)))
+    if (!then(matchWord(text, i, word)) || !then(matchSpaces(text, i, true)) ||
+        !then(matchWord(text, i, "TAGS")) || !then(matchSpaces(text, i, false)))
       return m;
   }
   if (extensibility) {
@@ -272,10 +258,8 @@ Match matchAssignment(Lookahead &text, size_t i) {
   for (const bool tags : {true, false})
     for (const bool extensibility : {true, false}) {
       const Match m = matchReading(text, i, tags, extensibility);
-      if (m == Match::Yes)
-        return m;
-      if (m == Match::NeedMore || (m == Match::NotAscii && unsure == Match::No))
-        unsure = m;
+      if (m == Match::Yes) return m;
+      if (m == Match::NeedMore || (m == Match::NotAscii && unsure == Match::No)) unsure = m;
     }
   return unsure;
 }
@@ -284,12 +268,9 @@ Match matchAssignment(Lookahead &text, size_t i) {
 
 ModuleHeaderScan scanModuleHeader(QByteArrayView bytes, bool whole) {
   using Outcome = ModuleHeaderScan::Outcome;
-  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-    return {Outcome::NotAscii, QString()};
-  if (!whole && bytes.size() < 3)
-    return {Outcome::NeedMore, QString()};
-  if (bytes.startsWith("\xEF\xBB\xBF"))
-    bytes = bytes.sliced(3);
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) return {Outcome::NotAscii, QString()};
+  if (!whole && bytes.size() < 3) return {Outcome::NeedMore, QString()};
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
 
   CommentFreeText commentFree(bytes, whole);
   HeaderText text(commentFree);
@@ -300,36 +281,28 @@ ModuleHeaderScan scanModuleHeader(QByteArrayView bytes, bool whole) {
   char c = 0;
   const auto nextAscii = [&]() -> std::optional<ModuleHeaderScan> {
     const HeaderText::Next next = text.next(c);
-    if (next == HeaderText::Next::NeedMore)
-      return ModuleHeaderScan{Outcome::NeedMore, QString()};
-    if (next == HeaderText::Next::End)
-      return settled();
-    if (!isAscii(c))
-      return ModuleHeaderScan{Outcome::NotAscii, QString()};
+    if (next == HeaderText::Next::NeedMore) return ModuleHeaderScan{Outcome::NeedMore, QString()};
+    if (next == HeaderText::Next::End) return settled();
+    if (!isAscii(c)) return ModuleHeaderScan{Outcome::NotAscii, QString()};
     return std::nullopt;
   };
   std::string before;
   for (;;) {
-    if (const std::optional<ModuleHeaderScan> stop = nextAscii())
-      return *stop;
+    if (const std::optional<ModuleHeaderScan> stop = nextAscii()) return *stop;
     before += c;
-    if (endsWithKeyword(before))
-      break;
+    if (endsWithKeyword(before)) break;
   }
   before.resize(before.size() - 11);
 
   // The character right after the word is dropped (it may stand for two bytes or two UTF-16
   // code units); what follows, past blanks and control characters, must be the assignment.
-  if (const std::optional<ModuleHeaderScan> stop = nextAscii())
-    return *stop;
+  if (const std::optional<ModuleHeaderScan> stop = nextAscii()) return *stop;
   Lookahead after(text);
   size_t start = 0;
   for (;; ++start) {
     const HeaderText::Next at = after.at(start, c);
-    if (at == HeaderText::Next::NeedMore)
-      return {Outcome::NeedMore, QString()};
-    if (at == HeaderText::Next::End || !isTrimmed(c))
-      break;
+    if (at == HeaderText::Next::NeedMore) return {Outcome::NeedMore, QString()};
+    if (at == HeaderText::Next::End || !isTrimmed(c)) break;
   }
   switch (matchAssignment(after, start)) {
     case Match::Yes:
@@ -344,20 +317,16 @@ ModuleHeaderScan scanModuleHeader(QByteArrayView bytes, bool whole) {
 
   // The last word of the trimmed text: after its last blank, line break or backspace (not a tab).
   size_t first = 0, end = before.size();
-  while (end > 0 && isTrimmed(before[end - 1]))
-    --end;
-  while (first < end && isTrimmed(before[first]))
-    ++first;
+  while (end > 0 && isTrimmed(before[end - 1])) --end;
+  while (first < end && isTrimmed(before[first])) ++first;
   size_t begin = end;
   while (begin > first) {
     const char w = before[begin - 1];
-    if (w == ' ' || w == '\n' || w == '\r' || w == '\b')
-      break;
+    if (w == ' ' || w == '\n' || w == '\r' || w == '\b') break;
     --begin;
   }
   QString module(qsizetype(end - begin), Qt::Uninitialized);
-  for (size_t i = begin; i < end; ++i)
-    module[qsizetype(i - begin)] = QChar(char16_t(upper(before[i])));
+  for (size_t i = begin; i < end; ++i) module[qsizetype(i - begin)] = QChar(char16_t(upper(before[i])));
   return settled(module);
 }
 
@@ -365,15 +334,14 @@ ReadResult<QString> readDeclaredModule(FileSource &files, const QString &path) {
   // Module headers sit near the start; most of them within the first few kilobytes.
   constexpr qint64 kHeadBytes = 16 * 1024;
   ReadResult<FileBytes> read = files.readBytes(path, kHeadBytes);
-  if (!read)
-    return ReadResult<QString>::failure(read.error());
+  if (!read) return ReadResult<QString>::failure(read.error());
   ModuleHeaderScan scan = scanModuleHeader(read->bytes, read->whole);
   if (scan.outcome != ModuleHeaderScan::Outcome::Found && !read->whole) {
     read = files.readBytes(path, -1);
-    if (!read)
-      return ReadResult<QString>::failure(read.error());
+    if (!read) return ReadResult<QString>::failure(read.error());
     scan = scanModuleHeader(read->bytes, true);
   }
-  return scan.outcome == ModuleHeaderScan::Outcome::NotAscii ? declaredModuleName(mibtext::decode(read->bytes))
-                                                              : scan.module;
+  return scan.outcome == ModuleHeaderScan::Outcome::NotAscii
+             ? declaredModuleName(mibtext::decode(read->bytes))
+             : scan.module;
 }

@@ -50,15 +50,14 @@ void putRef(CacheWriter &out, ModuleIndex::TextRef ref) {
 }  // namespace
 
 std::vector<ModuleIndex::Entry>::const_iterator ModuleIndex::lowerBound(QStringView name) const {
-  return std::lower_bound(m_entries.cbegin(), m_entries.cend(), name, [this](const Entry &e, QStringView key) {
-    return filenameorder::compare(textOf(e.name), key) < 0;
-  });
+  return std::lower_bound(
+      m_entries.cbegin(), m_entries.cend(), name,
+      [this](const Entry &e, QStringView key) { return filenameorder::compare(textOf(e.name), key) < 0; });
 }
 
 std::optional<QStringView> ModuleIndex::find(QStringView name, const FileStamp &stamp) const {
   const auto it = lowerBound(name);
-  if (it == m_entries.cend() || textOf(it->name) != name || !(it->stamp == stamp))
-    return std::nullopt;
+  if (it == m_entries.cend() || textOf(it->name) != name || !(it->stamp == stamp)) return std::nullopt;
   return textOf(it->module);
 }
 
@@ -78,23 +77,21 @@ void ModuleIndex::insert(QStringView name, const FileStamp &stamp, QStringView m
 }
 
 bool ModuleIndex::sameEntries(const ModuleIndex &other) const {
-  if (m_entries.size() != other.m_entries.size())
-    return false;
+  if (m_entries.size() != other.m_entries.size()) return false;
   for (size_t i = 0; i < m_entries.size(); ++i) {
     const Entry &a = m_entries[i], &b = other.m_entries[i];
-    if (!(a.stamp == b.stamp) || textOf(a.name) != other.textOf(b.name) || textOf(a.module) != other.textOf(b.module))
+    if (!(a.stamp == b.stamp) || textOf(a.name) != other.textOf(b.name) ||
+        textOf(a.module) != other.textOf(b.module))
       return false;
   }
   return true;
 }
 
 std::optional<ModuleIndex::Listing> ModuleIndex::listing() const {
-  if (!m_hasListing)
-    return std::nullopt;
+  if (!m_hasListing) return std::nullopt;
   Listing listing{m_listingStamp, {}};
   listing.names.reserve(qsizetype(m_listed.size()));
-  for (const TextRef &ref : m_listed)
-    listing.names.append(textOf(ref).toString());
+  for (const TextRef &ref : m_listed) listing.names.append(textOf(ref).toString());
   return listing;
 }
 
@@ -102,8 +99,7 @@ void ModuleIndex::setListing(const std::optional<Listing> &listing) {
   m_hasListing = listing.has_value();
   m_listingStamp = listing ? listing->folderStamp : FileStamp();
   m_listed.clear();
-  if (!listing)
-    return;
+  if (!listing) return;
   QStringList names = listing->names;
   if (!std::is_sorted(names.cbegin(), names.cend(), filenameorder::less))
     std::sort(names.begin(), names.end(), filenameorder::less);
@@ -112,9 +108,9 @@ void ModuleIndex::setListing(const std::optional<Listing> &listing) {
   // Listed names are mostly entries' names too: they share the entries' stretches of the pool.
   size_t e = 0;
   for (const QString &name : std::as_const(names)) {
-    while (e < m_entries.size() && filenameorder::compare(textOf(m_entries[e].name), name) < 0)
-      ++e;
-    m_listed.push_back(e < m_entries.size() && textOf(m_entries[e].name) == name ? m_entries[e].name : add(name));
+    while (e < m_entries.size() && filenameorder::compare(textOf(m_entries[e].name), name) < 0) ++e;
+    m_listed.push_back(e < m_entries.size() && textOf(m_entries[e].name) == name ? m_entries[e].name
+                                                                                 : add(name));
   }
 }
 
@@ -123,8 +119,7 @@ bool operator==(const ModuleIndex &a, const ModuleIndex &b) {
       !(a.m_listingStamp == b.m_listingStamp) || a.m_listed.size() != b.m_listed.size())
     return false;
   for (size_t i = 0; i < a.m_listed.size(); ++i)
-    if (a.textOf(a.m_listed[i]) != b.textOf(b.m_listed[i]))
-      return false;
+    if (a.textOf(a.m_listed[i]) != b.textOf(b.m_listed[i])) return false;
   return true;
 }
 
@@ -154,8 +149,7 @@ QByteArray ModuleIndex::toBytes() const {
     payload.i64(compact.m_listingStamp.size);
     payload.i64(compact.m_listingStamp.mtime);
     payload.u32(quint32(compact.m_listed.size()));
-    for (const TextRef &ref : compact.m_listed)
-      putRef(payload, ref);
+    for (const TextRef &ref : compact.m_listed) putRef(payload, ref);
   }
   CacheWriter out;
   out.bytes().append(kMagic, kMagicSize);
@@ -166,10 +160,10 @@ QByteArray ModuleIndex::toBytes() const {
 }
 
 std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QString &folder) {
-  if (bytes.size() < kHeaderSize || bytes.size() > kMaxFileBytes || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0)
+  if (bytes.size() < kHeaderSize || bytes.size() > kMaxFileBytes ||
+      std::memcmp(bytes.data(), kMagic, kMagicSize) != 0)
     return std::nullopt;
-  if (qFromLittleEndian<quint32>(bytes.data() + kMagicSize) != kVersion)
-    return std::nullopt;
+  if (qFromLittleEndian<quint32>(bytes.data() + kMagicSize) != kVersion) return std::nullopt;
   const QByteArrayView payload = bytes.sliced(kHeaderSize);
   if (qFromLittleEndian<quint32>(bytes.data() + kMagicSize + 4) != quint64(payload.size()))
     return std::nullopt;
@@ -178,14 +172,12 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
 
   CacheReader in(payload);
   ModuleIndex index(in.utf16(in.count(2)));
-  if (!in.ok() || index.m_folder != folder)
-    return std::nullopt;
+  if (!in.ok() || index.m_folder != folder) return std::nullopt;
   index.m_text = in.utf16(in.count(2));
   const qsizetype pool = index.m_text.size();
   const qsizetype entries = in.count(kEntrySize);
   const char *block = in.take(entries * kEntrySize);
-  if (!in.ok())
-    return std::nullopt;
+  if (!in.ok()) return std::nullopt;
   index.m_entries.reserve(size_t(entries));
   for (qsizetype i = 0; i < entries; ++i, block += kEntrySize) {
     Entry e;
@@ -194,16 +186,17 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
     e.stamp.exists = true;
     e.stamp.size = qFromLittleEndian<qint64>(block + 16);
     e.stamp.mtime = qFromLittleEndian<qint64>(block + 24);
-    if (!inPool(e.name, pool) || !inPool(e.module, pool) || e.stamp.size < 0 || !isFileName(index.textOf(e.name)))
+    if (!inPool(e.name, pool) || !inPool(e.module, pool) || e.stamp.size < 0 ||
+        !isFileName(index.textOf(e.name)))
       return std::nullopt;
     // Strictly in folder order: sorted, and each name once.
-    if (!index.m_entries.empty() && filenameorder::compare(index.textOf(index.m_entries.back().name), index.textOf(e.name)) >= 0)
+    if (!index.m_entries.empty() &&
+        filenameorder::compare(index.textOf(index.m_entries.back().name), index.textOf(e.name)) >= 0)
       return std::nullopt;
     index.m_entries.push_back(e);
   }
   const quint32 hasListing = in.u32();
-  if (!in.ok() || hasListing > 1)
-    return std::nullopt;
+  if (!in.ok() || hasListing > 1) return std::nullopt;
   if (hasListing) {
     index.m_hasListing = true;
     index.m_listingStamp.exists = true;
@@ -211,8 +204,7 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
     index.m_listingStamp.mtime = in.i64();
     const qsizetype names = in.count(kListedSize);
     const char *refs = in.take(names * kListedSize);
-    if (!in.ok())
-      return std::nullopt;
+    if (!in.ok()) return std::nullopt;
     index.m_listed.reserve(size_t(names));
     // Listed names are mostly the entries' names, stretch for stretch, and were checked with
     // them: two such names in a row are in order when their entries are.
@@ -220,22 +212,20 @@ std::optional<ModuleIndex> ModuleIndex::fromBytes(QByteArrayView bytes, const QS
     qsizetype previousEntry = -1;
     for (qsizetype i = 0; i < names; ++i, refs += kListedSize) {
       const TextRef ref{qFromLittleEndian<quint32>(refs), qFromLittleEndian<quint32>(refs + 4)};
-      if (!inPool(ref, pool))
-        return std::nullopt;
+      if (!inPool(ref, pool)) return std::nullopt;
       while (entry < index.m_entries.size() && index.m_entries[entry].name.at < ref.at) ++entry;
       const bool isEntryName = entry < index.m_entries.size() && index.m_entries[entry].name == ref;
       const QStringView name = index.textOf(ref);
-      if ((!isEntryName && !isFileName(name)) || name.startsWith(u'.'))
-        return std::nullopt;
+      if ((!isEntryName && !isFileName(name)) || name.startsWith(u'.')) return std::nullopt;
       const bool ordered = isEntryName && previousEntry >= 0 && qsizetype(entry) > previousEntry;
-      if (!ordered && !index.m_listed.empty() && filenameorder::compare(index.textOf(index.m_listed.back()), name) >= 0)
+      if (!ordered && !index.m_listed.empty() &&
+          filenameorder::compare(index.textOf(index.m_listed.back()), name) >= 0)
         return std::nullopt;
       previousEntry = isEntryName ? qsizetype(entry) : -1;
       index.m_listed.push_back(ref);
     }
   }
-  if (!in.atEnd())
-    return std::nullopt;
+  if (!in.atEnd()) return std::nullopt;
   return index;
 }
 
@@ -255,8 +245,7 @@ QString ModuleIndex::cachePath(const QString &cacheFolder, const QString &folder
 
 QString ModuleIndex::defaultCacheFolder() {
   const QString fromEnvironment = qEnvironmentVariable("TOLVANE_CACHE_DIR");
-  if (!fromEnvironment.isEmpty())
-    return fromEnvironment;
+  if (!fromEnvironment.isEmpty()) return fromEnvironment;
   const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
   return cache.isEmpty() ? QString() : cache + QStringLiteral("/module-index");
 }

@@ -217,8 +217,8 @@ void ModuleFileCache::compactText(Folder &f) {
 }
 
 QString ModuleFileCache::absoluteFolder(const QString &folder) {
-  return folderpath::withTrailingSeparator(QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath(),
-                                          EmptyFolder::Current);
+  return folderpath::withTrailingSeparator(
+      QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath(), EmptyFolder::Current);
 }
 
 void ModuleFileCache::loadCachedIndex(const QString &folder, Folder &f) {
@@ -261,11 +261,13 @@ void ModuleFileCache::saveIndex(Folder &f) {
   for (const File &file : f.files) {
     const QStringView name = f.nameOf(file);
     if (file.known) {
-      if (file.error < 0 && file.stamp.exists && settledForCache(file.stamp) && file.stamp.size <= kMaxScannedBytes)
+      if (file.error < 0 && file.stamp.exists && settledForCache(file.stamp) &&
+          file.stamp.size <= kMaxScannedBytes)
         index.insert(name, file.stamp, f.textOf(file.module));
     } else if (file.cached >= 0 && f.cachedIndex.entries()[size_t(file.cached)].stamp == file.stamp) {
       // Not a candidate of this process's scans: what an earlier process read still holds.
-      index.insert(name, file.stamp, f.cachedIndex.textOf(f.cachedIndex.entries()[size_t(file.cached)].module));
+      index.insert(name, file.stamp,
+                   f.cachedIndex.textOf(f.cachedIndex.entries()[size_t(file.cached)].module));
     } else if (const std::optional<QStringView> own = f.ownIndex.find(name, file.stamp)) {
       index.insert(name, file.stamp, *own);
     }
@@ -292,7 +294,8 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
       // The names as they stand in the folder's text, not copied: the file source only reads them.
       QStringList names;
       names.reserve(qsizetype(f.files.size()));
-      for (const File &file : f.files) names.append(QString::fromRawData(f.text.constData() + file.name.at, file.name.size));
+      for (const File &file : f.files)
+        names.append(QString::fromRawData(f.text.constData() + file.name.at, file.name.size));
       stamps = m_files->stamps(folder, names);
     }
     for (size_t i = 0; i < f.files.size(); ++i) {
@@ -360,12 +363,11 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
 QString ModuleFileCache::findName(const QString &folder, const QString &name) {
   Folder &f = refreshListing(folder);
   // Files are in folder order: the first whose folded name is `name`'s is the one.
-  const auto it = std::lower_bound(f.files.cbegin(), f.files.cend(), QStringView(name),
-                                   [&f](const File &file, QStringView key) {
-                                     return asciitext::compareNoCase(f.nameOf(file), key) < 0;
-                                   });
+  const auto it = std::lower_bound(
+      f.files.cbegin(), f.files.cend(), QStringView(name),
+      [&f](const File &file, QStringView key) { return asciitext::compareNoCase(f.nameOf(file), key) < 0; });
   return it != f.files.cend() && asciitext::compareNoCase(f.nameOf(*it), name) == 0 ? f.nameOf(*it).toString()
-                                                                                      : QString();
+                                                                                    : QString();
 }
 
 QString ModuleFileCache::scan(const QString &folder, const QString &pattern, const QString &module,

@@ -50,19 +50,16 @@ public:
 
   // Starts a new import: stamps are checked again on next use, unless a batch is open.
   void beginImport() {
-    if (m_batchDepth == 0)
-      ++m_generation;
+    if (m_batchDepth == 0) ++m_generation;
   }
   // A batch (several files imported by one command) checks each folder once, at its first
   // use in the batch; files changed while the batch runs are noticed by the next batch or
   // single import. Batches nest.
   void beginBatch() {
-    if (m_batchDepth++ == 0)
-      ++m_generation;
+    if (m_batchDepth++ == 0) ++m_generation;
   }
   void endBatch() {
-    if (m_batchDepth > 0)
-      --m_batchDepth;
+    if (m_batchDepth > 0) --m_batchDepth;
   }
 
   // The actual name of the file of `folder` (a path ending in a separator, or empty for the current
@@ -131,7 +128,8 @@ private:
     TextRef add(QStringView value) { return ModuleIndex::appendTo(text, value); }
   };
   Folder &refreshListing(const QString &folder);
-  Folder &validate(const QString &folder, const QString &pattern, const std::function<void(const QString &)> &onRead);
+  Folder &validate(const QString &folder, const QString &pattern,
+                   const std::function<void(const QString &)> &onRead);
   static QString absoluteFolder(const QString &folder);
   void loadCachedIndex(const QString &folder, Folder &f);
   void loadOwnIndex(const QString &folder, Folder &f);

@@ -5,11 +5,9 @@
 std::shared_ptr<const ParsedModule> ParsedModuleCache::find(const QString &path, const FileStamp &stamp,
                                                             bool needStatusTexts) {
   auto it = m_byPath.find(path);
-  if (it == m_byPath.end())
-    return nullptr;
+  if (it == m_byPath.end()) return nullptr;
   const std::shared_ptr<const ParsedModule> module = **it;
-  if (!(module->stamp == stamp) || (needStatusTexts && !module->hasStatusTexts))
-    return nullptr;
+  if (!(module->stamp == stamp) || (needStatusTexts && !module->hasStatusTexts)) return nullptr;
   m_lru.splice(m_lru.begin(), m_lru, *it);
   return module;
 }
@@ -20,8 +18,7 @@ void ParsedModuleCache::insert(std::shared_ptr<const ParsedModule> module) {
     m_lru.erase(*it);
     m_byPath.erase(it);
   }
-  if (module->cost > m_limit)
-    return;
+  if (module->cost > m_limit) return;
   m_held += module->cost;
   m_lru.push_front(std::move(module));
   m_byPath.insert(m_lru.front()->path, m_lru.begin());
@@ -41,8 +38,7 @@ void ParsedModuleCache::clear() {
 void ImportModel::append(std::shared_ptr<const ParsedModule> module, bool imported) {
   const MibReader &reader = *module->reader;
   m_values.reserve(m_values.size() + size_t(reader.valueCount()));
-  for (int i = 0; i < reader.valueCount(); ++i)
-    m_values.push_back({reader.value(i), imported});
+  for (int i = 0; i < reader.valueCount(); ++i) m_values.push_back({reader.value(i), imported});
   m_modules.push_back(std::move(module));
   // Answers "not found" may change now; answers found stay (earlier modules come first).
   m_valueByName.removeIf([](const auto &it) { return it.value() == nullptr; });
@@ -51,16 +47,14 @@ void ImportModel::append(std::shared_ptr<const ParsedModule> module, bool import
 }
 
 const MibValue *ImportModel::parentOf(const MibValue *value) const {
-  if (auto it = m_parent.constFind(value); it != m_parent.cend())
-    return *it;
+  if (auto it = m_parent.constFind(value); it != m_parent.cend()) return *it;
   const MibValue *parent = findValue(value->m_oid.first().name);
   m_parent.insert(value, parent);
   return parent;
 }
 
 const MibValue *ImportModel::findValue(const QString &name) const {
-  if (auto it = m_valueByName.constFind(name); it != m_valueByName.cend())
-    return *it;
+  if (auto it = m_valueByName.constFind(name); it != m_valueByName.cend()) return *it;
   const MibValue *found = nullptr;
   for (const auto &module : m_modules) {
     const int index = module->reader->indexOfValue(name);
@@ -74,8 +68,7 @@ const MibValue *ImportModel::findValue(const QString &name) const {
 }
 
 const AsnType *ImportModel::findType(const QString &name) const {
-  if (auto it = m_typeByName.constFind(name); it != m_typeByName.cend())
-    return *it;
+  if (auto it = m_typeByName.constFind(name); it != m_typeByName.cend()) return *it;
   const AsnType *found = nullptr;
   for (const auto &module : m_modules) {
     const int index = module->reader->findType(name);
@@ -89,14 +82,12 @@ const AsnType *ImportModel::findType(const QString &name) const {
 }
 
 BuiltinType ImportModel::resolveSyntax(const MibValue *value) const {
-  if (!value->m_syntaxElement.isEmpty())
-    return BuiltinType::None;
+  if (!value->m_syntaxElement.isEmpty()) return BuiltinType::None;
   TypeRef t = value->m_syntax;
   std::vector<const AsnType *> seen;  // type chains are short
   while (t.builtin == BuiltinType::None && !t.name.isEmpty()) {
     const AsnType *type = findType(t.name);
-    if (!type || std::find(seen.begin(), seen.end(), type) != seen.end())
-      return BuiltinType::None;
+    if (!type || std::find(seen.begin(), seen.end(), type) != seen.end()) return BuiltinType::None;
     seen.push_back(type);
     t = type->type();
   }

@@ -8,8 +8,7 @@
 namespace {
 
 void appendOnce(QStringList &list, const QString &folder) {
-  if (!list.contains(folder))
-    list.append(folder);
+  if (!list.contains(folder)) list.append(folder);
 }
 
 QChar mibDirsSeparator() {
@@ -25,7 +24,8 @@ QChar mibDirsSeparator() {
 QStringList wellKnownMibFolders(const QString &home) {
   QStringList folders;
   if (!home.isEmpty())
-    folders.append(folderpath::withTrailingSeparator(home, EmptyFolder::Root) + QStringLiteral(".snmp/mibs/"));
+    folders.append(folderpath::withTrailingSeparator(home, EmptyFolder::Root) +
+                   QStringLiteral(".snmp/mibs/"));
   folders << QStringLiteral("/usr/share/snmp/mibs/") << QStringLiteral("/usr/share/mibs/ietf/")
           << QStringLiteral("/usr/share/mibs/iana/") << QStringLiteral("/usr/share/mibs/irtf/")
           << QStringLiteral("/usr/share/mibs/site/") << QStringLiteral("/var/lib/mibs/ietf/")
@@ -52,8 +52,7 @@ QStringList foldersOfMibDirs(const QString &value, const QStringList &defaults, 
   else
     ordered = named;
   QStringList folders;
-  for (const QString &folder : std::as_const(ordered))
-    appendOnce(folders, folder);
+  for (const QString &folder : std::as_const(ordered)) appendOnce(folders, folder);
   return folders;
 }
 
@@ -61,17 +60,14 @@ QStringList netSnmpMibFolders(const std::optional<QString> &mibdirs, const QStri
                               const std::function<bool(const QString &)> &exists) {
   QStringList defaults;
   for (const QString &folder : wellKnownMibFolders(home))
-    if (exists(folder))
-      defaults.append(folder);
-  if (!mibdirs)
-    return defaults;
+    if (exists(folder)) defaults.append(folder);
+  if (!mibdirs) return defaults;
   return foldersOfMibDirs(*mibdirs, defaults, home, mibDirsSeparator());
 }
 
 QStringList netSnmpMibFolders(FileSource &files) {
   std::optional<QString> mibdirs;
-  if (qEnvironmentVariableIsSet("MIBDIRS"))
-    mibdirs = qEnvironmentVariable("MIBDIRS");
+  if (qEnvironmentVariableIsSet("MIBDIRS")) mibdirs = qEnvironmentVariable("MIBDIRS");
   return netSnmpMibFolders(mibdirs, QDir::homePath(),
                            [&files](const QString &folder) { return files.stamp(folder).exists; });
 }

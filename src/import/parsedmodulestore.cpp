@@ -116,15 +116,13 @@ public:
 
   void list(const QStringList &texts) {
     u32(quint32(texts.size()));
-    for (const QString &item : texts)
-      text(item);
+    for (const QString &item : texts) text(item);
   }
 
   void typeRef(const TypeRef &type) {
     const bool named = !type.name.isNull();
     u8(quint8(type.builtin) | (named ? kTypeRefNamed : 0));
-    if (named)
-      text(type.name);
+    if (named) text(type.name);
   }
 
   void namedNumbers(const QList<NamedNumber> &numbers) {
@@ -147,17 +145,13 @@ public:
 
   QString text() {
     const quint32 word = u32();
-    if (!ok())
-      return QString();
+    if (!ok()) return QString();
     const quint32 kind = word >> kKindShift;
     const quint32 low = word & kLengthMask;
-    if (kind == kReference)
-      return low < m_texts.size() ? m_texts[low] : fail();
-    if (kind == kNull)
-      return low == 0 ? QString() : fail();
+    if (kind == kReference) return low < m_texts.size() ? m_texts[low] : fail();
+    if (kind == kNull) return low == 0 ? QString() : fail();
     QString text = kind == kUtf16 ? utf16(qsizetype(low)) : latin1(qsizetype(low));
-    if (ok())
-      m_texts.push_back(text);
+    if (ok()) m_texts.push_back(text);
     return text;
   }
 
@@ -165,8 +159,7 @@ public:
     const qsizetype n = count(kMinTextSize);
     QStringList out;
     out.reserve(n);
-    for (qsizetype i = 0; i < n && ok(); ++i)
-      out.append(text());
+    for (qsizetype i = 0; i < n && ok(); ++i) out.append(text());
     return out;
   }
 
@@ -179,8 +172,7 @@ public:
       return type;
     }
     type.builtin = BuiltinType(builtin);
-    if (byte & kTypeRefNamed)
-      type.name = text();
+    if (byte & kTypeRefNamed) type.name = text();
     return type;
   }
 
@@ -252,8 +244,7 @@ QByteArray payloadOf(const ParsedModule &module) {
     out.typeRef(value.m_type);
     out.typeRef(value.m_syntax);
     out.typeRef(value.m_syntaxElement);
-    if (!value.m_lookups.isEmpty())
-      out.namedNumbers(value.m_lookups);
+    if (!value.m_lookups.isEmpty()) out.namedNumbers(value.m_lookups);
     out.text(value.m_augments);
   }
   out.u8(module.hasStatusTexts ? 1 : 0);
@@ -307,7 +298,8 @@ QByteArray ParsedModuleStore::toBytes(const ParsedModule &module) {
 
 std::shared_ptr<ParsedModule> ParsedModuleStore::fromBytes(QByteArrayView bytes, const QString &path,
                                                            const FileStamp &stamp, bool needStatusTexts) {
-  if (bytes.size() < kHeaderSize || bytes.size() > kMaxFileBytes || std::memcmp(bytes.data(), kMagic, kMagicSize) != 0)
+  if (bytes.size() < kHeaderSize || bytes.size() > kMaxFileBytes ||
+      std::memcmp(bytes.data(), kMagic, kMagicSize) != 0)
     return nullptr;
   const char *header = bytes.data();
   if (qFromLittleEndian<quint32>(header + kMagicSize) != kVersion ||
@@ -318,8 +310,7 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromBytes(QByteArrayView bytes,
       qFromLittleEndian<qint64>(header + kStampAt + 8) != stamp.mtime)
     return nullptr;
   const QByteArrayView payload = bytes.sliced(kHeaderSize);
-  if (qFromLittleEndian<quint64>(header + kChecksumAt) != cacheChecksum(payload))
-    return nullptr;
+  if (qFromLittleEndian<quint64>(header + kChecksumAt) != cacheChecksum(payload)) return nullptr;
   return fromPayload(payload, path, stamp, needStatusTexts);
 }
 
@@ -330,8 +321,7 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
   module->stamp = stamp;
   module->path = in.text();
   module->cost = in.i64();
-  if (!in.ok() || module->path != path || module->cost < 0)
-    return nullptr;
+  if (!in.ok() || module->path != path || module->cost < 0) return nullptr;
   module->reader = std::make_unique<MibReader>();
   MibReader &reader = *module->reader;
   reader.setModuleName(in.text());
@@ -352,8 +342,7 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     type->m_name = in.text();
     type->m_type = in.typeRef();
     const qsizetype members = in.count(kMinMemberSize);
-    if (members > 0)
-      type->members.reserve(members);
+    if (members > 0) type->members.reserve(members);
     for (qsizetype m = 0; m < members && in.ok(); ++m) {
       TypeMember member;
       member.name = in.text();
@@ -364,8 +353,7 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     type->namedNumbers = in.namedNumbers();
     type->m_elementType = in.typeRef();
     const quint8 flags = in.u8();
-    if (flags & ~(TypeUnsigned | Type64Bit))
-      return nullptr;
+    if (flags & ~(TypeUnsigned | Type64Bit)) return nullptr;
     type->m_unsigned = flags & TypeUnsigned;
     type->m_64Bit = flags & Type64Bit;
     reader.addType(name, std::move(type));
@@ -377,8 +365,7 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     auto value = std::make_unique<MibValue>();
     value->m_name = in.text();
     const quint8 flags = in.u8();
-    if (flags & ~(ValueImported | ValueUnsigned | Value64Bit | ValueHasLookups))
-      return nullptr;
+    if (flags & ~(ValueImported | ValueUnsigned | Value64Bit | ValueHasLookups)) return nullptr;
     value->m_imported = flags & ValueImported;
     value->m_unsigned = flags & ValueUnsigned;
     value->m_64Bit = flags & Value64Bit;
@@ -397,28 +384,24 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     value->m_type = in.typeRef();
     value->m_syntax = in.typeRef();
     value->m_syntaxElement = in.typeRef();
-    if (flags & ValueHasLookups)
-      value->m_lookups = in.namedNumbers();
+    if (flags & ValueHasLookups) value->m_lookups = in.namedNumbers();
     value->m_augments = in.text();
     reader.addValue(name, std::move(value));
   }
   const quint8 hasStatusTexts = in.u8();
-  if (hasStatusTexts > 1 || (needStatusTexts && !hasStatusTexts))
-    return nullptr;
+  if (hasStatusTexts > 1 || (needStatusTexts && !hasStatusTexts)) return nullptr;
   if (hasStatusTexts) {
     const quint32 length = in.u32();
     const qsizetype start = in.position();
     if (needStatusTexts) {
       module->statusTexts = in.list();
       module->hasStatusTexts = true;
-      if (in.position() - start != qsizetype(length))
-        return nullptr;
+      if (in.position() - start != qsizetype(length)) return nullptr;
     } else {
       in.skip(qsizetype(length));
     }
   }
-  if (!in.ok() || !in.atEnd())
-    return nullptr;
+  if (!in.ok() || !in.atEnd()) return nullptr;
   reader.loadText(QString(), path);  // the state a parse leaves behind: no text, the file's name
   return module;
 }
@@ -429,23 +412,19 @@ QString ParsedModuleStore::entryPath(const QString &path) const {
 
 std::shared_ptr<ParsedModule> ParsedModuleStore::load(const QString &path, const FileStamp &stamp,
                                                       bool needStatusTexts) const {
-  if (!isEnabled() || !stamp.exists)
-    return nullptr;
+  if (!isEnabled() || !stamp.exists) return nullptr;
   const std::optional<QByteArray> bytes = readCacheFile(entryPath(path), kMaxFileBytes);
   return bytes ? fromBytes(*bytes, path, stamp, needStatusTexts) : nullptr;
 }
 
 bool ParsedModuleStore::save(const ParsedModule &module) {
   // A file changed just now is parsed again by the next process instead.
-  if (!isEnabled() || !module.reader || !module.stamp.exists || !settledForCache(module.stamp))
-    return false;
+  if (!isEnabled() || !module.reader || !module.stamp.exists || !settledForCache(module.stamp)) return false;
   const QByteArray bytes = toBytes(module);
   const QByteArray key = entryKey(module.path);
-  if (bytes.isEmpty() || !writeCacheFile(m_folder + u'/' + entryName(key), bytes))
-    return false;
+  if (bytes.isEmpty() || !writeCacheFile(m_folder + u'/' + entryName(key), bytes)) return false;
   // Every writer would list the whole folder otherwise: about one save in 32 looks at its size.
-  if ((quint8(key[0]) & 31) == 0)
-    prune();
+  if ((quint8(key[0]) & 31) == 0) prune();
   return true;
 }
 
@@ -467,22 +446,21 @@ void ParsedModuleStore::prune() {
       QFile::remove(info.filePath());  // a temporary file of a writer that never finished
     }
   }
-  if (total <= m_limit)
-    return;
+  if (total <= m_limit) return;
   // Oldest written first, down to three quarters of the limit so the next save does not prune.
-  std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.modified < b.modified; });
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry &a, const Entry &b) { return a.modified < b.modified; });
   for (const Entry &entry : entries) {
-    if (total <= m_limit / 4 * 3)
-      break;
-    if (QFile::remove(entry.path))
-      total -= entry.size;
+    if (total <= m_limit / 4 * 3) break;
+    if (QFile::remove(entry.path)) total -= entry.size;
   }
 }
 
 QString ParsedModuleStore::defaultFolder() {
   const QString fromEnvironment = qEnvironmentVariable("TOLVANE_CACHE_DIR");
-  const QString root =
-      fromEnvironment.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) : fromEnvironment;
+  const QString root = fromEnvironment.isEmpty()
+                           ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                           : fromEnvironment;
   return root.isEmpty() ? QString() : root + QStringLiteral("/parsed-modules");
 }
 
@@ -490,18 +468,15 @@ bool sameParse(const ParsedModule &a, const ParsedModule &b) {
   if (a.path != b.path || !(a.stamp == b.stamp) || a.cost != b.cost || !a.reader != !b.reader ||
       a.hasStatusTexts != b.hasStatusTexts || a.statusTexts != b.statusTexts)
     return false;
-  if (!a.reader)
-    return true;
+  if (!a.reader) return true;
   const MibReader &x = *a.reader;
   const MibReader &y = *b.reader;
   if (x.moduleName() != y.moduleName() || x.imports() != y.imports() || x.typeCount() != y.typeCount() ||
       x.valueCount() != y.valueCount())
     return false;
   for (int i = 0; i < x.typeCount(); ++i)
-    if (x.types().name(i) != y.types().name(i) || !(*x.type(i) == *y.type(i)))
-      return false;
+    if (x.types().name(i) != y.types().name(i) || !(*x.type(i) == *y.type(i))) return false;
   for (int i = 0; i < x.valueCount(); ++i)
-    if (x.values().name(i) != y.values().name(i) || !(*x.value(i) == *y.value(i)))
-      return false;
+    if (x.values().name(i) != y.values().name(i) || !(*x.value(i) == *y.value(i))) return false;
   return true;
 }

@@ -40,7 +40,8 @@ public:
 
   // The module parsed from `path` when the store holds it intact for exactly `stamp` (with its
   // status texts when `needStatusTexts`), else null.
-  std::shared_ptr<ParsedModule> load(const QString &path, const FileStamp &stamp, bool needStatusTexts = false) const;
+  std::shared_ptr<ParsedModule> load(const QString &path, const FileStamp &stamp,
+                                     bool needStatusTexts = false) const;
   // Keeps `module` (parsed from module.path with module.stamp) for later processes, unless its
   // file changed too recently for a later change to show in the stamp. Returns whether it was
   // written.
@@ -52,8 +53,8 @@ public:
   // The entry of `module` as bytes, and back: null when `bytes` are not a whole, intact entry of
   // `path` with `stamp` written by this build.
   static QByteArray toBytes(const ParsedModule &module);
-  static std::shared_ptr<ParsedModule> fromBytes(QByteArrayView bytes, const QString &path, const FileStamp &stamp,
-                                                 bool needStatusTexts = false);
+  static std::shared_ptr<ParsedModule> fromBytes(QByteArrayView bytes, const QString &path,
+                                                 const FileStamp &stamp, bool needStatusTexts = false);
   // The part of an entry behind its header and checksum, decoded on its own: null unless it is
   // a whole, well-formed description of a module of `path`. (fromBytes uses it; fuzzing feeds it
   // directly, as random bytes rarely pass a checksum.)
@@ -70,7 +71,6 @@ public:
   void prune();
 
 private:
-
   QString m_folder;
   qint64 m_limit = kDefaultLimitBytes;
 };

@@ -13,31 +13,26 @@ QString LookupIndex::contentKey(const NamedLookup &prop) {
 
 void LookupIndex::build() {
   m_keys.clear();
-  for (int i = 0; i < m_map->count(); ++i)
-    m_keys[contentKey(*m_map->lookupAt(i))].insert(m_map->keyAt(i));
+  for (int i = 0; i < m_map->count(); ++i) m_keys[contentKey(*m_map->lookupAt(i))].insert(m_map->keyAt(i));
   m_built = true;
   m_revision = m_map->revision();
 }
 
 std::optional<QString> LookupIndex::find(const NamedLookup &prop) {
-  if (!isCurrent())
-    build();
+  if (!isCurrent()) build();
   auto it = m_keys.constFind(contentKey(prop));
-  if (it == m_keys.cend() || it->empty())
-    return std::nullopt;
+  if (it == m_keys.cend() || it->empty()) return std::nullopt;
   return *it->begin();
 }
 
 void LookupIndex::added(const QString &key, const NamedLookup &prop) {
-  if (!m_built)
-    return;  // the next find builds from the map, which holds the new table
+  if (!m_built) return;  // the next find builds from the map, which holds the new table
   m_keys[contentKey(prop)].insert(key);
   m_revision = m_map->revision();
 }
 
 void LookupIndex::renamed(const QString &from, const QString &to, const NamedLookup &prop) {
-  if (!m_built)
-    return;
+  if (!m_built) return;
   std::set<QString> &keys = m_keys[contentKey(prop)];
   keys.erase(from);
   keys.insert(to);
@@ -45,6 +40,5 @@ void LookupIndex::renamed(const QString &from, const QString &to, const NamedLoo
 }
 
 void LookupIndex::usageChanged() {
-  if (m_built)
-    m_revision = m_map->revision();
+  if (m_built) m_revision = m_map->revision();
 }

@@ -250,7 +250,8 @@ void LookupTable::loadChild(const XmlElement *child) {
     settleLoadedCells();
     const QString namePart = m_owner ? m_owner->errorNamePart() : QString();
     const QString nodeName = child->parent() ? child->parent()->name() : QString();
-    throw LibraryError(namePart + QStringLiteral("TVekInternalList.LoadFromXML: Wrong XML structure in Node: ") +
+    throw LibraryError(namePart +
+                       QStringLiteral("TVekInternalList.LoadFromXML: Wrong XML structure in Node: ") +
                        nodeName + QStringLiteral(", SubNode: ") + child->name());
   }
   // Only grows the grid, so no cell is dropped while the read ones are unsorted.

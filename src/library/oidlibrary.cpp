@@ -15,8 +15,7 @@
 #include "xmlwriter.h"
 
 OidLibrary::OidLibrary()
-    : m_lookups(std::make_unique<LookupStore>()),
-      m_lookupIndex(std::make_unique<LookupIndex>(*m_lookups)) {}
+    : m_lookups(std::make_unique<LookupStore>()), m_lookupIndex(std::make_unique<LookupIndex>(*m_lookups)) {}
 
 OidLibrary::~OidLibrary() {
   clear();
@@ -165,7 +164,8 @@ void OidLibrary::checkLookupNames(const QString &fileName) const {
     if (!XmlDocument::isElementName(key)) {
       QString message = QStringLiteral("The lookup table name \"") + key +
                         QStringLiteral("\" cannot be an XML element name");
-      if (!fileName.isEmpty()) message += QStringLiteral("; \"") + fileName + QStringLiteral("\" was not written");
+      if (!fileName.isEmpty())
+        message += QStringLiteral("; \"") + fileName + QStringLiteral("\" was not written");
       throw LibraryError(message + u'.');
     }
   }
@@ -235,8 +235,9 @@ public:
     // Four levels down only the flag names below a table's first "flags" count; they are read
     // when "flags" closes.
     const XmlElement *flags = path[1];
-    return !asciitext::equalsNoCase(part->name(), kLookups) || !asciitext::equalsNoCase(flags->name(), kFlags) ||
-           !isFirstOfName(flags) || !NamedLookup::isFlagName(item->name()) || !isFirstOfName(item);
+    return !asciitext::equalsNoCase(part->name(), kLookups) ||
+           !asciitext::equalsNoCase(flags->name(), kFlags) || !isFirstOfName(flags) ||
+           !NamedLookup::isFlagName(item->name()) || !isFirstOfName(item);
   }
 
   std::vector<std::unique_ptr<OidEntry>> &entries() { return m_entries; }
@@ -335,8 +336,7 @@ QString OidLibrary::loadFromDevice(QIODevice &device) {
   doc.setElementClosedHook(nullptr);
 
   root->setName(QStringLiteral("oidlist"));
-  const QString version =
-      root->child(QStringLiteral("system"))->child(QStringLiteral("version"))->text();
+  const QString version = root->child(QStringLiteral("system"))->child(QStringLiteral("version"))->text();
   if (version != u"1" && version != u"2") return QString();
 
   std::vector<std::unique_ptr<OidEntry>> &read = reader.entries();

@@ -254,7 +254,8 @@ void XmlReader::run() {
   }
 
   if (m_doc.m_openElements > 0)
-    throw LibraryError(QStringLiteral("Structural error in xml file, %1 open items.").arg(m_doc.m_openElements));
+    throw LibraryError(
+        QStringLiteral("Structural error in xml file, %1 open items.").arg(m_doc.m_openElements));
 }
 
 QByteArrayView XmlReader::normalize(QByteArrayView token) {

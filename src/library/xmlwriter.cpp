@@ -165,7 +165,8 @@ void XmlWriter::writeTree(const XmlElement *item) {
     int next;
   };
   std::vector<Frame> stack;
-  if (open(item->name(), item->attributes(), item->text(), item->childCount() > 0)) stack.push_back({item, 0});
+  if (open(item->name(), item->attributes(), item->text(), item->childCount() > 0))
+    stack.push_back({item, 0});
   while (!stack.empty()) {
     Frame &top = stack.back();
     if (top.next < top.item->childCount()) {

@@ -73,9 +73,9 @@ public:
 
   QString m_name;  // "none" for a type read inside another definition
   TypeRef m_type;
-  QList<TypeMember> members;         // SEQUENCE and CHOICE members in written order
-  QList<NamedNumber> namedNumbers;   // in written order
-  TypeRef m_elementType;             // SEQUENCE OF: the element's type
+  QList<TypeMember> members;        // SEQUENCE and CHOICE members in written order
+  QList<NamedNumber> namedNumbers;  // in written order
+  TypeRef m_elementType;            // SEQUENCE OF: the element's type
   bool m_unsigned = false;
   bool m_64Bit = false;
 };

@@ -304,7 +304,8 @@ int Lexer::readItem(int start, Token &item, bool &skipped) {
     item.kind = c == u'[' ? TokenKind::LeftVersionBrackets : TokenKind::RightVersionBrackets;
     return start + 2;
   }
-  if (c == u'.' || c == u':') return start + 1;  // no item of its own: the caller sees its previous item again
+  if (c == u'.' || c == u':')
+    return start + 1;  // no item of its own: the caller sees its previous item again
   skipped = c == u'[' || ((c == u'-' && c1 == u'-') || (c == u'/' && c1 == u'*'));
   if (c == u'[') return skipTag(start, item);
   if (c == u'-' && c1 == u'-') return skipLineComment(start, item);
@@ -312,7 +313,8 @@ int Lexer::readItem(int start, Token &item, bool &skipped) {
   if (c == u'\'') return readQuoted(start, item);
   if (c == u'"') return readString(start, item);
   if (c == u'-' || isdigit(c)) return readNumber(start, item);
-  if (std::u16string_view(u"!(),;<=>@]^{}|").find(c) != std::u16string_view::npos) return readPunctuation(start, item);
+  if (std::u16string_view(u"!(),;<=>@]^{}|").find(c) != std::u16string_view::npos)
+    return readPunctuation(start, item);
   if (isLetter(c) || c == u'_') return readWord(start, item);
   QString shown{QChar(c)};
   if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(c1)) shown.append(QChar(c1));
@@ -413,9 +415,11 @@ int Lexer::readQuoted(int start, Token &item) const {
       digit = d - u'a' + 10;
     else if (hex && d >= u'A' && d <= u'F')
       digit = d - u'A' + 10;
-    if (digit < 0 || digit >= (1 << shift)) raiseErrorAt(p, ParseMessage::UnsupportedHexValue, contents.toString());
+    if (digit < 0 || digit >= (1 << shift))
+      raiseErrorAt(p, ParseMessage::UnsupportedHexValue, contents.toString());
     if ((v >> (64 - shift)) != 0) {
-      if (!inMode(LexerMode::NumbersUnused)) raiseErrorAt(p, ParseMessage::UnsupportedHexValue, contents.toString());
+      if (!inMode(LexerMode::NumbersUnused))
+        raiseErrorAt(p, ParseMessage::UnsupportedHexValue, contents.toString());
       tooLong = true;
     }
     v = (v << shift) | std::uint64_t(digit);

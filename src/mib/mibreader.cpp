@@ -37,8 +37,7 @@ namespace {
 // Whether `c` equals the small ASCII letter `letter` without regard to case, as a case-insensitive
 // QString search compares (simple case folding: the long s, U+017F, is an "s").
 bool foldsTo(char16_t c, char16_t letter) {
-  if (c < 0x80)
-    return char16_t(c | 0x20) == letter;
+  if (c < 0x80) return char16_t(c | 0x20) == letter;
   return QChar::toCaseFolded(char32_t(c)) == letter;
 }
 
@@ -54,8 +53,7 @@ int countKeyword(const QString &text, int limit) {
     if ((s[i] | 0x20) != u'd')  // only "D" and "d" fold to "d"
       continue;
     qsizetype k = 1;
-    while (k < length && foldsTo(s[i + k], kKeyword[k]))
-      ++k;
+    while (k < length && foldsTo(s[i + k], kKeyword[k])) ++k;
     if (k == length) {
       ++count;
       i += length - 1;

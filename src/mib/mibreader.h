@@ -88,7 +88,9 @@ public:
   // The value table itself.
   const NamedList<MibValue> &values() const { return m_values; }
   // Appends `value` under `name` as a parse would; for readers rebuilt from a stored parse.
-  void addValue(const QString &name, std::unique_ptr<MibValue> value) { m_values.add(name, std::move(value)); }
+  void addValue(const QString &name, std::unique_ptr<MibValue> value) {
+    m_values.add(name, std::move(value));
+  }
 
   // The built-in type that v's SYNTAX clause comes to through the type table; None without
   // SYNTAX, when the chain of names leaves the table or runs in a circle, when a type on the way

@@ -11,10 +11,10 @@ namespace mibtext {
 namespace {
 
 // Windows-1252 characters for the bytes 0x80..0x9F; the five undefined bytes keep their C1 code.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QString fromCp1252(QByteArrayView bytes) {
   QString out(bytes.size(), Qt::Uninitialized);
@@ -29,8 +29,7 @@ QString fromCp1252(QByteArrayView bytes) {
 QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, bool *ok) {
   QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
   QString text = decoder.decode(bytes);
-  if (ok)
-    *ok = !decoder.hasError();
+  if (ok) *ok = !decoder.hasError();
   return text;
 }
 
@@ -46,8 +45,7 @@ QString normalizeLineBreaks(const QString &raw) {
     if (c == u'\r' || c == u'\n') {
       out.append(lineBegin, p - lineBegin);
       out.append(u"\r\n");
-      if (c == u'\r' && p + 1 < end && p[1].unicode() == u'\n')
-        ++p;
+      if (c == u'\r' && p + 1 < end && p[1].unicode() == u'\n') ++p;
       lineBegin = ++p;
     } else {
       ++p;
@@ -114,12 +112,10 @@ bool asciiWithLineBreaks(QByteArrayView bytes, QString &out) {
     pairs += lastWasCr && c == '\n';
     lastWasCr = c == '\r';
   }
-  if (any & 0x8080808080808080ull)
-    return false;
+  if (any & 0x8080808080808080ull) return false;
   qsizetype size = bytes.size() + breaks - 2 * pairs;
   const bool openLastLine = bytes.size() > 0 && end[-1] != '\r' && end[-1] != '\n';
-  if (openLastLine)
-    size += 2;
+  if (openLastLine) size += 2;
 
   out = QString(size, Qt::Uninitialized);
   char16_t *dst = reinterpret_cast<char16_t *>(out.data());
@@ -128,8 +124,7 @@ bool asciiWithLineBreaks(QByteArrayView bytes, QString &out) {
     if (end - p >= 8) {
       const quint64 word = wordAt(p);
       if ((bytesEqual(word, kCrs) | bytesEqual(word, kLfs)) == 0) {
-        for (int k = 0; k < 8; ++k)
-          dst[k] = char16_t(static_cast<unsigned char>(p[k]));
+        for (int k = 0; k < 8; ++k) dst[k] = char16_t(static_cast<unsigned char>(p[k]));
         dst += 8;
         p += 8;
         continue;
@@ -139,8 +134,7 @@ bool asciiWithLineBreaks(QByteArrayView bytes, QString &out) {
     if (c == '\r' || c == '\n') {
       *dst++ = u'\r';
       *dst++ = u'\n';
-      if (c == '\r' && p < end && *p == '\n')
-        ++p;
+      if (c == '\r' && p < end && *p == '\n') ++p;
     } else {
       *dst++ = char16_t(static_cast<unsigned char>(c));
     }
@@ -166,12 +160,10 @@ QString decode(const QByteArray &bytes) {
   } else {
     // Most MIB files are plain ASCII, which reads the same in every one of these encodings.
     QString ascii;
-    if (asciiWithLineBreaks(view, ascii))
-      return ascii;
+    if (asciiWithLineBreaks(view, ascii)) return ascii;
     bool valid = true;
     raw = decodeWith(QStringConverter::Utf8, view, &valid);
-    if (!valid)
-      raw = fromCp1252(view);
+    if (!valid) raw = fromCp1252(view);
   }
   return normalizeLineBreaks(raw);
 }
@@ -199,8 +191,7 @@ Location locate(const QString &text, qsizetype position) {
     }
   }
   qsizetype lineEnd = lineStart;
-  while (lineEnd < text.size() && text.at(lineEnd) != u'\r' && text.at(lineEnd) != u'\n')
-    ++lineEnd;
+  while (lineEnd < text.size() && text.at(lineEnd) != u'\r' && text.at(lineEnd) != u'\n') ++lineEnd;
   loc.line = line;
   loc.column = int(index - lineStart + 1);
   loc.lineStart = int(lineStart);

@@ -70,7 +70,8 @@ void MibReader::parseImports() {
     for (;;) {
       next(item);
       if (item.isChar(u';')) return;  // symbols of a FROM clause that never came are dropped
-      if (item.kind != TokenKind::Type && item.kind != TokenKind::Identifier && !item.isReserved(ReservedWord::Integer))
+      if (item.kind != TokenKind::Type && item.kind != TokenKind::Identifier &&
+          !item.isReserved(ReservedWord::Integer))
         raiseError(ParseMessage::IdentifierOrTypeExpected);
       symbols.append(item.text);
       next(item);  // the separator, whatever it is
@@ -78,7 +79,8 @@ void MibReader::parseImports() {
     }
     if (!item.isReserved(ReservedWord::From)) raiseError(ParseMessage::FromExpected);
     next(item);
-    if (item.kind != TokenKind::Type && item.kind != TokenKind::Identifier) raiseError(ParseMessage::ModuleReferenceExpected);
+    if (item.kind != TokenKind::Type && item.kind != TokenKind::Identifier)
+      raiseError(ParseMessage::ModuleReferenceExpected);
     for (const QString &symbol : std::as_const(symbols))
       m_imports.append({item.text, symbol, m_lexer.fileName(), m_lexer.position()});
   }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QHash>
-#include <QtGlobal>
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 #include <vector>

@@ -176,7 +176,8 @@ void MibReader::parseTextualConvention(AsnType &type, Token &item) {
   next(item);
   if (item.isReserved(ReservedWord::Octet)) {
     next(item);
-    if (item.kind == TokenKind::ReservedWord && item.reserved != ReservedWord::String) raiseError(ParseMessage::StringExpected);
+    if (item.kind == TokenKind::ReservedWord && item.reserved != ReservedWord::String)
+      raiseError(ParseMessage::StringExpected);
     type.m_type.builtin = BuiltinType::OctetString;
   }
 }

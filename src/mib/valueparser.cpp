@@ -2,7 +2,6 @@
 
 #include "mibreader.h"
 
-
 QString MibReader::flattenText(const QString &s) {
   QString out;
   out.reserve(s.size());
@@ -47,7 +46,8 @@ void MibReader::parseValueAssignment(Token item) {
   if (item.kind != TokenKind::Identifier) raiseError(ParseMessage::IdentifierExpected);
   entry->m_name = item.text;
   entry->m_type = parseType(QStringLiteral("none"))->m_type;
-  if (entry->m_type.isBuiltin(BuiltinType::Ignored)) return;  // MODULE-COMPLIANCE, AGENT-CAPABILITIES: read whole and dropped
+  if (entry->m_type.isBuiltin(BuiltinType::Ignored))
+    return;  // MODULE-COMPLIANCE, AGENT-CAPABILITIES: read whole and dropped
   parseClauses(*entry, item);
   parseOidValue(*entry, item);
 
@@ -64,7 +64,8 @@ void MibReader::parseClauses(MibValue &entry, Token &item) {
   for (;;) {
     next(item);
     if (item.kind == TokenKind::Assignment) break;
-    if (item.kind != TokenKind::Identifier && item.kind != TokenKind::Type) raiseError(ParseMessage::IdentifierOrTypeExpected);
+    if (item.kind != TokenKind::Identifier && item.kind != TokenKind::Type)
+      raiseError(ParseMessage::IdentifierOrTypeExpected);
     const QString keyword = item.text;
     if (keyword == u"SYNTAX") {
       parseSyntaxClause(entry, seenSyntax);
@@ -80,7 +81,8 @@ void MibReader::parseClauses(MibValue &entry, Token &item) {
       next(item);
       if (!item.isChar(u'{'))
         entry.m_clauses.append({keyword, flattenText(item.text)});
-      else if (keyword == u"DEFVAL")  // nothing reads its number, so a string too long for one is kept as text
+      else if (keyword ==
+               u"DEFVAL")  // nothing reads its number, so a string too long for one is kept as text
         entry.m_clauses.append({keyword, parseBraceClause(item, LexerMode::NumbersUnused)});
       else
         entry.m_clauses.append({keyword, readJoinedTokens(item)});

@@ -46,7 +46,8 @@ struct SnmpValue {
 
   // NoSuchObject, NoSuchInstance or EndOfMibView: the agent has no value here.
   bool isException() const {
-    return type == SnmpType::NoSuchObject || type == SnmpType::NoSuchInstance || type == SnmpType::EndOfMibView;
+    return type == SnmpType::NoSuchObject || type == SnmpType::NoSuchInstance ||
+           type == SnmpType::EndOfMibView;
   }
   friend bool operator==(const SnmpValue &, const SnmpValue &) = default;
 };

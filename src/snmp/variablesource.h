@@ -16,7 +16,7 @@ enum class WalkEnd : quint8 {
 struct WalkResult {
   std::vector<VarBind> rows;  // in the order received, all inside the subtree
   WalkEnd end = WalkEnd::SubtreeDone;
-  Oid notIncreasingAt;        // with WalkEnd::NotIncreasing: the OID the agent answered
+  Oid notIncreasingAt;  // with WalkEnd::NotIncreasing: the OID the agent answered
 };
 
 // Where a check reads variables from: a device (through an SNMP session) or a saved walk. The

@@ -9,16 +9,16 @@
 
 #include <optional>
 
-#include "entryeditor.h"
 #include "editorpanel.h"
-#include "treesearch.h"
-#include "linenumberview.h"
+#include "entryeditor.h"
 #include "importlogwindow.h"
+#include "importprogresswindow.h"
+#include "linenumberview.h"
 #include "mibimportcommand.h"
 #include "parseerrordialog.h"
-#include "importprogresswindow.h"
 #include "searchdialog.h"
 #include "testapplication.h"
+#include "treesearch.h"
 #include "vetoselectionmodel.h"
 #include "windowtestfixture.h"
 

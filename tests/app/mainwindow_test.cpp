@@ -267,7 +267,8 @@ TEST_F(MainWindowTest, UnappliedEditsAreAskedAboutBeforeTheSelectionMoves) {
     ASSERT_EQ(dialogs.lastMessage(), kDataWasEdited);
     EXPECT_EQ(dialogs.messages.size(), 1u) << "one click asks once";
     EXPECT_EQ(tree()->selectedNode(), c.selectionMoves ? node({0, 0, 1}) : node({0, 0, 0}));
-    EXPECT_EQ(window().document().library().entry(0)->indicator, c.stored ? QStringLiteral("edited") : QString());
+    EXPECT_EQ(window().document().library().entry(0)->indicator,
+              c.stored ? QStringLiteral("edited") : QString());
     EXPECT_EQ(window().panel().isEdited(), c.stillPending);
     EXPECT_EQ(window().document().isChanged(), c.stored);
     EXPECT_EQ(edit("IndicatorEdit")->text(),
@@ -580,11 +581,11 @@ TEST_F(MainWindowTest, CommandsThatEmptyThePanelAskAboutUnappliedEdits) {
     QMessageBox::StandardButton answer;
     bool commandRuns;
   };
-  const Case cases[] = {{"newAction", QMessageBox::Cancel, false}, {"newAction", QMessageBox::Yes, true},
-                        {"openAction", QMessageBox::Cancel, false}, {"openAction", QMessageBox::Yes, true},
-                        {"importMibAction", QMessageBox::Cancel, false},
-                        {"importMibAction", QMessageBox::Yes, true}, {"exitAction", QMessageBox::Cancel, false},
-                        {"exitAction", QMessageBox::Yes, true}};
+  const Case cases[] = {
+      {"newAction", QMessageBox::Cancel, false},       {"newAction", QMessageBox::Yes, true},
+      {"openAction", QMessageBox::Cancel, false},      {"openAction", QMessageBox::Yes, true},
+      {"importMibAction", QMessageBox::Cancel, false}, {"importMibAction", QMessageBox::Yes, true},
+      {"exitAction", QMessageBox::Cancel, false},      {"exitAction", QMessageBox::Yes, true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.command) + (c.answer == QMessageBox::Yes ? " Yes" : " Cancel"));
     const QString file = writeLibrary(QStringLiteral("lib.vqlib"), {{"a|g|x"}});
@@ -616,7 +617,8 @@ TEST_F(MainWindowTest, CommandsThatEmptyThePanelAskAboutUnappliedEdits) {
       EXPECT_EQ(window().document().library().entry(0)->indicator, QStringLiteral("pending"));
     } else {
       ASSERT_EQ(dialogs.messages.size(), 2u);
-      EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("Your latest changes have not been saved")));
+      EXPECT_TRUE(
+          dialogs.messages[1].text.startsWith(QStringLiteral("Your latest changes have not been saved")));
       // Yes answered the save question too: the applied edit is in the file.
       OidLibrary saved;
       ASSERT_EQ(saved.loadFile(file), QString());
@@ -658,7 +660,8 @@ TEST_F(MainWindowTest, AFailedSaveAsChangesNeitherTheFileNameNorTheStoredFolder)
   EXPECT_EQ(window().document().fileName(), file);
   EXPECT_EQ(window().windowTitle(), caption);
   EXPECT_EQ(window().fileChooser().libraryFolder(), folderBefore);
-  EXPECT_FALSE(SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")));
+  EXPECT_FALSE(
+      SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")));
   trigger("saveAction");
   EXPECT_FALSE(window().document().isChanged());
   EXPECT_EQ(namesIn(file), QStringList{"a|g|y"});
@@ -761,12 +764,12 @@ TEST_F(MainWindowTest, PartialSelectionAllNoneCancelAndDuplicates) {
 }
 
 TEST_F(MainWindowTest, CommandsAreEnabledByTreeAndPartialState) {
-  const char *whenNodes[] = {"startPartialAction",    "saveAction",       "saveAsAction", "findAction", "findNextAction",
-                             "findPreviousAction", "replaceAction"};
-  const char *whenPartial[] = {"checkAllAction", "checkNoneAction", "cancelPartialAction", "savePartialAction",
-                               "savePartialMenuAction"};
-  const char *always[] = {"newAction", "openAction",   "importMibAction",  "showLogAction", "exitAction",
-                          "addAction",        "deleteAction", "helpAction", "aboutAction"};
+  const char *whenNodes[] = {"startPartialAction", "saveAction",         "saveAsAction", "findAction",
+                             "findNextAction",     "findPreviousAction", "replaceAction"};
+  const char *whenPartial[] = {"checkAllAction", "checkNoneAction", "cancelPartialAction",
+                               "savePartialAction", "savePartialMenuAction"};
+  const char *always[] = {"newAction", "openAction",   "importMibAction", "showLogAction", "exitAction",
+                          "addAction", "deleteAction", "helpAction",      "aboutAction"};
   ASSERT_TRUE(SettingsStore(path(QStringLiteral("settings.ini")))
                   .writeValue(kMonitorKey, QStringLiteral("installpath"), path(QStringLiteral("Volq"))));
   start();

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "entryeditor.h"
 #include "editorpanel.h"
+#include "entryeditor.h"
 #include "entrysearch.h"
 #include "searchdialog.h"
 #include "testapplication.h"
@@ -198,7 +198,8 @@ TEST_F(SearchTest, ReplaceChangesTheChosenFieldsAndRegroupsTheTree) {
   EXPECT_EQ(names(), (QStringList{"IF-MIB|ifTable|ifInBytes", "IF-MIB|ifTable|ifSpeed",
                                   "IF-MIB|ifTable|ifOutBytes", "HOST|sys|uptime"}));
   EXPECT_EQ(window().document().library().entry(3)->units, QStringLiteral("Bytes"));
-  EXPECT_EQ(window().document().library().entry(1)->description, QStringLiteral("bits per second, not octets"));
+  EXPECT_EQ(window().document().library().entry(1)->description,
+            QStringLiteral("bits per second, not octets"));
   EXPECT_TRUE(window().document().isChanged());
   EXPECT_TRUE(window().searchDialog()->unitBox()->isChecked());
 

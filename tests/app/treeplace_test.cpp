@@ -250,7 +250,8 @@ TEST_F(TreePlaceTest, PartialSelectionTicksTheEntriesTheFilterShows) {
 // The filter over a generated library of 50,000 entries, typed key by key as a user would.
 TEST_F(TreePlaceTest, TheFilterFollowsTypingOnFiftyThousandEntries) {
   OidLibrary library;
-  for (int i = 0; i < 50000; ++i) library.add(std::unique_ptr<OidEntry>(generatedEntry(i / 20000, i / 500, i % 500, i)));
+  for (int i = 0; i < 50000; ++i)
+    library.add(std::unique_ptr<OidEntry>(generatedEntry(i / 20000, i / 500, i % 500, i)));
   library.saveToFile(path(QStringLiteral("large.vqlib")));
   start(path(QStringLiteral("large.vqlib")));
   ASSERT_EQ(window().document().library().count(), 50000);

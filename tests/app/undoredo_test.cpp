@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "entryeditor.h"
 #include "editorpanel.h"
+#include "entryeditor.h"
 #include "libraryhistory.h"
 #include "searchdialog.h"
 #include "testapplication.h"

@@ -18,18 +18,18 @@
 
 #include "editorpanel.h"
 #include "filechooser.h"
+#include "librarydocument.h"
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
-#include "librarydocument.h"
 #include "lookupstore.h"
 #include "mainwindow.h"
-#include "treesearch.h"
 #include "oidentry.h"
 #include "oidlibrary.h"
 #include "qtprinters.h"
 #include "scripteddialogs.h"
 #include "settingsstore.h"
 #include "treedump.h"
+#include "treesearch.h"
 
 // The main window on a program folder of its own in a temporary folder, with scripted dialogs
 // and its own settings file. The program folder holds the standard modules, unless a suite that
@@ -118,8 +118,8 @@ protected:
   }
 
   void start(const QString &commandLineFile = {}) {
-    m_window = std::make_unique<MainWindow>(ProgramFolder(path(QStringLiteral("program"))), *settings, dialogs,
-                                      commandLineFile);
+    m_window = std::make_unique<MainWindow>(ProgramFolder(path(QStringLiteral("program"))), *settings,
+                                            dialogs, commandLineFile);
     m_window->resize(1100, 700);
     m_window->show();
     idle();
@@ -155,7 +155,8 @@ protected:
 
   QStringList names() {
     QStringList result;
-    for (int i = 0; i < m_window->document().library().count(); ++i) result << m_window->document().library().entry(i)->name;
+    for (int i = 0; i < m_window->document().library().count(); ++i)
+      result << m_window->document().library().entry(i)->name;
     return result;
   }
 

@@ -108,9 +108,10 @@ TEST(Dump, OutputFollowsTheCellsThatExist) {
   const QString path = dir.filePath(u"sparse.vqlib"_qs);
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("<?xml version=\"1.0\"?><oidlist><system><version>2</version></system><list/><lookups>"
-          "<t><cell row=\"3\" col=\"0\">3</cell><cell row=\"3\" col=\"1\">three</cell>"
-          "<cell row=\"999999\" col=\"999\">far</cell></t></lookups></oidlist>");
+  f.write(
+      "<?xml version=\"1.0\"?><oidlist><system><version>2</version></system><list/><lookups>"
+      "<t><cell row=\"3\" col=\"0\">3</cell><cell row=\"3\" col=\"1\">three</cell>"
+      "<cell row=\"999999\" col=\"999\">far</cell></t></lookups></oidlist>");
   f.close();
 
   const DumpRun tsv = dump({path});
@@ -127,8 +128,12 @@ TEST(Dump, OutputFollowsTheCellsThatExist) {
   ASSERT_EQ(json.exitCode, 0) << json.err.constData();
   EXPECT_LT(json.out.size(), 16384);
   QJsonParseError error;
-  const QJsonObject table =
-      QJsonDocument::fromJson(json.out, &error).object().value(u"lookups"_qs).toObject().value(u"t"_qs).toObject();
+  const QJsonObject table = QJsonDocument::fromJson(json.out, &error)
+                                .object()
+                                .value(u"lookups"_qs)
+                                .toObject()
+                                .value(u"t"_qs)
+                                .toObject();
   ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out.left(200).constData();
   EXPECT_EQ(table.keys(), (QStringList{u"3"_qs, u"999999"_qs}));
   EXPECT_EQ(table.value(u"3"_qs).toArray(), QJsonArray({u"3"_qs, u"three"_qs}));

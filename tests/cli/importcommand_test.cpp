@@ -53,9 +53,10 @@ TEST_F(ImportCommand, ImportsReportsAndWritesTheLibrary) {
 }
 
 TEST_F(ImportCommand, ParseErrorEndsOneFileAndTheRunGoesOn) {
-  const QString broken = write(u"BROKEN-MIB.mib"_s, "BROKEN-MIB DEFINITIONS ::= BEGIN\nfoo OBJECT IDENTIFIER ::= { & }\nEND\n");
-  const QString needsBroken = write(
-      u"USER-MIB.mib"_s, "USER-MIB DEFINITIONS ::= BEGIN\nIMPORTS foo FROM BROKEN-MIB;\nEND\n");
+  const QString broken =
+      write(u"BROKEN-MIB.mib"_s, "BROKEN-MIB DEFINITIONS ::= BEGIN\nfoo OBJECT IDENTIFIER ::= { & }\nEND\n");
+  const QString needsBroken =
+      write(u"USER-MIB.mib"_s, "USER-MIB DEFINITIONS ::= BEGIN\nIMPORTS foo FROM BROKEN-MIB;\nEND\n");
   const QString out = dir.filePath(u"out.vqlib"_s);
   const Outcome run = cli({u"-o"_s, out, broken, needsBroken, demo()});
   EXPECT_EQ(run.exitCode, 1);
@@ -77,10 +78,11 @@ TEST_F(ImportCommand, ASecondModuleInOneFileFailsTheImport) {
 }
 
 TEST_F(ImportCommand, ExitCodesForRefusedInputUnreadableFilesAndBadArguments) {
-  const QString orphan = write(u"ORPHAN-MIB.mib"_s,
-                               "ORPHAN-MIB DEFINITIONS ::= BEGIN\n"
-                               "o OBJECT-TYPE SYNTAX INTEGER ACCESS read-only STATUS mandatory ::= { nowhere 1 }\n"
-                               "END\n");
+  const QString orphan =
+      write(u"ORPHAN-MIB.mib"_s,
+            "ORPHAN-MIB DEFINITIONS ::= BEGIN\n"
+            "o OBJECT-TYPE SYNTAX INTEGER ACCESS read-only STATUS mandatory ::= { nowhere 1 }\n"
+            "END\n");
   const QString out = dir.filePath(u"out.vqlib"_s);
   EXPECT_EQ(cli({orphan}).exitCode, 1);  // an OID that does not reach iso
   const Outcome missing = cli({u"-o"_s, out, dir.filePath(u"NOPE.mib"_s)});
@@ -94,24 +96,24 @@ TEST_F(ImportCommand, ExitCodesForRefusedInputUnreadableFilesAndBadArguments) {
 // An import error (not a parse error) ends the run as in the editor: the files after it are
 // skipped, the entries imported before stay and are written, and the exit status is 1.
 TEST_F(ImportCommand, AnImportErrorKeepsAndWritesTheEntriesImportedBefore) {
-  const QByteArray imports =
-      "IMPORTS OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI;\n";
-  const QString bad = write(u"BAD-MIB.mib"_s,
-                            "BAD-MIB DEFINITIONS ::= BEGIN\n" + imports +
-                                "bad OBJECT IDENTIFIER ::= { enterprises 66 }\n"
-                                "baseEntry OBJECT-TYPE SYNTAX MissingEntry MAX-ACCESS not-accessible STATUS current "
-                                "DESCRIPTION \"b\" ::= { bad 3 }\n"
-                                "badTable OBJECT-TYPE SYNTAX SEQUENCE OF BadEntry MAX-ACCESS not-accessible STATUS "
-                                "current DESCRIPTION \"t\" ::= { bad 2 }\n"
-                                "badEntry OBJECT-TYPE SYNTAX BadEntry MAX-ACCESS not-accessible STATUS current "
-                                "DESCRIPTION \"r\" AUGMENTS { baseEntry } ::= { badTable 1 }\n"
-                                "BadEntry ::= SEQUENCE { badCol Integer32 }\n"
-                                "badCol OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current "
-                                "DESCRIPTION \"c\" ::= { badEntry 1 }\nEND\n");
-  const QString later = write(u"LATER-MIB.mib"_s,
-                              "LATER-MIB DEFINITIONS ::= BEGIN\n" + imports +
-                                  "laterValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current "
-                                  "DESCRIPTION \"l\" ::= { enterprises 67 }\nEND\n");
+  const QByteArray imports = "IMPORTS OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI;\n";
+  const QString bad =
+      write(u"BAD-MIB.mib"_s,
+            "BAD-MIB DEFINITIONS ::= BEGIN\n" + imports +
+                "bad OBJECT IDENTIFIER ::= { enterprises 66 }\n"
+                "baseEntry OBJECT-TYPE SYNTAX MissingEntry MAX-ACCESS not-accessible STATUS current "
+                "DESCRIPTION \"b\" ::= { bad 3 }\n"
+                "badTable OBJECT-TYPE SYNTAX SEQUENCE OF BadEntry MAX-ACCESS not-accessible STATUS "
+                "current DESCRIPTION \"t\" ::= { bad 2 }\n"
+                "badEntry OBJECT-TYPE SYNTAX BadEntry MAX-ACCESS not-accessible STATUS current "
+                "DESCRIPTION \"r\" AUGMENTS { baseEntry } ::= { badTable 1 }\n"
+                "BadEntry ::= SEQUENCE { badCol Integer32 }\n"
+                "badCol OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current "
+                "DESCRIPTION \"c\" ::= { badEntry 1 }\nEND\n");
+  const QString later = write(
+      u"LATER-MIB.mib"_s, "LATER-MIB DEFINITIONS ::= BEGIN\n" + imports +
+                              "laterValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current "
+                              "DESCRIPTION \"l\" ::= { enterprises 67 }\nEND\n");
   const QString out = dir.filePath(u"out.vqlib"_s);
   const QStringList args{u"--std-dir"_s, QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib"), u"-o"_s, out};
   const Outcome run = cli(args + QStringList{demo(), bad, later});
@@ -146,7 +148,8 @@ TEST_F(ImportCommand, StandardOutputAndFifosAreWrittenInPlace) {
   const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   QProcess toFifo;
-  toFifo.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), {u"import"_s, u"-o"_s, QFile::decodeName(fifo), demo()});
+  toFifo.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"),
+               {u"import"_s, u"-o"_s, QFile::decodeName(fifo), demo()});
   QByteArray received;
   bool finished = false;
   for (int round = 0; round < 3000; ++round) {
@@ -174,13 +177,17 @@ TEST_F(ImportCommand, AHugeCandidateIsSkippedWithAStatusText) {
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(65 * 1024 * 1024));  // sparse: takes no disk space
   }
-  write(u"found.my"_s, "HELPER-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\n"
-                       "helper OBJECT IDENTIFIER ::= { enterprises 68 }\nEND\n");
-  const QString main = write(u"MAIN-MIB.mib"_s, "MAIN-MIB DEFINITIONS ::= BEGIN\nIMPORTS helper FROM HELPER-MIB;\n"
-                                                "m OBJECT IDENTIFIER ::= { helper 1 }\nEND\n");
-  const Outcome run = cli({u"--std-dir"_s, QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib"), u"--verbose"_s, main});
+  write(u"found.my"_s,
+        "HELPER-MIB DEFINITIONS ::= BEGIN\nIMPORTS enterprises FROM SNMPv2-SMI;\n"
+        "helper OBJECT IDENTIFIER ::= { enterprises 68 }\nEND\n");
+  const QString main = write(u"MAIN-MIB.mib"_s,
+                             "MAIN-MIB DEFINITIONS ::= BEGIN\nIMPORTS helper FROM HELPER-MIB;\n"
+                             "m OBJECT IDENTIFIER ::= { helper 1 }\nEND\n");
+  const Outcome run =
+      cli({u"--std-dir"_s, QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib"), u"--verbose"_s, main});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(run.out.contains(u"Skipped " + dir.filePath(u"big.mib"_s) + u" in the module search: 68157440 bytes"))
+  EXPECT_TRUE(
+      run.out.contains(u"Skipped " + dir.filePath(u"big.mib"_s) + u" in the module search: 68157440 bytes"))
       << run.out;
   EXPECT_TRUE(run.out.contains(u"Load: " + dir.filePath(u"found.my"_s))) << run.out;
 }
@@ -195,8 +202,7 @@ TEST_F(ImportCommand, MibDirsAreSearchedAfterTheTwoFoldersAndListedWhenAModuleIs
   const QString main = write(u"main/MAIN-MIB.mib"_s,
                              "MAIN-MIB DEFINITIONS ::= BEGIN\n"
                              "IMPORTS n1 FROM A-MIB n2 FROM B-MIB n3 FROM NS-MIB;\nEND\n");
-  for (const char *folder : {"one", "two", "netsnmp"})
-    QDir(dir.path()).mkpath(QString::fromLatin1(folder));
+  for (const char *folder : {"one", "two", "netsnmp"}) QDir(dir.path()).mkpath(QString::fromLatin1(folder));
   write(u"one/A-MIB.mib"_s, node("A-MIB", 1));
   write(u"one/SNMPv2-SMI.mib"_s, "broken {");  // the standard folder comes first
   write(u"two/A-MIB.mib"_s, "broken {");
@@ -204,8 +210,9 @@ TEST_F(ImportCommand, MibDirsAreSearchedAfterTheTwoFoldersAndListedWhenAModuleIs
   write(u"netsnmp/NS-MIB.mib"_s, node("NS-MIB", 3));
   write(u"netsnmp/B-MIB.mib"_s, "broken {");
   const QString stdDir = QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib");
-  const QStringList args{u"--std-dir"_s, stdDir, u"--mib-dir"_s, dir.filePath(u"one"_s), u"--mib-dir"_s,
-                         dir.filePath(u"two/"_s), u"--verbose"_s};
+  const QStringList args{u"--std-dir"_s,         stdDir,         u"--mib-dir"_s,
+                         dir.filePath(u"one"_s), u"--mib-dir"_s, dir.filePath(u"two/"_s),
+                         u"--verbose"_s};
 
   const ScopedEnvironment mibdirs("MIBDIRS", QFile::encodeName(dir.filePath(u"netsnmp"_s)));
   const Outcome found = cli(args + QStringList{main});

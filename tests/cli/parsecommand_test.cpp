@@ -4,7 +4,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-Outcome cli(const QStringList &args) { return runCli(u"parse"_s, args); }
+Outcome cli(const QStringList &args) {
+  return runCli(u"parse"_s, args);
+}
 
 class ParseCommand : public CliTest {};
 
@@ -51,7 +53,8 @@ TEST_F(ParseCommand, TwoModuleHeadersFailAtTheStart) {
            "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS ::= BEGIN\nEND\n",
            "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS IMPLICIT TAGS ::= BEGIN\nEND\n",
            "A DEFINITIONS IMPLICIT TAGS ::= BEGIN\nEND\nB DEFINITIONS ::= BEGIN\nEND\n",
-           "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS AUTOMATIC TAGS EXTENSIBILITY IMPLIED ::= BEGIN\nEND\n",
+           "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS AUTOMATIC TAGS EXTENSIBILITY IMPLIED ::= "
+           "BEGIN\nEND\n",
            "A DEFINITIONS ::= BEGIN\nEND\nB DEFINITIONS -- the second module\n ::= BEGIN\nEND\n",
        }) {
     const QString two = write(u"TWO.txt"_s, text);
@@ -83,16 +86,18 @@ TEST_F(ParseCommand, UnreadableFilesAndBadArgumentsExitWithTwo) {
 // File names and messages are printed as they are: a "%1" in a name is no placeholder, and a
 // NUL character (a UTF-16 file without byte order mark) does not cut the diagnostic short.
 TEST_F(ParseCommand, DiagnosticsPrintNamesAndMessagesAsTheyAre) {
-  const QString odd = write(u"odd%1name.mib"_s, "A-MIB DEFINITIONS ::= BEGIN\nfoo OBJECT IDENTIFIER ::= { # }\nEND\n");
+  const QString odd =
+      write(u"odd%1name.mib"_s, "A-MIB DEFINITIONS ::= BEGIN\nfoo OBJECT IDENTIFIER ::= { # }\nEND\n");
   const Outcome oddRun = cli({odd});
   EXPECT_EQ(oddRun.exitCode, 1);
-  EXPECT_EQ(oddRun.err, odd + u":2:29: error: Unexpected character \"#\".\n"
-                              u"foo OBJECT IDENTIFIER ::= { # }\n"
-                              u"                            ^\n");
+  EXPECT_EQ(oddRun.err, odd +
+                            u":2:29: error: Unexpected character \"#\".\n"
+                            u"foo OBJECT IDENTIFIER ::= { # }\n"
+                            u"                            ^\n");
 
   const QString utf16 = u"A-MIB DEFINITIONS ::= BEGIN\nEND\n"_s;
-  const QString wide = write(u"wide%2.mib"_s, QByteArray(reinterpret_cast<const char *>(utf16.utf16()),
-                                                         utf16.size() * 2));
+  const QString wide =
+      write(u"wide%2.mib"_s, QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2));
   const Outcome wideRun = cli({wide});
   EXPECT_EQ(wideRun.exitCode, 1);
   const QString expected = wide + u":1:2: error: Unexpected character \"" + QChar(u'\0') + u"\".\n";

@@ -7,7 +7,9 @@
 
 namespace {
 
-QString q(const char *s) { return QString::fromUtf8(s); }
+QString q(const char *s) {
+  return QString::fromUtf8(s);
+}
 
 TEST(Nicename, BreaksWordsSplitsAcronymsAndReplaces) {
   const ReplacementList demo = ReplacementList::fromText(q("demo=Acme\r\nno equals sign\r\nDEMO=Other"));
@@ -22,15 +24,24 @@ TEST(Nicename, BreaksWordsSplitsAcronymsAndReplaces) {
   } cases[] = {
       {"ifInOctets", true, {}, &none, "if in octets"},
       {"demoTCPConns", true, {q("TCP")}, &none, "demo tcp conns"},
-      {"demoTCPConns", true, {}, &none, "demotcpconns"},            // runs of capitals stay together
-      {"demoTCPConns", false, {q("TCP")}, &none, "demotcpconns"},   // acronyms only when asked
+      {"demoTCPConns", true, {}, &none, "demotcpconns"},           // runs of capitals stay together
+      {"demoTCPConns", false, {q("TCP")}, &none, "demotcpconns"},  // acronyms only when asked
       {"aBcd", true, {}, &none, "abcd"},                           // a single leading letter stays attached
       {"aBc", true, {}, &none, "a bc"},                            // ... only in texts longer than 4
       {"demoSystem", false, {}, &demo, "acme system"},
       {"cpuDemo", false, {}, &demo, "cpu demo"},
-      {"theDemoAndDemoEnd", false, {}, &single, "the acme and demo end"},  // first occurrence only                   // a key at the very end is never replaced
-      {"theDemoAndDemoEnd", false, {}, &demo, "the acme and acme end"},  // once per line; the first line's value
-      {"atmVCLCount", true, {q("VCLs")}, &none, "atm vcl count"},      // a plural acronym found without its "s"
+      {"theDemoAndDemoEnd",
+       false,
+       {},
+       &single,
+       "the acme and demo end"},  // first occurrence only                   // a key at the very end is never
+                                  // replaced
+      {"theDemoAndDemoEnd",
+       false,
+       {},
+       &demo,
+       "the acme and acme end"},                                   // once per line; the first line's value
+      {"atmVCLCount", true, {q("VCLs")}, &none, "atm vcl count"},  // a plural acronym found without its "s"
       // The search position is not reset between words: "IP" before the hit of "ATM" stays glued.
       {"xIPyATMz", true, {q("ATM"), q("IP")}, &none, "xipy atm z"},
       {"fooIPbarIPbaz", true, {q("IP")}, &none, "foo ip bar ip baz"},
@@ -92,10 +103,21 @@ TEST(Description, IsCutAbove4096Characters) {
 TEST(IndexMark, FirstWholeMarkGoes) {
   const QRegularExpression mark(QStringLiteral("(: #\\[([0-9]+\\.)*[0-9]+\\]( \\[([0-9]+\\.)*[0-9]+\\])*)"),
                                 QRegularExpression::InvertedGreedinessOption);
-  const char *const names[] = {
-      "Interfaces|ifTable: #[1]|",  "T: #[1.3.6] [2] [4.5]|", "T: #[]|",      "T: #[.1]|",       "T: #[1.]|",
-      "T: #[1..2]|",                "T: #[1a]|: #[2]|",       "T: #[1]: #[2]|", "T: #[12",         ": #[7]",
-      "T:#[1]| : #[x] : #[3.4]",    "T: #[١]|",          "",             "no mark at all|", "T: # [1]|: #[9]"};
+  const char *const names[] = {"Interfaces|ifTable: #[1]|",
+                               "T: #[1.3.6] [2] [4.5]|",
+                               "T: #[]|",
+                               "T: #[.1]|",
+                               "T: #[1.]|",
+                               "T: #[1..2]|",
+                               "T: #[1a]|: #[2]|",
+                               "T: #[1]: #[2]|",
+                               "T: #[12",
+                               ": #[7]",
+                               "T:#[1]| : #[x] : #[3.4]",
+                               "T: #[١]|",
+                               "",
+                               "no mark at all|",
+                               "T: # [1]|: #[9]"};
   for (const char *name : names) {
     const QString text = QString::fromUtf8(name);
     QString expected = text;

@@ -6,7 +6,9 @@
 
 namespace {
 
-QString q(const char *s) { return QString::fromUtf8(s); }
+QString q(const char *s) {
+  return QString::fromUtf8(s);
+}
 
 class ExtraFolders : public ImportFixture {
 protected:
@@ -16,7 +18,8 @@ protected:
   }
   bool importWith(const char *path, const QStringList &extra) {
     status.clear();
-    return importMibFile(library, q(path), ImportFolders{q("/u/"), q("/prog/stdmib/"), extra}, session, observer)
+    return importMibFile(library, q(path), ImportFolders{q("/u/"), q("/prog/stdmib/"), extra}, session,
+                         observer)
         .complete;
   }
   QStringList loads() const { return status.filter(QRegularExpression(q("^Load: "))); }
@@ -87,8 +90,7 @@ TEST_F(ExtraFolders, AMissingModuleKeepsItsMessageAndNamesTheFoldersSearched) {
     }
     // The log ends with the folders, one a line.
     QStringList expected{q("Folders searched for NOWHERE-MIB:")};
-    for (const QString &folder : c.searched)
-      expected.append(q("  ") + folder);
+    for (const QString &folder : c.searched) expected.append(q("  ") + folder);
     EXPECT_EQ(status.mid(status.size() - expected.size()), expected);
   }
 }

@@ -6,7 +6,9 @@
 
 namespace {
 
-QString q(const char *s) { return QString::fromUtf8(s); }
+QString q(const char *s) {
+  return QString::fromUtf8(s);
+}
 
 TEST(FolderPath, TrailingSeparatorIsAddedOnceAndEmptyNamesFollowTheCallersRule) {
   struct Case {

@@ -5,7 +5,9 @@
 
 namespace {
 
-QString q(const char *s) { return QString::fromUtf8(s); }
+QString q(const char *s) {
+  return QString::fromUtf8(s);
+}
 
 class Import : public ImportFixture {};
 
@@ -204,8 +206,7 @@ TEST_F(Import, LookupTablesAreSharedAndRenamed) {
 
   QString cut;
   for (int i = 0; i < library.lookups().count(); ++i)
-    if (library.lookups().keyAt(i).endsWith(q("...")))
-      cut = library.lookups().keyAt(i);
+    if (library.lookups().keyAt(i).endsWith(q("..."))) cut = library.lookups().keyAt(i);
   EXPECT_EQ(cut.size(), 150);
   EXPECT_TRUE(cut.startsWith(q("oid.look-mib.multiple.lookwithaverylongname")));
   EXPECT_EQ(lookupOf("limit one"), cut);
@@ -309,14 +310,15 @@ otherC OBJECT-TYPE SYNTAX INTEGER { on(1), off(2) } MAX-ACCESS read-only STATUS 
 TEST_F(Import, ModulesAreFoundOnceUserFolderFirst) {
   put("/u/MAIN-MIB.mib", module("MAIN-MIB", R"(
 mainNode OBJECT IDENTIFIER ::= { enterprises 5 }
-)", "\n    x FROM ALPHA-MIB\n    y FROM alpha-mib\n    z FROM BETA-MIB"));
-  put("/u/ALPHA-MIB.mib", module("ALPHA-MIB", "x OBJECT IDENTIFIER ::= { enterprises 6 }", "\n    z FROM BETA-MIB"));
+)",
+                                "\n    x FROM ALPHA-MIB\n    y FROM alpha-mib\n    z FROM BETA-MIB"));
+  put("/u/ALPHA-MIB.mib",
+      module("ALPHA-MIB", "x OBJECT IDENTIFIER ::= { enterprises 6 }", "\n    z FROM BETA-MIB"));
   put("/u/other.txt", module("BETA-MIB", "z OBJECT IDENTIFIER ::= { enterprises 7 }"));
   put("/prog/stdmib/BETA-MIB.mib", q("this file is never read"));
   QStringList loads;
   observer.onStatus = [&](const QString &s) {
-    if (s.startsWith(q("Load: ")))
-      loads.append(s);
+    if (s.startsWith(q("Load: "))) loads.append(s);
   };
   ASSERT_TRUE(import("/u/MAIN-MIB.mib"));
   EXPECT_EQ(loads, (QStringList{q("Load: /u/MAIN-MIB.mib"), q("Load: /prog/stdmib/SNMPv2-SMI.mib"),
@@ -325,7 +327,8 @@ mainNode OBJECT IDENTIFIER ::= { enterprises 5 }
   EXPECT_EQ(statistics.importedModules.size(), 4);
 
   // With no standard folder given, the chosen file's own folder is searched second.
-  put("/v/SOLO-MIB.mib", module("SOLO-MIB", "solo OBJECT IDENTIFIER ::= { enterprises 8 }", "\n    w FROM HELPER-MIB"));
+  put("/v/SOLO-MIB.mib",
+      module("SOLO-MIB", "solo OBJECT IDENTIFIER ::= { enterprises 8 }", "\n    w FROM HELPER-MIB"));
   put("/v/HELPER-MIB.mib", q("HELPER-MIB DEFINITIONS ::= BEGIN END"));
   put("/w/SNMPv2-SMI.mib", readSource(q(TOLVANE_SOURCE_DIR "/stdmib/SNMPv2-SMI.mib")));
   put("/w/SNMPv2-TC.mib", readSource(q(TOLVANE_SOURCE_DIR "/stdmib/SNMPv2-TC.mib")));
@@ -355,7 +358,8 @@ TEST_F(Import, ParseErrorInAnImportedModuleLeavesNoEntries) {
   const int before = library.count();
   put("/u/MAIN-MIB.mib", module("MAIN-MIB", R"(
 mainValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "v" ::= { enterprises 9 1 }
-)", "\n    a FROM A-MIB b FROM B-MIB c FROM C-MIB"));
+)",
+                                "\n    a FROM A-MIB b FROM B-MIB c FROM C-MIB"));
   put("/u/A-MIB.mib", q("A-MIB DEFINITIONS ::= BEGIN END"));
   put("/u/B-MIB.mib", q("B-MIB DEFINITIONS ::= BEGIN END"));
   put("/u/C-MIB.mib", q("C-MIB DEFINITIONS ::= BEGIN\nfoo OBJECT IDENTIFIER ::= { & }\nEND"));
@@ -392,8 +396,9 @@ cycCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRI
   QString deep = q("deep0 OBJECT IDENTIFIER ::= { enterprises 1 }\n");
   for (int i = 1; i < 200; ++i)
     deep += QStringLiteral("deep%1 OBJECT IDENTIFIER ::= { deep%2 1 }\n").arg(i).arg(i - 1);
-  deep += q("deepValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"d\" "
-            "::= { deep199 1 }\n");
+  deep +=
+      q("deepValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"d\" "
+        "::= { deep199 1 }\n");
   put("/u/DEEP-MIB.mib", module("DEEP-MIB", deep.toLatin1().constData()));
   EXPECT_FALSE(import("/u/DEEP-MIB.mib"));
   // "1", the arcs of the 128 values kept, and the scalar's ".0".
@@ -403,8 +408,9 @@ cycCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRI
 TEST_F(Import, StandardModuleObjectsBecomeEntriesImportedOnesNever) {
   put("/prog/stdmib/QUANDREL-STANDARD-MIB.mib",
       readSource(q(TOLVANE_SOURCE_DIR "/stdmib/QUANDREL-STANDARD-MIB.mib"))
-          .replace(q("\nEND"), q("\nstdUptime OBJECT-TYPE SYNTAX TimeTicks ACCESS read-only STATUS mandatory\n"
-                                 "    ::= { mgmt 99 }\nEND")));
+          .replace(q("\nEND"),
+                   q("\nstdUptime OBJECT-TYPE SYNTAX TimeTicks ACCESS read-only STATUS mandatory\n"
+                     "    ::= { mgmt 99 }\nEND")));
   put("/u/DEMO-MIB.mib", readSource(q(TOLVANE_SOURCE_DIR "/tests/import/fixtures/DEMO-MIB.mib")));
   put("/u/USER-MIB.mib", module("USER-MIB", "userNode OBJECT IDENTIFIER ::= { demoSystem 9 }",
                                 "\n    demoSystem FROM DEMO-MIB"));
@@ -417,7 +423,8 @@ TEST_F(Import, ReplacementListRewritesNameWords) {
   put("/prog/replacelist.txt", q("demo=Acme\r\nload=Usage\r\n"));
   put("/u/DEMO-MIB.mib", readSource(q(TOLVANE_SOURCE_DIR "/tests/import/fixtures/DEMO-MIB.mib")));
   ASSERT_TRUE(import("/u/DEMO-MIB.mib"));
-  ASSERT_NE(entryNamed(q("DEMO-MIB|acme system|acme cpu usage percent")), nullptr) << names().join(u'\n').toStdString();
+  ASSERT_NE(entryNamed(q("DEMO-MIB|acme system|acme cpu usage percent")), nullptr)
+      << names().join(u'\n').toStdString();
 }
 
 // A replacement can put into a lookup table's name what an element name cannot hold; the
@@ -463,8 +470,9 @@ badCol OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPT
     import("/u/BAD-MIB.mib");
     FAIL() << "no error";
   } catch (const ImportError &e) {
-    EXPECT_EQ(e.message(), q("The row \"baseEntry\" of table column \"badCol\" has the type \"MissingEntry\", "
-                             "which no module defines."));
+    EXPECT_EQ(e.message(),
+              q("The row \"baseEntry\" of table column \"badCol\" has the type \"MissingEntry\", "
+                "which no module defines."));
   }
   EXPECT_EQ(names(), QStringList{q("BAD-MIB|bad|bad first")});  // entries made before stay
 }

@@ -13,7 +13,9 @@
 namespace {
 
 // The header scan over the decoded text: what the byte scan must always agree with.
-QString textScan(const QByteArray &bytes) { return declaredModuleName(mibtext::decode(bytes)); }
+QString textScan(const QByteArray &bytes) {
+  return declaredModuleName(mibtext::decode(bytes));
+}
 
 QByteArray utf16(const QString &text, bool littleEndian) {
   QByteArray out(littleEndian ? "\xFF\xFE" : "\xFE\xFF");
@@ -45,9 +47,19 @@ std::vector<Fixture> fixtures() {
       {"UTF-16 BE", utf16(QStringLiteral("BAR DEFINITIONS ::= BEGIN"), false), "BAR"},
       {"UTF-16 without mark", QByteArray("F\0O\0O\0 \0D\0E\0F\0", 14) + "INITIONS ::=", ""},
       {"Windows-1252 in a comment", "-- \x93quoted\x94 \x85\r\n" + header, "FOO-MIB"},
-      {"Windows-1252 in the name", "F\xC9" "E DEFINITIONS ::= BEGIN", "F\xC3\x89" "E"},
-      {"UTF-8 in the name", "F\xC3\xA9" "e DEFINITIONS ::= BEGIN", "F\xC3\xA9" "E"},
-      {"UTF-8 line separators inside a comment", "-- a\xC2\x85 b\xE2\x80\xA8" "FOO DEFINITIONS ::=\r\nBAR DEFINITIONS ::=",
+      {"Windows-1252 in the name",
+       "F\xC9"
+       "E DEFINITIONS ::= BEGIN",
+       "F\xC3\x89"
+       "E"},
+      {"UTF-8 in the name",
+       "F\xC3\xA9"
+       "e DEFINITIONS ::= BEGIN",
+       "F\xC3\xA9"
+       "E"},
+      {"UTF-8 line separators inside a comment",
+       "-- a\xC2\x85 b\xE2\x80\xA8"
+       "FOO DEFINITIONS ::=\r\nBAR DEFINITIONS ::=",
        "BAR"},
       {"form feed inside a comment", "-- a\fFOO DEFINITIONS ::=\nBAR DEFINITIONS ::=", "BAR"},
       {"long s folds to s", "FOO DEFINITION\xC5\xBF ::= BEGIN", "FOO"},
@@ -63,7 +75,8 @@ std::vector<Fixture> fixtures() {
       {"nothing after ::", "FOO DEFINITIONS ::", ""},
       {"dropped character then ::=", "FOO DEFINITIONS::= BEGIN", ""},
       {"tag default", "FOO DEFINITIONS IMPLICIT TAGS ::= BEGIN", "FOO"},
-      {"tag default and extensibility", "FOO DEFINITIONS automatic tags\r\nextensibility implied::= BEGIN", "FOO"},
+      {"tag default and extensibility", "FOO DEFINITIONS automatic tags\r\nextensibility implied::= BEGIN",
+       "FOO"},
       {"extensibility alone", "FOO DEFINITIONS EXTENSIBILITY IMPLIED ::= BEGIN", "FOO"},
       {"extensibility before tags", "FOO DEFINITIONS EXTENSIBILITY IMPLIED EXPLICIT TAGS ::= BEGIN", ""},
       {"tag words run together", "FOO DEFINITIONS IMPLICITTAGS ::= BEGIN", ""},
@@ -120,8 +133,7 @@ TEST(ByteHeaderScan, AgreesWithTheTextScanOnEveryFixture) {
 
 TEST(ByteHeaderScan, AnyStartOfAFileGivesTheAnswerOrAsksForMore) {
   for (const Fixture &f : fixtures()) {
-    if (f.bytes.size() > 200)
-      continue;
+    if (f.bytes.size() > 200) continue;
     const QString expected = QString::fromUtf8(f.module);
     for (qsizetype length = 0; length < f.bytes.size(); ++length) {
       const ModuleHeaderScan part = scanModuleHeader(QByteArrayView(f.bytes).first(length), false);
@@ -155,8 +167,7 @@ TEST(ByteHeaderScan, UnreadableFileGivesTheReadersMessage) {
 // Every file of the shared MIB corpus: the byte scan from disk gives the text scan's module.
 TEST(ByteHeaderScan, AgreesWithTheTextScanOverTheCorpus) {
   const QString corpus = QStringLiteral(TOLVANE_SHARED_DIR "/mibs");
-  if (!QFileInfo::exists(corpus))
-    GTEST_SKIP() << "no MIB corpus at " << corpus.toStdString();
+  if (!QFileInfo::exists(corpus)) GTEST_SKIP() << "no MIB corpus at " << corpus.toStdString();
   DiskFileSource files;
   int compared = 0, named = 0;
   QDirIterator it(corpus, QDir::Files, QDirIterator::Subdirectories);

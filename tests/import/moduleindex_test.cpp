@@ -31,14 +31,14 @@ protected:
     mibs = temp.path() + QStringLiteral("/mibs/");
     cacheFolder = temp.path() + QStringLiteral("/cache");
     // Files not named after their modules, so only the header scan finds them.
-    for (int i = 0; i < 8; ++i)
-      write(QStringLiteral("f%1.mib").arg(i), QStringLiteral("MOD%1-MIB").arg(i));
+    for (int i = 0; i < 8; ++i) write(QStringLiteral("f%1.mib").arg(i), QStringLiteral("MOD%1-MIB").arg(i));
     write(QStringLiteral("g.my"), QStringLiteral("MOD3-MIB"));  // a second file of one module
     write(QStringLiteral("notes.txt"), QString(), "no header at all\n");
   }
 
   // Writes a module file with the modification time `age` seconds ago (old enough to be kept).
-  void write(const QString &name, const QString &module, const QByteArray &text = QByteArray(), int age = 3600) {
+  void write(const QString &name, const QString &module, const QByteArray &text = QByteArray(),
+             int age = 3600) {
     QFile file(mibs + name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.isEmpty() ? module.toLatin1() + " DEFINITIONS ::= BEGIN\nEND\n" : text);
@@ -48,8 +48,7 @@ protected:
 
   QStringList modules() const {
     QStringList out;
-    for (int i = 0; i < 9; ++i)
-      out.append(QStringLiteral("MOD%1-MIB").arg(i));
+    for (int i = 0; i < 9; ++i) out.append(QStringLiteral("MOD%1-MIB").arg(i));
     return out;
   }
 
@@ -80,14 +79,14 @@ protected:
       ++listings;
       return disk.listFiles(folder);
     }
-    bool listingFollowedLinks(const QString &folder) const override { return disk.listingFollowedLinks(folder); }
+    bool listingFollowedLinks(const QString &folder) const override {
+      return disk.listingFollowedLinks(folder);
+    }
     FileStamp stamp(const QString &path) override { return disk.stamp(path); }
     QList<FileStamp> stamps(const QString &folder, const QStringList &names) override {
       return disk.stamps(folder, names);
     }
-    ReadResult<QString> readText(const QString &path) override {
-      return disk.readText(path);
-    }
+    ReadResult<QString> readText(const QString &path) override { return disk.readText(path); }
     ReadResult<FileBytes> readBytes(const QString &path, qint64 limit) override {
       return disk.readBytes(path, limit);
     }
@@ -103,9 +102,7 @@ protected:
   // The scan without any index: what every indexed run must find.
   QStringList expected() { return run(QString()).found; }
 
-  QString cacheFile() const {
-    return ModuleIndex::cachePath(cacheFolder, QDir(mibs).absolutePath() + u'/');
-  }
+  QString cacheFile() const { return ModuleIndex::cachePath(cacheFolder, QDir(mibs).absolutePath() + u'/'); }
 
   QTemporaryDir temp;
   QString mibs, cacheFolder;
@@ -180,16 +177,12 @@ TEST_F(ModuleIndexTest, ChangedFilesAreReadAgainAndGiveTheScansResult) {
   } cases[] = {
       {"added", [this] { write(QStringLiteral("a.mib"), QStringLiteral("MOD5-MIB")); }, 1},
       {"removed", [this] { QFile::remove(mibs + QStringLiteral("f2.mib")); }, 0},
-      {"renamed",
-       [this] { QFile::rename(mibs + QStringLiteral("f7.mib"), mibs + QStringLiteral("a.mib")); },
+      {"renamed", [this] { QFile::rename(mibs + QStringLiteral("f7.mib"), mibs + QStringLiteral("a.mib")); },
        1},
       {"changed in place, same size",
-       [this] { write(QStringLiteral("f4.mib"), QStringLiteral("MOD6-MIB"), QByteArray(), 3000); },
-       1},
+       [this] { write(QStringLiteral("f4.mib"), QStringLiteral("MOD6-MIB"), QByteArray(), 3000); }, 1},
       {"header added to a file",
-       [this] {
-         write(QStringLiteral("notes.txt"), QString(), "MOD8-MIB DEFINITIONS ::= BEGIN\n", 3000);
-       },
+       [this] { write(QStringLiteral("notes.txt"), QString(), "MOD8-MIB DEFINITIONS ::= BEGIN\n", 3000); },
        1},
   };
   for (const Case &c : cases) {
@@ -211,8 +204,7 @@ TEST_F(ModuleIndexTest, DamagedIndexIsRebuiltNeverTrusted) {
   {
     DiskFileSource files;
     const QStringList names = files.listFiles(mibs);
-    for (const QString &name : names)
-      lying.insert(name, files.stamp(mibs + name), u"MOD0-MIB");
+    for (const QString &name : names) lying.insert(name, files.stamp(mibs + name), u"MOD0-MIB");
   }
   const QByteArray lyingBytes = lying.toBytes();
   QByteArray flipped = lyingBytes;
@@ -291,7 +283,8 @@ TEST_F(ModuleIndexTest, AProcessThatReadsOnlySomeCandidatesKeepsTheOthers) {
     ModuleFileCache cache(files);
     cache.setIndexFolder(cacheFolder);
     write(QStringLiteral("f0.mib"), QStringLiteral("MOD0-MIB"), QByteArray(), 3000);  // changed: saved again
-    EXPECT_EQ(findModuleInFolder(cache, QStringLiteral("MOD0-MIB"), mibs, QString(), nullptr), mibs + u"f0.mib");
+    EXPECT_EQ(findModuleInFolder(cache, QStringLiteral("MOD0-MIB"), mibs, QString(), nullptr),
+              mibs + u"f0.mib");
   }
   const Run later = withIndex();
   EXPECT_EQ(later.found, expected());
@@ -306,9 +299,9 @@ TEST_F(ModuleIndexTest, FolderCarriesItsOwnIndex) {
     cache.setIndexFolder(temp.path() + QStringLiteral("/build-cache"));
     findModuleInFolder(cache, QStringLiteral("NONE"), mibs, QString(), nullptr);
   }
-  ASSERT_TRUE(QFile::copy(ModuleIndex::cachePath(temp.path() + QStringLiteral("/build-cache"),
-                                                 QDir(mibs).absolutePath() + u'/'),
-                          mibs + QString::fromUtf16(ModuleIndex::kFolderIndexName)));
+  ASSERT_TRUE(QFile::copy(
+      ModuleIndex::cachePath(temp.path() + QStringLiteral("/build-cache"), QDir(mibs).absolutePath() + u'/'),
+      mibs + QString::fromUtf16(ModuleIndex::kFolderIndexName)));
   const Run first = withIndex();
   EXPECT_EQ(first.found, expected());
   EXPECT_EQ(first.reads, 0);
@@ -326,8 +319,9 @@ TEST(ModuleIndexFile, RoundTripsAndRefusesEveryTruncation) {
   ModuleIndex index(QStringLiteral("/m/\u00e9t\u00e9/"));
   index.insert(u"b\u00fc.txt", {true, 0, -5}, QString());
   index.insert(u"a.mib", {true, 120, 1700000000123456789}, u"A-MIB");
-  index.setListing(ModuleIndex::Listing{{true, 4096, 1700000000000000000},
-                                        {QStringLiteral("a.mib"), QStringLiteral("b\u00fc.txt"), QStringLiteral("c")}});
+  index.setListing(
+      ModuleIndex::Listing{{true, 4096, 1700000000000000000},
+                           {QStringLiteral("a.mib"), QStringLiteral("b\u00fc.txt"), QStringLiteral("c")}});
   const QByteArray bytes = index.toBytes();
   const std::optional<ModuleIndex> back = ModuleIndex::fromBytes(bytes, index.folder());
   ASSERT_TRUE(back.has_value());
@@ -399,14 +393,29 @@ TEST(ModuleIndexFile, RefusesIntactPayloadsThatBreakItsRules) {
       {"entries out of order", [](Payload &p) { std::swap(p.entries[0], p.entries[1]); }},
       {"an entry twice", [](Payload &p) { p.entries[1] = p.entries[0]; }},
       {"names equal but for case, the capital last", [](Payload &p) { p.pool.replace(10, 1, u'A'); }},
-      {"a name past the pool", [](Payload &p) { p.entries[1].first = {10, 100}; }},
-      {"a module past the pool", [](Payload &p) { p.entries[1].second = {0xFFFFFFF0u, 0x20}; }},
-      {"an empty name", [](Payload &p) { p.entries[0].first = {0, 0}; }},
+      {"a name past the pool",
+       [](Payload &p) {
+         p.entries[1].first = {10, 100};
+       }},
+      {"a module past the pool",
+       [](Payload &p) {
+         p.entries[1].second = {0xFFFFFFF0u, 0x20};
+       }},
+      {"an empty name",
+       [](Payload &p) {
+         p.entries[0].first = {0, 0};
+       }},
       {"a name with a separator", [](Payload &p) { p.pool.replace(1, 1, u'/'); }},
       {"listed names out of order", [](Payload &p) { std::swap(p.listed[0], p.listed[1]); }},
       {"a listed name twice", [](Payload &p) { p.listed[1] = p.listed[0]; }},
-      {"a hidden listed name", [](Payload &p) { p.listed.insert(p.listed.begin(), {20, 7}); }},
-      {"a listed name past the pool", [](Payload &p) { p.listed[1] = {26, 2}; }},
+      {"a hidden listed name",
+       [](Payload &p) {
+         p.listed.insert(p.listed.begin(), {20, 7});
+       }},
+      {"a listed name past the pool",
+       [](Payload &p) {
+         p.listed[1] = {26, 2};
+       }},
   };
   for (const Case &c : cases) {
     Payload payload;

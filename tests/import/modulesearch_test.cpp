@@ -23,8 +23,8 @@ TEST(HeaderScan, ReadsTheModuleNameOfTheFirstDefinitionsOnly) {
       {"/* BAR-MIB DEFINITIONS ::= BEGIN */ FOO-MIB DEFINITIONS ::= BEGIN", "FOO-MIB"},
       {"FOO-MIB DEFINITIONS IMPLICIT TAGS ::= BEGIN", "FOO-MIB"},
       {"FOO-MIB DEFINITIONS\n  AUTOMATIC TAGS EXTENSIBILITY IMPLIED ::= BEGIN", "FOO-MIB"},
-      {"FOO-MIB DEFINITIONS TAGS ::= BEGIN", ""},                  // only the parser's header words
-      {"FOO-MIB DEFINITIONS::= BEGIN", ""},                       // the character after the word is dropped
+      {"FOO-MIB DEFINITIONS TAGS ::= BEGIN", ""},  // only the parser's header words
+      {"FOO-MIB DEFINITIONS::= BEGIN", ""},        // the character after the word is dropped
       {"FOO-MIB definitions ::= BEGIN", "FOO-MIB"},
       {"FOO-MIB DEFINITIONS ::= BEGIN END BAR-MIB DEFINITIONS ::= BEGIN", "FOO-MIB"},
       {"no header here", ""},
@@ -133,7 +133,6 @@ TEST_F(ModuleSearchTest, CacheReadsEachFileOnceAndNoticesChanges) {
   EXPECT_EQ(find("NEW-MIB"), QStringLiteral("/u/a.my"));
   EXPECT_EQ(files.readCount(), 23);  // the folder listed again: only the new file is read
 
-
   // Within a batch the folders are checked once; the change shows in the next import after it.
   cache.beginBatch();
   cache.beginImport();
@@ -156,9 +155,7 @@ TEST(ModuleSearchSession, FilesRewrittenInPlaceAreReadAgainAtEveryImport) {
     FileStamp stamp(const QString &path) override {
       return path.endsWith(u'/') ? FileStamp{true, 0, 1} : memory.stamp(path);
     }
-    ReadResult<QString> readText(const QString &path) override {
-      return memory.readText(path);
-    }
+    ReadResult<QString> readText(const QString &path) override { return memory.readText(path); }
     ReadResult<FileBytes> readBytes(const QString &path, qint64 limit) override {
       return memory.readBytes(path, limit);
     }
@@ -173,9 +170,11 @@ TEST(ModuleSearchSession, FilesRewrittenInPlaceAreReadAgainAtEveryImport) {
   EXPECT_EQ(find("BAR-MIB"), QStringLiteral("/u/g.mib"));
   for (int round = 0; round < 2000; ++round) {
     const bool odd = round % 2;
-    files.memory.setFile(QStringLiteral("/u/f07.mib"), header(odd ? "ODD-MODULE-WITH-A-LONG-NAME" : "EVEN-MODULE"));
+    files.memory.setFile(QStringLiteral("/u/f07.mib"),
+                         header(odd ? "ODD-MODULE-WITH-A-LONG-NAME" : "EVEN-MODULE"));
     cache.beginImport();
-    ASSERT_EQ(find(odd ? "ODD-MODULE-WITH-A-LONG-NAME" : "EVEN-MODULE"), QStringLiteral("/u/f07.mib")) << round;
+    ASSERT_EQ(find(odd ? "ODD-MODULE-WITH-A-LONG-NAME" : "EVEN-MODULE"), QStringLiteral("/u/f07.mib"))
+        << round;
     ASSERT_EQ(find(odd ? "EVEN-MODULE" : "ODD-MODULE-WITH-A-LONG-NAME"), QString()) << round;
     ASSERT_EQ(find("BAR-MIB"), QStringLiteral("/u/g.mib")) << round;
   }
@@ -233,6 +232,7 @@ TEST(HeaderScanFiles, OnlyCandidatesOfAFittingSizeAreRead) {
   }
   RecordingDiskSource files;
   ModuleFileCache cache(files);
-  EXPECT_EQ(findModuleInFolder(cache, QStringLiteral("BAR-MIB"), folder, QString(), nullptr), folder + u"z.my");
+  EXPECT_EQ(findModuleInFolder(cache, QStringLiteral("BAR-MIB"), folder, QString(), nullptr),
+            folder + u"z.my");
   EXPECT_EQ(files.reads, (QStringList{QStringLiteral("A.mib"), QStringLiteral("z.my")}));
 }

@@ -6,12 +6,13 @@
 
 namespace {
 
-QString q(const char *s) { return QString::fromUtf8(s); }
+QString q(const char *s) {
+  return QString::fromUtf8(s);
+}
 
 QStringList list(std::initializer_list<const char *> items) {
   QStringList out;
-  for (const char *item : items)
-    out.append(q(item));
+  for (const char *item : items) out.append(q(item));
   return out;
 }
 
@@ -22,14 +23,14 @@ TEST(MibDirs, ReadsNetSnmpSyntax) {
     QChar separator;
     QStringList expected;
   } cases[] = {
-      {"/a:/b/", u':', list({"/a/", "/b/"})},                        // replaces the defaults
-      {"+/a:/b", u':', list({"/d1/", "/d2/", "/a/", "/b/"})},        // "+" adds after them
-      {"-/a:/b", u':', list({"/a/", "/b/", "/d1/", "/d2/"})},        // "-" adds before them
-      {"", u':', {}},                                                // empty: no folder at all
+      {"/a:/b/", u':', list({"/a/", "/b/"})},                  // replaces the defaults
+      {"+/a:/b", u':', list({"/d1/", "/d2/", "/a/", "/b/"})},  // "+" adds after them
+      {"-/a:/b", u':', list({"/a/", "/b/", "/d1/", "/d2/"})},  // "-" adds before them
+      {"", u':', {}},                                          // empty: no folder at all
       {"+", u':', list({"/d1/", "/d2/"})},
-      {"::/a:::/b:", u':', list({"/a/", "/b/"})},                    // empty parts are skipped
+      {"::/a:::/b:", u':', list({"/a/", "/b/"})},  // empty parts are skipped
       {"$HOME/mibs:/x/$HOME", u':', list({"/home/me/mibs/", "/x//home/me/"})},
-      {"+/a:/d1:/a/", u':', list({"/d1/", "/d2/", "/a/"})},          // each folder once, at its first place
+      {"+/a:/d1:/a/", u':', list({"/d1/", "/d2/", "/a/"})},  // each folder once, at its first place
       {"-/d2", u':', list({"/d2/", "/d1/"})},
       {"C:\\mibs\\;D:\\more", u';', list({"C:\\mibs\\", "D:\\more/"})},  // the Windows separator
       {"/a;b:/c", u':', list({"/a;b/", "/c/"})},
@@ -73,8 +74,7 @@ TEST(MibDirs, ProcessEnvironmentIsRead) {
   EXPECT_EQ(netSnmpMibFolders(files), QStringList());
   files.setFile(q("/usr/share/snmp/mibs/X.txt"), q("x"));
   EXPECT_EQ(netSnmpMibFolders(files), list({"/usr/share/snmp/mibs/"}));
-  if (wasSet)
-    qputenv("MIBDIRS", saved);
+  if (wasSet) qputenv("MIBDIRS", saved);
 }
 
 }  // namespace

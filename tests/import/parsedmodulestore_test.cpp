@@ -40,15 +40,17 @@ std::shared_ptr<ParsedModule> handMadeModule(int secondImportAt = 57) {
   auto type = std::make_unique<AsnType>();
   type->m_name = QStringLiteral("Gr\u00fc\u00dfe");
   type->m_type = {BuiltinType::Integer, QString()};
-  type->namedNumbers = {{QStringLiteral("klein"), 1}, {QStringLiteral("\u5927"), 2}, {QStringLiteral("\U0001F600"), 3}};
+  type->namedNumbers = {
+      {QStringLiteral("klein"), 1}, {QStringLiteral("\u5927"), 2}, {QStringLiteral("\U0001F600"), 3}};
   type->m_unsigned = true;
   reader.addType(QStringLiteral("gr\u00fc\u00dfe"), std::move(type));
   auto row = std::make_unique<AsnType>();
   row->m_name = QStringLiteral("none");
   row->m_type = {BuiltinType::Sequence, QString()};
-  row->members = {{QStringLiteral("a"), {BuiltinType::Integer, QString()}, TypeRef()},
-                  {QString(), {BuiltinType::None, QStringLiteral("Gr\u00fc\u00dfe")}, TypeRef()},
-                  {QStringLiteral(""), {BuiltinType::Sequence, QString()}, {BuiltinType::None, QStringLiteral("")}}};
+  row->members = {
+      {QStringLiteral("a"), {BuiltinType::Integer, QString()}, TypeRef()},
+      {QString(), {BuiltinType::None, QStringLiteral("Gr\u00fc\u00dfe")}, TypeRef()},
+      {QStringLiteral(""), {BuiltinType::Sequence, QString()}, {BuiltinType::None, QStringLiteral("")}}};
   row->m_elementType = {BuiltinType::Ignored, QString()};
   row->m_64Bit = true;
   reader.addType(QStringLiteral("Entry"), std::move(row));
@@ -73,7 +75,8 @@ std::shared_ptr<ParsedModule> handMadeModule(int secondImportAt = 57) {
   reader.addValue(QStringLiteral("other name"), std::move(bare));
   reader.loadText(QString(), kPath);
   module->hasStatusTexts = true;
-  module->statusTexts = {QStringLiteral("Type: Gr\u00fc\u00dfe"), QStringLiteral("Value: testObject (OBJECT-TYPE)")};
+  module->statusTexts = {QStringLiteral("Type: Gr\u00fc\u00dfe"),
+                         QStringLiteral("Value: testObject (OBJECT-TYPE)")};
   return module;
 }
 
@@ -83,8 +86,7 @@ QList<bool> nullTexts(const ParsedModule &module) {
   QList<bool> out;
   const MibReader &reader = *module.reader;
   const auto addNumbers = [&out](const QList<NamedNumber> &numbers) {
-    for (const NamedNumber &n : numbers)
-      out.append(n.label.isNull());
+    for (const NamedNumber &n : numbers) out.append(n.label.isNull());
   };
   for (const ModuleImport &i : reader.imports())
     out << i.module.isNull() << i.symbol.isNull() << i.file.isNull();
@@ -99,10 +101,8 @@ QList<bool> nullTexts(const ParsedModule &module) {
     const MibValue &v = *reader.value(i);
     out << v.m_name.isNull() << v.m_type.name.isNull() << v.m_augments.isNull() << v.m_syntax.name.isNull()
         << v.m_syntaxElement.name.isNull();
-    for (const OidArc &arc : v.m_oid)
-      out << arc.name.isNull();
-    for (const ValueClause &c : v.m_clauses)
-      out << c.keyword.isNull() << c.text.isNull();
+    for (const OidArc &arc : v.m_oid) out << arc.name.isNull();
+    for (const ValueClause &c : v.m_clauses) out << c.keyword.isNull() << c.text.isNull();
     addNumbers(v.m_lookups);
   }
   return out;
@@ -217,7 +217,9 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
     qToLittleEndian(v, b.data());
     return b;
   };
-  const auto latin1 = [&u32](const char *s) -> QByteArray { return u32(quint32(qstrlen(s))) + QByteArray(s); };
+  const auto latin1 = [&u32](const char *s) -> QByteArray {
+    return u32(quint32(qstrlen(s))) + QByteArray(s);
+  };
   const QByteArray path = u32(1u << 30 | quint32(kPath.size())) +
                           QByteArray(reinterpret_cast<const char *>(kPath.utf16()), kPath.size() * 2);
   const QByteArray cost(8, '\0');
@@ -242,7 +244,9 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
   const QByteArray aLookup = u32(1) + latin1("up") + QByteArray(8, '\1');
   const QByteArray anImport = u32(1) + latin1("M") + latin1("s") + latin1("f") + u32(5);
   const QByteArray noTexts(1, '\0');
-  const auto texts = [&](quint32 length) -> QByteArray { return '\1' + u32(length) + u32(1) + latin1("Type: t"); };
+  const auto texts = [&](quint32 length) -> QByteArray {
+    return '\1' + u32(length) + u32(1) + latin1("Type: t");
+  };
 
   const QByteArray name = latin1("M");
   const QByteArray valid = payload(name, none, none, none, noTexts);
@@ -316,7 +320,8 @@ private:
 const char kTestTc[] =
     "TEST-TC DEFINITIONS ::= BEGIN\n"
     "IMPORTS TEXTUAL-CONVENTION FROM SNMPv2-TC;\n"
-    "Level ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION \"\xc3\xa9tage\" SYNTAX INTEGER { low(1), high(2) }\n"
+    "Level ::= TEXTUAL-CONVENTION STATUS current DESCRIPTION \"\xc3\xa9tage\" SYNTAX INTEGER { low(1), "
+    "high(2) }\n"
     "END\n";
 
 const char kTestMib[] =
@@ -326,7 +331,8 @@ const char kTestMib[] =
     "        Level FROM TEST-TC;\n"
     "test OBJECT IDENTIFIER ::= { enterprises 9999 }\n"
     "testTable OBJECT-TYPE SYNTAX SEQUENCE OF TestEntry MAX-ACCESS not-accessible STATUS current\n"
-    "  DESCRIPTION \"Zeilen \xc3\xbc" "ber alles\" ::= { test 1 }\n"
+    "  DESCRIPTION \"Zeilen \xc3\xbc"
+    "ber alles\" ::= { test 1 }\n"
     "testEntry OBJECT-TYPE SYNTAX TestEntry MAX-ACCESS not-accessible STATUS current\n"
     "  DESCRIPTION \"a row\" INDEX { testIndex } ::= { testTable 1 }\n"
     "TestEntry ::= SEQUENCE { testIndex Integer32, testName DisplayString, testLevel Level }\n"
@@ -376,8 +382,9 @@ protected:
     observer.verbosity = verbose;
     observer.onStatus = [&out](const QString &s) { out.messages.append(s); };
     try {
-      importMibFile(library, mibs + file, ImportFolders{mibs, QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib/"), {}},
-                    session, observer);
+      importMibFile(library, mibs + file,
+                    ImportFolders{mibs, QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib/"), {}}, session,
+                    observer);
       out.library = library.saveToBytes();
     } catch (const ParseError &e) {
       out.library = (e.fileName() + u':' + QString::number(e.position()) + u' ' + e.message()).toUtf8();
@@ -421,9 +428,12 @@ TEST_F(ParsedModuleStoreTest, ChangedOrRemovedFilesAreParsedAgain) {
     std::function<void()> change;
     QStringList read;  // parsed by the process after the change
   } cases[] = {
-      {"changed in place, same size", [&] { write(QStringLiteral("TEST-TC.mib"), sameSize, 3000); },
+      {"changed in place, same size",
+       [&] { write(QStringLiteral("TEST-TC.mib"), sameSize, 3000); },
        {QStringLiteral("TEST-TC.mib")}},
-      {"touched only", [&] { write(QStringLiteral("TEST-TC.mib"), kTestTc, 3000); }, {QStringLiteral("TEST-TC.mib")}},
+      {"touched only",
+       [&] { write(QStringLiteral("TEST-TC.mib"), kTestTc, 3000); },
+       {QStringLiteral("TEST-TC.mib")}},
       {"removed: the import fails as without a store",
        [&] { QFile::remove(mibs + QStringLiteral("TEST-TC.mib")); },
        {}},
@@ -457,17 +467,20 @@ TEST_F(ParsedModuleStoreTest, DamagedEntriesAreIgnoredAndRewritten) {
       {"truncated", [](const QByteArray &b) { return b.first(b.size() - 3); }},
       {"half", [](const QByteArray &b) { return b.first(b.size() / 2); }},
       {"garbage", [](const QByteArray &b) { return QByteArray(b.size(), '\x5a'); }},
-      {"one bit flipped", [](const QByteArray &b) {
+      {"one bit flipped",
+       [](const QByteArray &b) {
          QByteArray out = b;
          out[out.size() - 10] = char(out[out.size() - 10] ^ 4);
          return out;
        }},
-      {"another format version", [](const QByteArray &b) {
+      {"another format version",
+       [](const QByteArray &b) {
          QByteArray out = b;
          out[8] = char(out[8] + 1);
          return out;
        }},
-      {"another build", [](const QByteArray &b) {
+      {"another build",
+       [](const QByteArray &b) {
          QByteArray out = b;
          out[16] = char(out[16] ^ 0xff);
          return out;
@@ -545,8 +558,7 @@ TEST_F(ParsedModuleStoreTest, PruningKeepsTheFolderBelowItsLimit) {
   const QStringList entries = entryFiles();
   ASSERT_GT(entries.size(), 3);
   qint64 total = 0;
-  for (const QString &name : entries)
-    total += QFileInfo(storeFolder + u'/' + name).size();
+  for (const QString &name : entries) total += QFileInfo(storeFolder + u'/' + name).size();
   // Oldest first: the entry of the file imported is made the newest.
   const QString newest = ParsedModuleStore(storeFolder).entryPath(mibs + QStringLiteral("TEST-MIB.mib"));
   for (const QString &name : entries) {
@@ -558,7 +570,8 @@ TEST_F(ParsedModuleStoreTest, PruningKeepsTheFolderBelowItsLimit) {
   }
   QFile leftover(storeFolder + QStringLiteral("/x.pmod.AbCdEf"));  // a writer's temporary file, abandoned
   ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
-  ASSERT_TRUE(leftover.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
+  ASSERT_TRUE(
+      leftover.setFileTime(QDateTime::currentDateTimeUtc().addDays(-1), QFileDevice::FileModificationTime));
   leftover.close();
 
   ParsedModuleStore(storeFolder, total).prune();
@@ -568,8 +581,7 @@ TEST_F(ParsedModuleStoreTest, PruningKeepsTheFolderBelowItsLimit) {
   const qint64 limit = QFileInfo(newest).size() * 4 / 3 + 4;  // pruning goes down to 3/4 of the limit
   ParsedModuleStore(storeFolder, limit).prune();
   qint64 left = 0;
-  for (const QString &name : entryFiles())
-    left += QFileInfo(storeFolder + u'/' + name).size();
+  for (const QString &name : entryFiles()) left += QFileInfo(storeFolder + u'/' + name).size();
   EXPECT_LE(left, limit);
   EXPECT_TRUE(QFileInfo::exists(newest)) << newest.toStdString();
   EXPECT_EQ(withStore().library, run(QString()).library);  // whatever went is parsed again
@@ -581,8 +593,7 @@ class RealMibsWithStore : public ParsedModuleStoreTest {
 protected:
   void SetUp() override {
     ParsedModuleStoreTest::SetUp();
-    if (!QFileInfo::exists(shared))
-      GTEST_SKIP() << "no MIB corpus at " << shared.toStdString();
+    if (!QFileInfo::exists(shared)) GTEST_SKIP() << "no MIB corpus at " << shared.toStdString();
   }
   Run runReal(const QString &folder, const QString &file, const QString &store) {
     CountingFileSource files;
@@ -593,7 +604,8 @@ protected:
     ImportObserver observer;
     observer.onStatus = [&out](const QString &s) { out.messages.append(s); };
     try {
-      importMibFile(library, file, ImportFolders{folder, shared + QStringLiteral("rfc/"), {}}, session, observer);
+      importMibFile(library, file, ImportFolders{folder, shared + QStringLiteral("rfc/"), {}}, session,
+                    observer);
       out.library = library.saveToBytes();
     } catch (const ParseError &e) {
       out.library = (e.fileName() + u':' + QString::number(e.position()) + u' ' + e.message()).toUtf8();

@@ -27,8 +27,7 @@ Outcome importFolder(const QString &folder, const QString &stdFolder) {
   const QDir dir(folder);
   for (const QFileInfo &info : dir.entryInfoList(QDir::Files, QDir::Name)) {
     const QString suffix = info.suffix().toLower();
-    if (suffix != u"mib" && suffix != u"my" && suffix != u"txt")
-      continue;
+    if (suffix != u"mib" && suffix != u"my" && suffix != u"txt") continue;
     OidLibrary library;
     try {
       (importMibFile(library, info.absoluteFilePath(), ImportFolders{folder, stdFolder, {}}, session).complete
@@ -45,10 +44,9 @@ Outcome importFolder(const QString &folder, const QString &stdFolder) {
     }
     out.entries += library.count();
   }
-  std::printf("%s: %d true, %d false, %d parse error, %d other error, %d entries\n", qUtf8Printable(folder), out.ok,
-              out.falseResult, out.parseError, out.otherError, out.entries);
-  for (const QString &line : std::as_const(out.others))
-    std::printf("  %s\n", qUtf8Printable(line));
+  std::printf("%s: %d true, %d false, %d parse error, %d other error, %d entries\n", qUtf8Printable(folder),
+              out.ok, out.falseResult, out.parseError, out.otherError, out.entries);
+  for (const QString &line : std::as_const(out.others)) std::printf("  %s\n", qUtf8Printable(line));
   return out;
 }
 
@@ -66,14 +64,14 @@ std::string firstDifference(const QByteArray &actual, const QByteArray &expected
 class RealMibs : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!QFileInfo::exists(mibs))
-      GTEST_SKIP() << "no MIB corpus at " << mibs.toStdString();
+    if (!QFileInfo::exists(mibs)) GTEST_SKIP() << "no MIB corpus at " << mibs.toStdString();
   }
   const QString mibs = QStringLiteral(TOLVANE_SHARED_DIR "/mibs/");
 };
 
 TEST_F(RealMibs, StandardModulesImportWithOurStandardFolder) {
-  const Outcome out = importFolder(mibs + QStringLiteral("rfc/"), QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib/"));
+  const Outcome out =
+      importFolder(mibs + QStringLiteral("rfc/"), QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib/"));
   // Measured: 433 true, 0 false, 9 parse errors (misspelled or unknown imports, faulty
   // files), 21476 entries.
   EXPECT_GE(out.ok, 431);
@@ -123,9 +121,8 @@ TEST_F(RealMibs, GeneratedStandardModulesImportLikeTheirSources) {
   int compared = 0, skipped = 0;
   for (const char *vendor : {"cisco/", "hp/", "juniper/"}) {
     const QString folder = mibs + QLatin1String(vendor);
-    const QStringList files =
-        QDir(folder).entryList({QStringLiteral("*.mib"), QStringLiteral("*.my"), QStringLiteral("*.txt")},
-                               QDir::Files, QDir::Name);
+    const QStringList files = QDir(folder).entryList(
+        {QStringLiteral("*.mib"), QStringLiteral("*.my"), QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
     const qsizetype step = files.size() / 15 + 1;  // about fifteen files of each folder, spread over it
     for (qsizetype i = 0; i < files.size(); i += step) {
       const QString file = folder + files[i];
@@ -160,14 +157,15 @@ TEST_F(RealMibs, GeneratedStandardModulesImportLikeTheirSources) {
 // all looked at again before every import must come out the same.
 TEST_F(RealMibs, LookupRenamesDoNotDependOnWhatEarlierPassesKept) {
   QStringList files;
-  for (const QFileInfo &info : QDir(mibs + QStringLiteral("cisco/")).entryInfoList({QStringLiteral("*.my")}, QDir::Files, QDir::Name))
-    if (files.size() < 12)
-      files.append(info.absoluteFilePath());
+  for (const QFileInfo &info :
+       QDir(mibs + QStringLiteral("cisco/")).entryInfoList({QStringLiteral("*.my")}, QDir::Files, QDir::Name))
+    if (files.size() < 12) files.append(info.absoluteFilePath());
   ImportSession session{ProgramFolder(QStringLiteral(TOLVANE_SOURCE_DIR))};
   OidLibrary remembering, forgetting;
   auto importInto = [&](OidLibrary &library, const QString &file) {
     try {
-      importMibFile(library, file, ImportFolders{mibs + QStringLiteral("cisco/"), mibs + QStringLiteral("rfc/"), {}},
+      importMibFile(library, file,
+                    ImportFolders{mibs + QStringLiteral("cisco/"), mibs + QStringLiteral("rfc/"), {}},
                     session);
     } catch (const ParseError &) {
     } catch (const FileError &) {
@@ -178,8 +176,7 @@ TEST_F(RealMibs, LookupRenamesDoNotDependOnWhatEarlierPassesKept) {
     QStringList out;
     for (int i = 0; i < library.count(); ++i)
       out.append(library.entry(i)->name + u' ' + library.entry(i)->lookupName);
-    for (int i = 0; i < library.lookups().count(); ++i)
-      out.append(library.lookups().keyAt(i));
+    for (int i = 0; i < library.lookups().count(); ++i) out.append(library.lookups().keyAt(i));
     return out;
   };
   for (const QString &file : files) {

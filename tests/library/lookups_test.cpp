@@ -6,7 +6,7 @@
 namespace {
 
 NamedLookup *table(OidLibrary &lib, const QString &key, const QStringList &rows,
-                    const QString &users = QString()) {
+                   const QString &users = QString()) {
   NamedLookup *t = lib.lookups().lookup(key);
   for (int i = 0; i < rows.size(); ++i) {
     t->addRow();
@@ -99,10 +99,11 @@ TEST(Lookups, FillWithLookupAndAccessByName) {
 // A file may give a table a million rows with one cell in it: the lines follow the cells.
 TEST(Lookups, FillWithLookupListsTheRowsThatHoldCells) {
   OidLibrary lib;
-  ASSERT_EQ(lib.loadBytes("<?xml version=\"1.0\"?><oidlist><system><version>2</version></system><list/><lookups>"
-                          "<t><cell row=\"2\" col=\"0\">2</cell><cell row=\"2\" col=\"1\">two</cell>"
-                          "<cell row=\"999999\" col=\"999\">far</cell></t></lookups></oidlist>"),
-            QString());
+  ASSERT_EQ(
+      lib.loadBytes("<?xml version=\"1.0\"?><oidlist><system><version>2</version></system><list/><lookups>"
+                    "<t><cell row=\"2\" col=\"0\">2</cell><cell row=\"2\" col=\"1\">two</cell>"
+                    "<cell row=\"999999\" col=\"999\">far</cell></t></lookups></oidlist>"),
+      QString());
   ASSERT_EQ(lib.lookups().lookup(u"t"_qs)->rowCount(), 1'000'000);
   QStringList lines;
   lib.fillWithLookup(lines, u"t"_qs);

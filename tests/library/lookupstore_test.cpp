@@ -5,8 +5,8 @@
 #include <random>
 
 #include "libraryerror.h"
-#include "testutil.h"
 #include "lookupstore.h"
+#include "testutil.h"
 #include "xmldocument.h"
 
 namespace {

@@ -20,4 +20,3 @@ inline QByteArray vqlib(const QByteArray &body) {
 }
 
 }  // namespace testutil
-

@@ -264,7 +264,7 @@ TEST(Vqlib, LookupTableErrorsKeepEntriesAndTablesReadSoFar) {
   OidLibrary lib;
   try {
     lib.loadBytes(fileWith("<name>a</name>",
-                               "<a>1</a><b><cell row=\"1\">x</cell><cell row=\"-1\">y</cell></b><c>3</c>"));
+                           "<a>1</a><b><cell row=\"1\">x</cell><cell row=\"-1\">y</cell></b><c>3</c>"));
     FAIL() << "no error";
   } catch (const LibraryError &e) {
     EXPECT_EQ(e.message(), u"TVekInternalList.LoadFromXML: Wrong XML structure in Node: b, SubNode: cell");
@@ -350,11 +350,20 @@ TEST(Vqlib, LookupNamesTheReaderCannotTakeAreRefusedAndTheOldFileStays) {
     QString key;
     bool readable;
   };
-  const Case cases[] = {{u"oid.a-mib.in&out.x"_qs, true}, {u"oid.a<b"_qs, true}, {u"oid.a\"b='c'"_qs, true},
-                        {u"!x"_qs, true},                  {u"oid.in/out"_qs, false}, {u"oid.a b"_qs, false},
-                        {u"oid.a>b"_qs, false},            {u"oid.a\tb\u0001c"_qs, true}, {u"oid.a\r\nb"_qs, false},
-                        {u"oid.ab\t"_qs, false},          {u"\u0001oid"_qs, false},
-                        {u"?xml.t"_qs, false},             {u"!--t"_qs, false},      {u"oid.\xD800x"_qs, false}};
+  const Case cases[] = {{u"oid.a-mib.in&out.x"_qs, true},
+                        {u"oid.a<b"_qs, true},
+                        {u"oid.a\"b='c'"_qs, true},
+                        {u"!x"_qs, true},
+                        {u"oid.in/out"_qs, false},
+                        {u"oid.a b"_qs, false},
+                        {u"oid.a>b"_qs, false},
+                        {u"oid.a\tb\u0001c"_qs, true},
+                        {u"oid.a\r\nb"_qs, false},
+                        {u"oid.ab\t"_qs, false},
+                        {u"\u0001oid"_qs, false},
+                        {u"?xml.t"_qs, false},
+                        {u"!--t"_qs, false},
+                        {u"oid.\xD800x"_qs, false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.key.toStdString());
     QFile old(path);
@@ -497,16 +506,16 @@ TEST(Vqlib, HostileStructuresCostBoundedMemory) {
   const Shape shapes[] = {
       {"unclosed tags", repeated("", "<a>\n", ""), true},
       {"siblings below the root", repeated("<r>", "<a/>\n", "</r>"), false},
-      {"unknown children of an entry", repeated("<r>" + version + "<list><entry>", "<x/>\n", "</entry></list></r>"),
-       false},
+      {"unknown children of an entry",
+       repeated("<r>" + version + "<list><entry>", "<x/>\n", "</entry></list></r>"), false},
       {"repeated fields of an entry",
        repeated("<r>" + version + "<list><entry>", "<name>a</name>\n", "</entry></list></r>"), false},
       {"elements inside a field",
        repeated("<r>" + version + "<list><entry><name>", "<b/>\n", "</name></entry></list></r>"), false},
       {"elements inside a cell",
        repeated("<r>" + version + "<lookups><t><cell>", "<a/>\n", "</cell></t></lookups></r>"), false},
-      {"flag names", repeated("<r>" + version + "<lookups><t><flags>", "<masked/>\n", "</flags></t></lookups></r>"),
-       false},
+      {"flag names",
+       repeated("<r>" + version + "<lookups><t><flags>", "<masked/>\n", "</flags></t></lookups></r>"), false},
       {"second lists", repeated("<r>" + version + "<list/>", "<list><entry/></list>\n", "</r>"), false},
   };
   for (const Shape &shape : shapes) {
@@ -529,7 +538,8 @@ TEST(Vqlib, HostileStructuresCostBoundedMemory) {
     });
     EXPECT_EQ(failed, shape.fails);
     if (used < 0) GTEST_SKIP() << "no peak memory figures in this build or on this system";
-    EXPECT_LT(used, 10 * fileSize) << used / 1'000'000 << " MB for a file of " << fileSize / 1'000'000 << " MB";
+    EXPECT_LT(used, 10 * fileSize) << used / 1'000'000 << " MB for a file of " << fileSize / 1'000'000
+                                   << " MB";
   }
 }
 

@@ -130,7 +130,8 @@ TEST(ParseError, CarriesMessageFileAndPositionCountingCrLfAsTwo) {
 }
 
 TEST(ParseError, EveryMessageHasItsText) {
-  EXPECT_EQ(parseMessageText(ParseMessage::MissingImportModule, u"IF-MIB"_s), u"Missing import module: IF-MIB");
+  EXPECT_EQ(parseMessageText(ParseMessage::MissingImportModule, u"IF-MIB"_s),
+            u"Missing import module: IF-MIB");
   EXPECT_EQ(parseMessageText(ParseMessage::UnexpectedCharacter, u"%1"_s), u"Unexpected character \"%1\".");
   for (int e = 0; e <= int(ParseMessage::TypeNestedTooDeeply); ++e)
     EXPECT_FALSE(parseMessageText(ParseMessage(e)).isEmpty()) << e;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "rowname.h"
 #include "mibtext.h"
+#include "rowname.h"
 
 namespace {
 
@@ -11,7 +11,9 @@ struct DecodeCase {
   QString expected;
 };
 
-void PrintTo(const DecodeCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DecodeCase &c, std::ostream *os) {
+  *os << c.name;
+}
 
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
@@ -45,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"utf-8 with mark", QByteArray("\xEF\xBB\xBFx\xE2\x82\xAC"), QStringLiteral("x\u20AC\r\n")},
         DecodeCase{"invalid utf-8 is windows-1252", QByteArray("\x80 caf\xE9\x9D\n"),
                    QStringLiteral("\u20AC caf\u00E9\u009D\r\n")},
-        DecodeCase{"utf-16 le", QByteArray("\xFF\xFE" "a\0\n\0\xAC\x20", 8), QStringLiteral("a\r\n\u20AC\r\n")},
+        DecodeCase{"utf-16 le",
+                   QByteArray("\xFF\xFE"
+                              "a\0\n\0\xAC\x20",
+                              8),
+                   QStringLiteral("a\r\n\u20AC\r\n")},
         DecodeCase{"utf-16 be", QByteArray("\xFE\xFF\0a\0\r\xD8\x3D\xDE\x00", 10),
                    QStringLiteral("a\r\n\U0001F600\r\n")}),
     [](const testing::TestParamInfo<DecodeCase> &info) { return rowName(info.param.name); });
@@ -55,8 +61,8 @@ TEST(Locate, CountsLinesAndUtf16Columns) {
   struct {
     int position, line, column, lineStart, lineLength;
   } const rows[] = {
-      {1, 1, 1, 0, 2},  {3, 1, 3, 0, 2},   // at the CR ending line 1
-      {5, 2, 1, 4, 3},  {7, 2, 3, 4, 3},   // after a surrogate pair: two columns on
+      {1, 1, 1, 0, 2},  {3, 1, 3, 0, 2},  // at the CR ending line 1
+      {5, 2, 1, 4, 3},  {7, 2, 3, 4, 3},  // after a surrogate pair: two columns on
       {10, 3, 1, 9, 0}, {12, 4, 1, 11, 1}, {999, 5, 1, 14, 0},
   };
   for (const auto &r : rows) {

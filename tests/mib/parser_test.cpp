@@ -173,17 +173,19 @@ INSTANTIATE_TEST_SUITE_P(
             u"c OBJECT-TYPE DEFVAL { { a, b } } ::= { x 3 }",
             u"value a: OBJECT-TYPE | DEFVAL=255 = x:0 1\nvalue b: OBJECT-TYPE | DEFVAL= = x:0 2\n"
             u"value c: OBJECT-TYPE | DEFVAL=a,b = x:0 3"},
-        ParseCase{"default values too long for a number are kept as written",
-                  u"a OBJECT-TYPE DEFVAL { 'AA000000000000000000000000000000'H } ::= { x 1 }\n"
-                  u"b OBJECT-TYPE DEFVAL { '10000000000000000000000000000000000000000000000000000000000000001'b }"
-                  u" ::= { x 2 }\n"
-                  u"c OBJECT-TYPE DEFVAL { '0000000000000000000000000000000A'H } ::= { x 3 }\n"
-                  u"d OBJECT IDENTIFIER ::= { x 4 }",
-                  u"value a: OBJECT-TYPE | DEFVAL='AA000000000000000000000000000000'H = x:0 1\n"
-                  u"value b: OBJECT-TYPE | DEFVAL='10000000000000000000000000000000000000000000000000000000000000001'b"
-                  u" = x:0 2\n"
-                  u"value c: OBJECT-TYPE | DEFVAL=10 = x:0 3\n"
-                  u"value d: @objectid = x:0 4"},
+        ParseCase{
+            "default values too long for a number are kept as written",
+            u"a OBJECT-TYPE DEFVAL { 'AA000000000000000000000000000000'H } ::= { x 1 }\n"
+            u"b OBJECT-TYPE DEFVAL { '10000000000000000000000000000000000000000000000000000000000000001'b }"
+            u" ::= { x 2 }\n"
+            u"c OBJECT-TYPE DEFVAL { '0000000000000000000000000000000A'H } ::= { x 3 }\n"
+            u"d OBJECT IDENTIFIER ::= { x 4 }",
+            u"value a: OBJECT-TYPE | DEFVAL='AA000000000000000000000000000000'H = x:0 1\n"
+            u"value b: OBJECT-TYPE | "
+            u"DEFVAL='10000000000000000000000000000000000000000000000000000000000000001'b"
+            u" = x:0 2\n"
+            u"value c: OBJECT-TYPE | DEFVAL=10 = x:0 3\n"
+            u"value d: @objectid = x:0 4"},
         ParseCase{"capabilities with a long default are read and dropped",
                   u"c AGENT-CAPABILITIES SUPPORTS M INCLUDES { g }\n"
                   u" VARIATION a DEFVAL { 'AA000000000000000000000000000000'H } ::= { x 1 }\n"

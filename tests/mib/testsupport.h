@@ -14,7 +14,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 inline void PrintTo(const ModuleImport &i, std::ostream *os) {
-  *os << i.module.toStdString() << " " << i.symbol.toStdString() << " " << i.file.toStdString() << ":" << i.position;
+  *os << i.module.toStdString() << " " << i.symbol.toStdString() << " " << i.file.toStdString() << ":"
+      << i.position;
 }
 
 // A whole module around `body`.

@@ -62,7 +62,9 @@ struct Case {
 };
 
 // Names a case by what it shows, so a failing row points at itself.
-void PrintTo(const Case &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const Case &c, std::ostream *os) {
+  *os << c.what;
+}
 
 class ShowValue : public testing::TestWithParam<Case> {};
 

@@ -56,7 +56,9 @@ struct LineCase {
 };
 
 // Names a case by its line, so a failing row points at itself.
-void PrintTo(const LineCase &c, std::ostream *os) { *os << c.line; }
+void PrintTo(const LineCase &c, std::ostream *os) {
+  *os << c.line;
+}
 
 class WalkLine : public testing::TestWithParam<LineCase> {};
 
@@ -184,16 +186,17 @@ TEST(WalkFile, BrokenLinesAreNamedAndTheRestIsUsed) {
   std::vector<WalkFileProblem> problems;
   for (const WalkFileMessage &m : contents.messages) problems.push_back(m.problem);
   using P = WalkFileProblem;
-  EXPECT_EQ(problems, (std::vector<P>{P::OidNotNumeric, P::BadValue, P::NotAVariable, P::UnclosedString,
-                                      P::RepeatedOid, P::VariationModule, P::UnknownTag, P::BadValue, P::UnknownType,
-                                      P::BadTagValue}));
+  EXPECT_EQ(problems,
+            (std::vector<P>{P::OidNotNumeric, P::BadValue, P::NotAVariable, P::UnclosedString, P::RepeatedOid,
+                            P::VariationModule, P::UnknownTag, P::BadValue, P::UnknownType, P::BadTagValue}));
   EXPECT_EQ(contents.messageCount, 10);
   EXPECT_FALSE(contents.truncated);
 }
 
 TEST(WalkFile, PercentSignsInALineStayAsTheyAre) {
   const WalkFileContents contents = parseWalkText(".1.3.6.1.2.1.1.3.0 = Timeticks: %1%2\n");
-  EXPECT_EQ(messages(contents), (std::vector<QString>{u"w.txt:1: not a value of type Timeticks: \"%1%2\""_s}));
+  EXPECT_EQ(messages(contents),
+            (std::vector<QString>{u"w.txt:1: not a value of type Timeticks: \"%1%2\""_s}));
 }
 
 TEST(WalkFile, RowsComeSortedWhateverTheFileOrder) {

@@ -56,8 +56,7 @@ public:
   quint16 port() const { return m_port; }
   // From now on the port is closed: the host answers with ICMP "port unreachable".
   void closePort() {
-    if (m_fd >= 0)
-      ::close(m_fd);
+    if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
   }
 
@@ -437,8 +436,7 @@ TEST(SilentAgent, timeoutMessageCountsTriesAndTakesTheirTime) {
   for (const auto &[version, closed] : {std::pair{Version::V2c, false}, std::pair{Version::V3, false},
                                         std::pair{Version::V2c, true}, std::pair{Version::V3, true}}) {
     SCOPED_TRACE(closed ? "closed port" : "silent port");
-    if (closed)
-      silent.closePort();
+    if (closed) silent.closePort();
     t.version = version;
     t.community = QStringLiteral("secret-community");
     t.user = QStringLiteral("u");

@@ -17,7 +17,8 @@ inline std::string rowName(std::string_view text) {
       name += wordStart ? char(std::toupper(u)) : c;
       wordStart = false;
     } else {
-      if (c == ':' && !name.empty() && name.back() != '_' && std::isdigit(static_cast<unsigned char>(name.back())))
+      if (c == ':' && !name.empty() && name.back() != '_' &&
+          std::isdigit(static_cast<unsigned char>(name.back())))
         name += '_';
       wordStart = true;
     }
