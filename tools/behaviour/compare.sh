@@ -3,7 +3,8 @@
 # give: the library written for each file (with an empty cache, then with the cache the first
 # run left), the messages and the exit status of `import --verbose` and of `parse`.
 #   tools/behaviour/compare.sh OLD_BIN_DIR NEW_BIN_DIR [CORPUS_DIR] [OUT_DIR]
-# Prints one line per difference and a summary; exits 1 when anything differs.
+# Prints one line per difference and a summary; exits 1 when anything differs. An OUT_DIR that
+# already holds the old build's outputs of an earlier run keeps them: only the new build runs.
 set -uo pipefail
 old=$(realpath "${1:?bin folder of the old build}")
 new=$(realpath "${2:?bin folder of the new build}")
@@ -40,6 +41,11 @@ files=$(find "$corpus" -type f ! -name README.md | sort)
 for tag in old new; do
   bin=$old
   [ $tag = new ] && bin=$new
+  if [ $tag = old ] && [ -d "$out/old" ] && [ "$(ls "$out/old" | wc -l)" -eq "$(printf '%s\n' $files | wc -l)" ]; then
+    echo "old build: outputs of an earlier run in $out/old"
+    continue
+  fi
+  rm -rf "${out:?}/$tag"
   printf '%s\n' $files | xargs -P 2 -I{} bash -c "run_one '$bin' $tag '{}'"
   rm -rf "$out/cache/$tag"
 done
