@@ -83,9 +83,9 @@ ParseErrorDialog::ParseErrorDialog(QWidget *parent)
 void ParseErrorDialog::setError(const QString &file, const QString &message, qsizetype position) {
   m_file->setText(QDir::toNativeSeparators(file));
   m_error->setText(message);
-  const mibtext::FileText read = mibtext::readFile(file);
-  const QString &text = read.text;
-  if (!read.ok()) m_status->showMessage(read.error);
+  const ReadResult<QString> read = mibtext::readFile(file);
+  const QString text = read ? *read : QString();
+  if (!read) m_status->showMessage(read.error());
   // A position past the end (an error at the end of the file) names the last line, not the
   // empty one after the final line break.
   m_line = mibtext::locate(text, qMin<qsizetype>(position, qMax<qsizetype>(1, text.size()))).line;

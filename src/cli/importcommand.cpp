@@ -152,7 +152,8 @@ enum class FileOutcome {
 // Prints a parse error as a compiler would, with notes on the folders searched for a missing
 // module and on an error that lies in a module `file` needs.
 void printParseError(const ParseError &e, const QString &file) {
-  const QString text = mibtext::readFile(e.fileName()).text;
+  const ReadResult<QString> read = mibtext::readFile(e.fileName());
+  const QString text = read ? *read : QString();
   std::fflush(stdout);
   printDiagnostic(stderr, e.fileName(), text, e.position(), e.message());
   if (const auto *missing = dynamic_cast<const MissingModuleError *>(&e))

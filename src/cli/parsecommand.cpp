@@ -47,8 +47,8 @@ int runParse(const QStringList &args) {
       return 2;
     } catch (const ParseError &e) {
       // Show the line as it stands in the file, not as the lexer's letter changes left it.
-      mibtext::FileText read = mibtext::readFile(e.fileName());
-      const QString text = read.ok() ? std::move(read.text) : reader.source();
+      ReadResult<QString> read = mibtext::readFile(e.fileName());
+      const QString text = read ? std::move(*read) : reader.source();
       std::fflush(stdout);
       printDiagnostic(stderr, e.fileName(), text, e.position(), e.message());
       return 1;

@@ -132,9 +132,7 @@ QList<FileStamp> DiskFileSource::stamps(const QString &folder, const QStringList
 }
 
 ReadResult<QString> DiskFileSource::readText(const QString &path) {
-  mibtext::FileText read = mibtext::readFile(path);
-  if (!read.ok()) return ReadResult<QString>::failure(std::move(read.error));
-  return std::move(read.text);
+  return mibtext::readFile(path);
 }
 
 ReadResult<FileBytes> DiskFileSource::readBytes(const QString &path, qint64 limit) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <utility>
 
+#include "readresult.h"
+
 // File access of the import, behind an interface so that tests can run the module search and
 // the header scan over an in-memory folder tree.
 
@@ -18,34 +20,6 @@ struct FileStamp {
   qint64 size = 0;
   qint64 mtime = 0;  // nanoseconds since the epoch, or any other monotonic unit of the source
   friend bool operator==(const FileStamp &, const FileStamp &) = default;
-};
-
-// What a read that can fail gives: the value read, or the message naming the file that could
-// not be read.
-template <typename T>
-class ReadResult {
-public:
-  ReadResult(T value)
-      : m_value(std::move(value)) {}  // NOLINT: a value converts, as it would to std::optional
-  static ReadResult failure(QString message) {
-    ReadResult result;
-    result.m_error = std::move(message);
-    return result;
-  }
-
-  explicit operator bool() const { return m_value.has_value(); }
-  // The value; only when the read succeeded.
-  T &operator*() { return *m_value; }
-  const T &operator*() const { return *m_value; }
-  const T *operator->() const { return &*m_value; }
-  // The message; empty when the read succeeded.
-  const QString &error() const { return m_error; }
-
-private:
-  ReadResult() = default;
-
-  std::optional<T> m_value;
-  QString m_error;
 };
 
 // The first bytes of a file, or all of them.

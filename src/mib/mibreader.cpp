@@ -18,9 +18,9 @@ void MibReader::clear() {
 }
 
 void MibReader::loadFile(const QString &name) {
-  const mibtext::FileText read = mibtext::readFile(name);
-  if (!read.ok()) throw FileError(read.error);
-  loadText(read.text, name);
+  const ReadResult<QString> read = mibtext::readFile(name);
+  if (!read) throw FileError(read.error());
+  loadText(*read, name);
 }
 
 void MibReader::loadText(const QString &text, const QString &name) {

@@ -168,14 +168,16 @@ QString decode(const QByteArray &bytes) {
   return normalizeLineBreaks(raw);
 }
 
-FileText readFile(const QString &path) {
+ReadResult<QString> readFile(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    return {QString(), QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString())};
+    return ReadResult<QString>::failure(
+        QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
-    return {QString(), QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString())};
-  return {decode(bytes), QString()};
+    return ReadResult<QString>::failure(
+        QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+  return decode(bytes);
 }
 
 Location locate(const QString &text, qsizetype position) {

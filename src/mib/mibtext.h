@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "readresult.h"
+
 // Loading MIB text exactly as the reader sees it, and mapping reader positions back to lines.
 // The parse-error display loads files through the same functions, so a position always names
 // the same line and column wherever it is shown.
@@ -15,16 +17,8 @@ namespace mibtext {
 // every line, the last one included; an empty file gives an empty text.
 QString decode(const QByteArray &bytes);
 
-// What readFile gives: the decoded text, or the message naming the file that could not be
-// opened or read.
-struct FileText {
-  QString text;   // empty when the read failed
-  QString error;  // empty when the read succeeded
-  bool ok() const { return error.isEmpty(); }
-};
-
-// Reads and decodes the file at `path`.
-FileText readFile(const QString &path);
+// Reads and decodes the file at `path`; the failure's message names the file.
+ReadResult<QString> readFile(const QString &path);
 
 // Line and column of a 1-based position in a decoded text, both 1-based; the column counts
 // UTF-16 code units. `lineStart` is the 0-based index of the line's first character and
