@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "commands.h"
 #include "diagnostic.h"
@@ -169,6 +170,7 @@ void printJson(const std::vector<CheckEntry> &entries, const LibraryCheckResult 
   std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
+// The probe command's arguments.
 struct Options {
   DeviceOptions device;
   QString walkFile;
@@ -178,193 +180,236 @@ struct Options {
   double interval = 5;
   int maxRows = 100'000;
   bool keep = false;
-};
-
-}  // namespace
-
-int runProbe(const QStringList &args) {
-  Options o;
+  // The files the secrets are read from; the secrets themselves go into `device`.
   QString communityFile, authPassFile, privPassFile;
   bool deviceOption = false;  // an option that only a device takes
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString &arg = args[i];
-    const auto value = [&](QString &into) {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
-    const auto number = [&](double &into, double min) {
-      QString text;
-      bool ok = value(text);
-      if (ok) into = text.toDouble(&ok);
-      return ok && into >= min && std::isfinite(into);
-    };
-    const auto integer = [&](int &into, int min) {
-      QString text;
-      bool ok = value(text);
-      if (ok) into = text.toInt(&ok);
-      return ok && into >= min;
-    };
-    static const QStringList deviceOnly = {
-        u"--port"_s,          u"--snmp-version"_s,   u"--community-file"_s,  u"--user"_s,
-        u"--auth-protocol"_s, u"--auth-pass-file"_s, u"--priv-protocol"_s,   u"--priv-pass-file"_s,
-        u"--timeout"_s,       u"--retries"_s,        u"--max-repetitions"_s, u"--no-getbulk"_s};
-    deviceOption = deviceOption || deviceOnly.contains(arg);
-    bool ok = true;
+};
+
+// The arguments of the command, taken one at a time, with the values their options need.
+class ArgumentCursor {
+public:
+  explicit ArgumentCursor(const QStringList &args) : m_args(args) {}
+
+  bool atEnd() const { return m_next >= m_args.size(); }
+  const QString &next() { return m_args[m_next++]; }
+
+  bool value(QString &into) {
+    if (atEnd()) return false;
+    into = next();
+    return true;
+  }
+  bool number(double &into, double min) {
+    QString text;
+    bool ok = value(text);
+    if (ok) into = text.toDouble(&ok);
+    return ok && into >= min && std::isfinite(into);
+  }
+  bool integer(int &into, int min) {
+    QString text;
+    bool ok = value(text);
+    if (ok) into = text.toInt(&ok);
+    return ok && into >= min;
+  }
+
+private:
+  const QStringList &m_args;
+  qsizetype m_next = 0;
+};
+
+bool isDeviceOnlyOption(const QString &arg) {
+  static const QStringList deviceOnly = {u"--port"_s,          u"--snmp-version"_s,    u"--community-file"_s,
+                                         u"--user"_s,          u"--auth-protocol"_s,   u"--auth-pass-file"_s,
+                                         u"--priv-protocol"_s, u"--priv-pass-file"_s,  u"--timeout"_s,
+                                         u"--retries"_s,       u"--max-repetitions"_s, u"--no-getbulk"_s};
+  return deviceOnly.contains(arg);
+}
+
+// Reads the device option `arg` and its value: whether the value is valid, or nothing when `arg`
+// is no device option.
+std::optional<bool> readDeviceOption(const QString &arg, ArgumentCursor &args, Options &o) {
+  DeviceOptions &device = o.device;
+  if (arg == u"--host") return args.value(device.host);
+  if (arg == u"--port") {
     int n = 0;
-    if (arg == u"--host") {
-      ok = value(o.device.host);
-    } else if (arg == u"--port") {
-      ok = integer(n, 1) && n <= 65535;
-      o.device.port = quint16(n);
-    } else if (arg == u"--snmp-version") {
-      ok = value(o.device.version) &&
-           (o.device.version == u"1" || o.device.version == u"2c" || o.device.version == u"3");
-    } else if (arg == u"--community-file") {
-      ok = value(communityFile);
-    } else if (arg == u"--user") {
-      ok = value(o.device.user);
-    } else if (arg == u"--auth-protocol") {
-      ok = value(o.device.authProtocol);
-    } else if (arg == u"--auth-pass-file") {
-      ok = value(authPassFile);
-    } else if (arg == u"--priv-protocol") {
-      ok = value(o.device.privProtocol);
-    } else if (arg == u"--priv-pass-file") {
-      ok = value(privPassFile);
-    } else if (arg == u"--timeout") {
-      ok = number(o.device.timeoutSeconds, 0.01);
-    } else if (arg == u"--retries") {
-      ok = integer(o.device.retries, 0);
-    } else if (arg == u"--max-repetitions") {
-      ok = integer(o.device.maxRepetitions, 1);
-    } else if (arg == u"--no-getbulk") {
-      o.device.useGetBulk = false;
-    } else if (arg == u"--walk") {
-      ok = value(o.walkFile);
-    } else if (arg == u"--interval") {
-      ok = number(o.interval, 0);
-    } else if (arg == u"--max-rows") {
-      ok = integer(o.maxRows, 1);
-    } else if (arg == u"--format") {
-      ok = value(o.format) && (o.format == u"text" || o.format == u"json");
-    } else if (arg == u"--keep") {
-      o.keep = true;
-    } else if (arg == u"-o" || arg == u"--output") {
-      ok = value(o.output);
-    } else if (arg == u"--community" || arg == u"--auth-pass" || arg == u"--priv-pass" || arg == u"-c") {
-      return usageError(
-          QStringLiteral("secrets are not taken from the command line (other users see it): use ") + arg +
-          QStringLiteral("-file or the environment"));
-    } else if (arg.startsWith(u'-') && arg.size() > 1) {
-      return usageError(QStringLiteral("unknown option \"") + arg + u'"');
-    } else if (o.library.isEmpty()) {
-      o.library = arg;
-    } else {
-      return usageError(QStringLiteral("one library file only"));
-    }
-    if (!ok) return usageError(QStringLiteral("option \"") + arg + QStringLiteral("\" needs a valid value"));
+    const bool ok = args.integer(n, 1) && n <= 65535;
+    device.port = quint16(n);
+    return ok;
   }
-  if (o.library.isEmpty()) return usageError(QStringLiteral("no library file"));
-  if (o.device.host.isEmpty() == o.walkFile.isEmpty())
-    return usageError(QStringLiteral("give either --host or --walk"));
-  if (!o.walkFile.isEmpty() && deviceOption)
-    return usageError(QStringLiteral("device options go with --host only"));
-  if (o.keep != !o.output.isEmpty()) return usageError(QStringLiteral("--keep and -o go together"));
-
-  // Secrets and the source's other inputs before the library, so a mistake costs no load.
-  std::unique_ptr<VariableSource> source;
-  if (!o.device.host.isEmpty()) {
-    QString error;
-    if (o.device.version == u"3") {
-      if (o.device.user.isEmpty()) return usageError(QStringLiteral("SNMPv3 needs --user"));
-      o.device.authPassphrase = readSecret(authPassFile, "TOLVANE_SNMP_AUTH_PASS", error);
-      if (error.isEmpty())
-        o.device.privPassphrase = readSecret(privPassFile, "TOLVANE_SNMP_PRIV_PASS", error);
-      if (!error.isEmpty()) return usageError(error);
-      if (!o.device.authProtocol.isEmpty() && o.device.authPassphrase.isEmpty())
-        return usageError(QStringLiteral("--auth-protocol needs --auth-pass-file or TOLVANE_SNMP_AUTH_PASS"));
-      if (!o.device.privProtocol.isEmpty() && o.device.privPassphrase.isEmpty())
-        return usageError(QStringLiteral("--priv-protocol needs --priv-pass-file or TOLVANE_SNMP_PRIV_PASS"));
-      if (!o.device.privProtocol.isEmpty() && o.device.authProtocol.isEmpty())
-        return usageError(QStringLiteral("--priv-protocol needs --auth-protocol"));
-      if (!authProtocolNamed(o.device.authProtocol))
-        return usageError(QStringLiteral("unknown authentication protocol \"") + o.device.authProtocol +
-                          QStringLiteral("\" (MD5, SHA, SHA-224, SHA-256, SHA-384, SHA-512)"));
-      if (!privProtocolNamed(o.device.privProtocol))
-        return usageError(QStringLiteral("unknown privacy protocol \"") + o.device.privProtocol +
-                          QStringLiteral("\" (DES, AES, AES-192, AES-256)"));
-      // net-snmp refuses shorter ones when it makes the keys.
-      if ((!o.device.authPassphrase.isEmpty() && o.device.authPassphrase.size() < 8) ||
-          (!o.device.privPassphrase.isEmpty() && o.device.privPassphrase.size() < 8))
-        return usageError(QStringLiteral("a passphrase needs at least 8 characters"));
-    } else {
-      if (!o.device.user.isEmpty() || !o.device.authProtocol.isEmpty() || !o.device.privProtocol.isEmpty() ||
-          !authPassFile.isEmpty() || !privPassFile.isEmpty())
-        return usageError(QStringLiteral("user and passphrases go with --snmp-version 3"));
-      o.device.community = readSecret(communityFile, "TOLVANE_SNMP_COMMUNITY", error);
-      if (!error.isEmpty()) return usageError(error);
-      if (o.device.community.isEmpty())
-        return usageError(
-            QStringLiteral("no community: give --community-file or set TOLVANE_SNMP_COMMUNITY"));
-    }
+  if (arg == u"--snmp-version")
+    return args.value(device.version) &&
+           (device.version == u"1" || device.version == u"2c" || device.version == u"3");
+  if (arg == u"--community-file") return args.value(o.communityFile);
+  if (arg == u"--user") return args.value(device.user);
+  if (arg == u"--auth-protocol") return args.value(device.authProtocol);
+  if (arg == u"--auth-pass-file") return args.value(o.authPassFile);
+  if (arg == u"--priv-protocol") return args.value(device.privProtocol);
+  if (arg == u"--priv-pass-file") return args.value(o.privPassFile);
+  if (arg == u"--timeout") return args.number(device.timeoutSeconds, 0.01);
+  if (arg == u"--retries") return args.integer(device.retries, 0);
+  if (arg == u"--max-repetitions") return args.integer(device.maxRepetitions, 1);
+  if (arg == u"--no-getbulk") {
+    device.useGetBulk = false;
+    return true;
   }
+  return std::nullopt;
+}
 
-  OidLibrary library;
+// Reads the option `arg` of the check and its output, as readDeviceOption does.
+std::optional<bool> readCheckOption(const QString &arg, ArgumentCursor &args, Options &o) {
+  if (arg == u"--walk") return args.value(o.walkFile);
+  if (arg == u"--interval") return args.number(o.interval, 0);
+  if (arg == u"--max-rows") return args.integer(o.maxRows, 1);
+  if (arg == u"--format") return args.value(o.format) && (o.format == u"text" || o.format == u"json");
+  if (arg == u"--keep") {
+    o.keep = true;
+    return true;
+  }
+  if (arg == u"-o" || arg == u"--output") return args.value(o.output);
+  return std::nullopt;
+}
+
+// Takes `arg`, which is no known option, as the library file; or says why it cannot be used.
+QString readOtherArgument(const QString &arg, Options &o) {
+  if (arg == u"--community" || arg == u"--auth-pass" || arg == u"--priv-pass" || arg == u"-c")
+    return QStringLiteral("secrets are not taken from the command line (other users see it): use ") + arg +
+           QStringLiteral("-file or the environment");
+  if (arg.startsWith(u'-') && arg.size() > 1) return QStringLiteral("unknown option \"") + arg + u'"';
+  if (!o.library.isEmpty()) return QStringLiteral("one library file only");
+  o.library = arg;
+  return QString();
+}
+
+// Why the options read cannot go together, or nothing.
+QString combinationProblem(const Options &o) {
+  if (o.library.isEmpty()) return QStringLiteral("no library file");
+  if (o.device.host.isEmpty() == o.walkFile.isEmpty()) return QStringLiteral("give either --host or --walk");
+  if (!o.walkFile.isEmpty() && o.deviceOption) return QStringLiteral("device options go with --host only");
+  if (o.keep != !o.output.isEmpty()) return QStringLiteral("--keep and -o go together");
+  return QString();
+}
+
+// Reads `args` into `o`; says why they cannot be used, or nothing.
+QString readArguments(const QStringList &args, Options &o) {
+  ArgumentCursor cursor(args);
+  while (!cursor.atEnd()) {
+    const QString &arg = cursor.next();
+    o.deviceOption = o.deviceOption || isDeviceOnlyOption(arg);
+    std::optional<bool> ok = readDeviceOption(arg, cursor, o);
+    if (!ok) ok = readCheckOption(arg, cursor, o);
+    if (!ok) {
+      const QString problem = readOtherArgument(arg, o);
+      if (!problem.isEmpty()) return problem;
+      ok = true;
+    }
+    if (!*ok) return QStringLiteral("option \"") + arg + QStringLiteral("\" needs a valid value");
+  }
+  return combinationProblem(o);
+}
+
+// Reads the SNMPv3 passphrases into `o.device` and checks them with the protocols; says why they
+// cannot be used, or nothing.
+QString readV3Secrets(Options &o) {
+  DeviceOptions &device = o.device;
+  if (device.user.isEmpty()) return QStringLiteral("SNMPv3 needs --user");
+  QString error;
+  device.authPassphrase = readSecret(o.authPassFile, "TOLVANE_SNMP_AUTH_PASS", error);
+  if (error.isEmpty()) device.privPassphrase = readSecret(o.privPassFile, "TOLVANE_SNMP_PRIV_PASS", error);
+  if (!error.isEmpty()) return error;
+  if (!device.authProtocol.isEmpty() && device.authPassphrase.isEmpty())
+    return QStringLiteral("--auth-protocol needs --auth-pass-file or TOLVANE_SNMP_AUTH_PASS");
+  if (!device.privProtocol.isEmpty() && device.privPassphrase.isEmpty())
+    return QStringLiteral("--priv-protocol needs --priv-pass-file or TOLVANE_SNMP_PRIV_PASS");
+  if (!device.privProtocol.isEmpty() && device.authProtocol.isEmpty())
+    return QStringLiteral("--priv-protocol needs --auth-protocol");
+  if (!authProtocolNamed(device.authProtocol))
+    return QStringLiteral("unknown authentication protocol \"") + device.authProtocol +
+           QStringLiteral("\" (MD5, SHA, SHA-224, SHA-256, SHA-384, SHA-512)");
+  if (!privProtocolNamed(device.privProtocol))
+    return QStringLiteral("unknown privacy protocol \"") + device.privProtocol +
+           QStringLiteral("\" (DES, AES, AES-192, AES-256)");
+  // net-snmp refuses shorter ones when it makes the keys.
+  if ((!device.authPassphrase.isEmpty() && device.authPassphrase.size() < 8) ||
+      (!device.privPassphrase.isEmpty() && device.privPassphrase.size() < 8))
+    return QStringLiteral("a passphrase needs at least 8 characters");
+  return QString();
+}
+
+// Reads the community of SNMPv1 and v2c into `o.device`, as readV3Secrets does.
+QString readCommunity(Options &o) {
+  DeviceOptions &device = o.device;
+  if (!device.user.isEmpty() || !device.authProtocol.isEmpty() || !device.privProtocol.isEmpty() ||
+      !o.authPassFile.isEmpty() || !o.privPassFile.isEmpty())
+    return QStringLiteral("user and passphrases go with --snmp-version 3");
+  QString error;
+  device.community = readSecret(o.communityFile, "TOLVANE_SNMP_COMMUNITY", error);
+  if (!error.isEmpty()) return error;
+  if (device.community.isEmpty())
+    return QStringLiteral("no community: give --community-file or set TOLVANE_SNMP_COMMUNITY");
+  return QString();
+}
+
+// Reads the device's secrets into `o.device`, as readV3Secrets does.
+QString readSecrets(Options &o) {
+  return o.device.version == u"3" ? readV3Secrets(o) : readCommunity(o);
+}
+
+// Loads `file` into `library`; prints why and returns false when it cannot be loaded.
+bool loadLibrary(OidLibrary &library, const QString &file) {
   try {
-    const QString refused = library.loadFile(o.library);
+    const QString refused = library.loadFile(file);
     if (!refused.isEmpty()) {
-      printLine(stderr, o.library + QStringLiteral(": error: ") + refused);
-      return 2;
+      printLine(stderr, file + QStringLiteral(": error: ") + refused);
+      return false;
     }
   } catch (const LibraryError &e) {
-    printLine(stderr, o.library + QStringLiteral(": error: ") + e.message());
-    return 2;
+    printLine(stderr, file + QStringLiteral(": error: ") + e.message());
+    return false;
   }
-  const std::vector<CheckEntry> entries = checkEntriesOf(library);
+  return true;
+}
 
-  CheckOptions options;
-  options.intervalSeconds = o.interval;
-  options.maxRowsPerWalk = o.maxRows;
-  if (!o.walkFile.isEmpty()) {
-    WalkFileContents walk;
+// The first of the walk file's messages, and how many more there were.
+void printWalkMessages(const QString &file, const WalkFileContents &walk) {
+  for (size_t i = 0; i < walk.messages.size() && i < size_t(kShownWalkMessages); ++i)
+    printLine(stderr, formatWalkFileMessage(file, walk.messages[i]));
+  if (walk.messageCount > kShownWalkMessages)
+    printLine(stderr,
+              file + QStringLiteral(": %1 more lines skipped").arg(walk.messageCount - kShownWalkMessages));
+}
+
+// The source the library is checked against, or nothing after printing why; `failure` is then
+// the exit code.
+std::unique_ptr<VariableSource> openSource(const Options &o, int &failure) {
+  if (o.walkFile.isEmpty()) {
     try {
-      walk = readWalkFile(o.walkFile);
-    } catch (const WalkFileError &e) {
-      printLine(stderr, QStringLiteral("tolvane-cli probe: ") + e.message());
-      return 2;
-    }
-    for (size_t i = 0; i < walk.messages.size() && i < size_t(kShownWalkMessages); ++i)
-      printLine(stderr, formatWalkFileMessage(o.walkFile, walk.messages[i]));
-    if (walk.messageCount > kShownWalkMessages)
-      printLine(
-          stderr,
-          o.walkFile + QStringLiteral(": %1 more lines skipped").arg(walk.messageCount - kShownWalkMessages));
-    if (walk.rows.empty()) {
-      printLine(stderr, o.walkFile + QStringLiteral(": error: the file holds no variable"));
-      return 1;
-    }
-    source = std::make_unique<WalkFileSource>(std::move(walk.rows), o.walkFile);
-    options.intervalSeconds = 0;  // a saved walk is one reading
-  } else {
-    try {
-      source = openDevice(o.device);
+      return openDevice(o.device);
     } catch (const SnmpError &e) {
-      // The options were checked above: what is left is a host that cannot be reached.
+      // The options were checked before: what is left is a host that cannot be reached.
       printLine(stderr, QStringLiteral("tolvane-cli probe: ") + e.message());
-      return 1;
+      failure = 1;
+      return nullptr;
     }
   }
+  WalkFileContents walk;
+  try {
+    walk = readWalkFile(o.walkFile);
+  } catch (const WalkFileError &e) {
+    printLine(stderr, QStringLiteral("tolvane-cli probe: ") + e.message());
+    failure = 2;
+    return nullptr;
+  }
+  printWalkMessages(o.walkFile, walk);
+  if (walk.rows.empty()) {
+    printLine(stderr, o.walkFile + QStringLiteral(": error: the file holds no variable"));
+    failure = 1;
+    return nullptr;
+  }
+  return std::make_unique<WalkFileSource>(std::move(walk.rows), o.walkFile);
+}
 
-  QElapsedTimer clock;
-  clock.start();
-  const LibraryCheckResult result = checkLibrary(entries, *source, options);
-  if (o.format == u"json")
-    printJson(entries, result, source->describe());
-  else
-    printText(entries, result);
-  std::fflush(stdout);
-
+// The closing line on the error stream: how many entries got each mark, and what it took.
+void printSummary(const QString &source, const std::vector<CheckEntry> &entries,
+                  const LibraryCheckResult &result, qint64 milliseconds) {
   int answering = 0, notAnswering = 0, notChecked = 0;
   for (const EntryCheck &check : result.entries) {
     answering += check.mark == EntryMark::Answering;
@@ -374,31 +419,66 @@ int runProbe(const QStringList &args) {
   printLine(stderr,
             QStringLiteral("%1: %2 entries: %3 answering, %4 not answering, %5 not checked; %6 walks, "
                            "%7 requests in %8 s")
-                .arg(source->describe())
+                .arg(source)
                 .arg(entries.size())
                 .arg(answering)
                 .arg(notAnswering)
                 .arg(notChecked)
                 .arg(result.walks)
                 .arg(result.requests)
-                .arg(double(clock.elapsed()) / 1000, 0, 'f', 2));
-  if (result.stoppedBy)
-    printLine(stderr, source->describe() + QStringLiteral(": error: ") + result.stoppedBy->message());
+                .arg(double(milliseconds) / 1000, 0, 'f', 2));
+  if (result.stoppedBy) printLine(stderr, source + QStringLiteral(": error: ") + result.stoppedBy->message());
+}
+
+// Writes the entries that answered to `output`; prints why and returns false when it cannot.
+bool writeAnswering(OidLibrary &library, const std::vector<CheckEntry> &entries,
+                    const LibraryCheckResult &result, const QString &output) {
+  std::vector<OidEntry *> kept;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (result.entries[i].mark == EntryMark::Answering) kept.push_back(library.entry(int(i)));
+  OidLibrary partial;
+  copyPartialSelection(library, kept, partial);
+  try {
+    partial.saveToFile(output);
+  } catch (const LibraryError &e) {
+    printLine(stderr, QStringLiteral("tolvane-cli probe: ") + e.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int runProbe(const QStringList &args) {
+  Options o;
+  QString problem = readArguments(args, o);
+  // Secrets and the source's other inputs before the library, so a mistake costs no load.
+  if (problem.isEmpty() && !o.device.host.isEmpty()) problem = readSecrets(o);
+  if (!problem.isEmpty()) return usageError(problem);
+
+  OidLibrary library;
+  if (!loadLibrary(library, o.library)) return 2;
+  const std::vector<CheckEntry> entries = checkEntriesOf(library);
+
+  int failure = 0;
+  const std::unique_ptr<VariableSource> source = openSource(o, failure);
+  if (!source) return failure;
+  CheckOptions options;
+  options.intervalSeconds = o.walkFile.isEmpty() ? o.interval : 0;  // a saved walk is one reading
+  options.maxRowsPerWalk = o.maxRows;
+
+  QElapsedTimer clock;
+  clock.start();
+  const LibraryCheckResult result = checkLibrary(entries, *source, options);
+  if (o.format == u"json")
+    printJson(entries, result, source->describe());
+  else
+    printText(entries, result);
+  std::fflush(stdout);
+  printSummary(source->describe(), entries, result, clock.elapsed());
 
   // A source that never answered gives no library: all of it would be left out.
-  if (o.keep && result.sourceAnswered) {
-    std::vector<OidEntry *> kept;
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (result.entries[i].mark == EntryMark::Answering) kept.push_back(library.entry(int(i)));
-    OidLibrary partial;
-    copyPartialSelection(library, kept, partial);
-    try {
-      partial.saveToFile(o.output);
-    } catch (const LibraryError &e) {
-      printLine(stderr, QStringLiteral("tolvane-cli probe: ") + e.message());
-      return 2;
-    }
-  }
+  if (o.keep && result.sourceAnswered && !writeAnswering(library, entries, result, o.output)) return 2;
   return result.sourceAnswered ? 0 : 1;
 }
 

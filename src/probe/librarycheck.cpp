@@ -28,6 +28,86 @@ Rows::const_iterator upperBound(const Rows &rows, const Oid &oid) {
                           [](const Oid &key, const VarBind &row) { return key < row.oid; });
 }
 
+// Why the walk of `root` stopped short of the subtree's end, or nothing when it did not: entries
+// past its last row were not seen.
+QString cutShortReason(const Oid &root, const WalkResult &walked, int maxRows) {
+  if (walked.end == WalkEnd::RowCap)
+    return QStringLiteral("the walk of %1 stopped at the cap of %2 rows").arg(oidToString(root)).arg(maxRows);
+  if (walked.end == WalkEnd::NotIncreasing)
+    return QStringLiteral(
+               "the walk of %1 stopped where the device answered %2, an OID not after the one "
+               "asked for (OID not increasing)")
+        .arg(oidToString(root), oidToString(walked.notIncreasingAt));
+  return QString();
+}
+
+// The first walk of a group, as its entries read it.
+struct FirstReading {
+  const Oid &root;
+  const Rows &rows;
+  QString cutShort;  // see cutShortReason
+
+  // Whether the walk went past `oid`, so that a missing variable is missing from the device.
+  bool seenPast(const Oid &oid) const {
+    return cutShort.isEmpty() || (!rows.empty() && oid < rows.back().oid);
+  }
+};
+
+// A table column: every row under it.
+void readTableColumn(const FirstReading &reading, const Oid &oid, EntryCheck &check) {
+  const Rows &rows = reading.rows;
+  for (auto it = lowerBound(rows, oid); it != rows.end() && oidStartsWith(it->oid, oid); ++it)
+    if (it->oid.size() > oid.size()) check.rows.push_back({it->oid, it->oid.sliced(oid.size()), it->value});
+  if (!check.rows.empty()) {
+    check.mark = EntryMark::Answering;
+    if (!reading.cutShort.isEmpty() && oidStartsWith(rows.back().oid, oid))
+      check.note = QStringLiteral("more rows may follow: ") + reading.cutShort;
+  } else if (reading.seenPast(oid)) {
+    check.mark = EntryMark::NotAnswering;
+    check.reason = QStringLiteral("the device has no object %1 (no rows)").arg(oidToString(oid));
+  } else {
+    check.reason = reading.cutShort;
+  }
+}
+
+// An entry polled with GETNEXT: the variable after its OID, within the subtree walked.
+void readNextVariable(const FirstReading &reading, const Oid &oid, EntryCheck &check) {
+  const auto it = upperBound(reading.rows, oid);
+  if (it != reading.rows.end()) {
+    check.mark = EntryMark::Answering;
+    check.rows.push_back({it->oid, Oid(), it->value});
+  } else if (reading.cutShort.isEmpty()) {
+    check.mark = EntryMark::NotAnswering;
+    check.reason = QStringLiteral("the device has no variable after %1 under %2")
+                       .arg(oidToString(oid), oidToString(reading.root));
+  } else {
+    check.reason = reading.cutShort;
+  }
+}
+
+// Any other entry: the variable of its OID; when it is missing, whether the object has other
+// instances.
+void readVariable(const FirstReading &reading, const Oid &oid, EntryCheck &check) {
+  const Rows &rows = reading.rows;
+  const auto it = lowerBound(rows, oid);
+  if (it != rows.end() && it->oid == oid) {
+    check.mark = EntryMark::Answering;
+    check.rows.push_back({oid, Oid(), it->value});
+  } else if (reading.seenPast(oid)) {
+    check.mark = EntryMark::NotAnswering;
+    const Oid object = oid.first(oid.size() - 1);
+    const auto sibling = lowerBound(rows, object);
+    if (oid.size() > 1 && sibling != rows.end() && oidStartsWith(sibling->oid, object) &&
+        sibling->oid != object)
+      check.reason = QStringLiteral("the device has no instance %1 of object %2")
+                         .arg(oidToString(oid), oidToString(object));
+    else
+      check.reason = QStringLiteral("the device has no object %1").arg(oidToString(object));
+  } else {
+    check.reason = reading.cutShort;
+  }
+}
+
 struct Group {
   Oid root;
   size_t begin = 0, end = 0;  // positions in the sorted order of entries
@@ -156,79 +236,18 @@ void Checker::readFirst(Group &group) {
   std::optional<WalkResult> walked = walk(group, true);
   if (!walked) return;
   group.readAt = now();
-  const Rows &rows = walked->rows;
-
-  // Where the walk stopped short, entries past its last row were not seen.
-  QString cutShort;
-  if (walked->end == WalkEnd::RowCap)
-    cutShort = QStringLiteral("the walk of %1 stopped at the cap of %2 rows")
-                   .arg(oidToString(group.root))
-                   .arg(m_options.maxRowsPerWalk);
-  else if (walked->end == WalkEnd::NotIncreasing)
-    cutShort = QStringLiteral(
-                   "the walk of %1 stopped where the device answered %2, an OID not after the one "
-                   "asked for (OID not increasing)")
-                   .arg(oidToString(group.root), oidToString(walked->notIncreasingAt));
-  const auto seenPast = [&](const Oid &oid) {
-    return cutShort.isEmpty() || (!rows.empty() && oid < rows.back().oid);
-  };
-
+  const FirstReading reading{group.root, walked->rows,
+                             cutShortReason(group.root, *walked, m_options.maxRowsPerWalk)};
   for (size_t k = group.begin; k < group.end; ++k) {
     const size_t i = m_order[k];
-    const Oid &oid = m_oids[i];
     const CheckEntry &entry = m_entries[i];
     EntryCheck &check = m_result.entries[i];
-
-    if (entry.kind == EntryKind::Table) {
-      for (auto it = lowerBound(rows, oid); it != rows.end() && oidStartsWith(it->oid, oid); ++it)
-        if (it->oid.size() > oid.size())
-          check.rows.push_back({it->oid, it->oid.sliced(oid.size()), it->value});
-      if (!check.rows.empty()) {
-        check.mark = EntryMark::Answering;
-        if (!cutShort.isEmpty() && oidStartsWith(rows.back().oid, oid))
-          check.note = QStringLiteral("more rows may follow: ") + cutShort;
-      } else if (seenPast(oid)) {
-        check.mark = EntryMark::NotAnswering;
-        check.reason = QStringLiteral("the device has no object %1 (no rows)").arg(oidToString(oid));
-      } else {
-        check.reason = cutShort;
-      }
-      continue;
-    }
-
-    if (entry.useGetNext) {
-      // Polled with GETNEXT: the variable after the entry's OID, within the subtree walked.
-      const auto it = upperBound(rows, oid);
-      if (it != rows.end()) {
-        check.mark = EntryMark::Answering;
-        check.rows.push_back({it->oid, Oid(), it->value});
-      } else if (cutShort.isEmpty()) {
-        check.mark = EntryMark::NotAnswering;
-        check.reason = QStringLiteral("the device has no variable after %1 under %2")
-                           .arg(oidToString(oid), oidToString(group.root));
-      } else {
-        check.reason = cutShort;
-      }
-      continue;
-    }
-
-    const auto it = lowerBound(rows, oid);
-    if (it != rows.end() && it->oid == oid) {
-      check.mark = EntryMark::Answering;
-      check.rows.push_back({oid, Oid(), it->value});
-    } else if (seenPast(oid)) {
-      check.mark = EntryMark::NotAnswering;
-      const Oid object = oid.first(oid.size() - 1);
-      const auto sibling = lowerBound(rows, object);
-      if (oid.size() > 1 && sibling != rows.end() && oidStartsWith(sibling->oid, object) &&
-          sibling->oid != object)
-        check.reason = QStringLiteral("the device has no instance %1 of object %2")
-                           .arg(oidToString(oid), oidToString(object));
-      else
-        check.reason = QStringLiteral("the device has no object %1").arg(oidToString(object));
-    } else {
-      check.reason = cutShort;
-    }
+    if (entry.kind == EntryKind::Table)
+      readTableColumn(reading, m_oids[i], check);
+    else if (entry.useGetNext)
+      readNextVariable(reading, m_oids[i], check);
+    else
+      readVariable(reading, m_oids[i], check);
   }
 }
 

@@ -192,6 +192,292 @@ bool appendQuoted(Bytes text, QByteArray &out, bool &tooLong, qsizetype maxBytes
   return false;
 }
 
+// What a value of a walk file gave: a row, nothing (the end-of-view line), a problem, or a value
+// that goes on in the next lines.
+enum class Continues : quint8 { No, QuotedString, HexString };
+struct ParsedValue {
+  std::optional<SnmpValue> value;
+  std::optional<WalkFileProblem> problem;
+  QString problemArgs[2];
+  Continues continues = Continues::No;
+  bool tooLong = false;
+};
+
+ParsedValue parsedAs(SnmpValue value) {
+  ParsedValue result;
+  result.value = std::move(value);
+  return result;
+}
+
+ParsedValue failure(WalkFileProblem problem, const QString &a = QString(), const QString &b = QString()) {
+  ParsedValue result;
+  result.problem = problem;
+  result.problemArgs[0] = a;
+  result.problemArgs[1] = b;
+  return result;
+}
+
+ParsedValue badValue(Bytes type, Bytes value) {
+  return failure(WalkFileProblem::BadValue, QString::fromUtf8(type), quoted(value));
+}
+
+// The values snmpwalk writes without a type, or nothing when `text` is none of them.
+std::optional<ParsedValue> parseUntypedValue(Bytes text) {
+  if (text == "\"\"") return parsedAs(octetValue(SnmpType::OctetString, {}));
+  if (text.startsWith("No Such Object")) return parsedAs(SnmpValue{SnmpType::NoSuchObject});
+  if (text.startsWith("No Such Instance")) return parsedAs(SnmpValue{SnmpType::NoSuchInstance});
+  if (text.startsWith("No more variables left")) return ParsedValue();  // the end of the walk
+  if (text == "NULL") return parsedAs(SnmpValue{SnmpType::Null});
+  return std::nullopt;
+}
+
+ParsedValue parseString(Bytes value) {
+  if (!value.startsWith('"'))  // a display hint's form, unquoted
+    return parsedAs(octetValue(SnmpType::OctetString, value.toByteArray()));
+  ParsedValue result;
+  QByteArray octets;
+  const bool closed = appendQuoted(value.sliced(1), octets, result.tooLong, WalkFileReader::kMaxValueBytes);
+  result.value = octetValue(SnmpType::OctetString, std::move(octets));
+  result.continues = closed ? Continues::No : Continues::QuotedString;
+  return result;
+}
+
+ParsedValue parseHexString(Bytes type, Bytes value) {
+  QByteArray octets;
+  if (!appendHexPairs(value, octets, false)) return badValue(type, value);
+  ParsedValue result = parsedAs(octetValue(SnmpType::OctetString, std::move(octets)));
+  result.continues = Continues::HexString;  // snmpwalk breaks long ones into lines of 16 bytes
+  return result;
+}
+
+ParsedValue parseBits(Bytes value) {
+  QByteArray octets;
+  appendHexPairs(value, octets, true);
+  return parsedAs(octetValue(SnmpType::OctetString, std::move(octets)));
+}
+
+ParsedValue parseInteger(Bytes type, Bytes value, Bytes word) {
+  // "5", "-5", "up(1)" with the enumeration's label, "300 seconds" with the object's units.
+  Bytes number = word;
+  if (const qsizetype open = word.indexOf('('); open > 0 && word.endsWith(')'))
+    number = word.sliced(open + 1, word.size() - open - 2);
+  const std::optional<qint64> parsed = parseSigned(number);
+  if (!parsed) return badValue(type, value);
+  return parsedAs(SnmpValue{SnmpType::Integer, *parsed});
+}
+
+// The counters and gauges, or nothing when `type` is none of them.
+std::optional<ParsedValue> parseUnsignedValue(Bytes type, Bytes value, Bytes word) {
+  struct Unsigned {
+    const char *name;
+    SnmpType type;
+    quint64 max;
+  };
+  static const Unsigned unsignedTypes[] = {
+      {"Counter32", SnmpType::Counter32, 0xffffffffu}, {"Gauge32", SnmpType::Gauge32, 0xffffffffu},
+      {"UInteger32", SnmpType::Gauge32, 0xffffffffu},  {"Unsigned32", SnmpType::Gauge32, 0xffffffffu},
+      {"Counter64", SnmpType::Counter64, ~quint64(0)},
+  };
+  for (const Unsigned &u : unsignedTypes) {
+    if (type == u.name) {
+      const std::optional<quint64> parsed = parseUnsigned(word, u.max);
+      if (!parsed) return badValue(type, value);
+      return parsedAs(numberValue(u.type, *parsed));
+    }
+  }
+  return std::nullopt;
+}
+
+ParsedValue parseTimeticks(Bytes type, Bytes value, Bytes word) {
+  // "(123) 0:00:01.23", or the bare number of snmpwalk -Ot.
+  Bytes number = word;
+  if (word.startsWith('(') && word.endsWith(')')) number = word.sliced(1, word.size() - 2);
+  const std::optional<quint64> parsed = parseUnsigned(number, 0xffffffffu);
+  if (!parsed) return badValue(type, value);
+  return parsedAs(numberValue(SnmpType::TimeTicks, *parsed));
+}
+
+ParsedValue parseIpAddressValue(Bytes type, Bytes value, Bytes word) {
+  std::optional<QByteArray> address = parseIpAddress(word);
+  if (!address) return badValue(type, value);
+  return parsedAs(octetValue(SnmpType::IpAddress, std::move(*address)));
+}
+
+// SNMPv1's form of an address: "AC:10:00:01".
+ParsedValue parseNetworkAddress(Bytes type, Bytes value, Bytes word) {
+  QByteArray address;
+  for (Bytes part = word; !part.isEmpty();) {
+    const qsizetype end = part.indexOf(':');
+    const Bytes pair = end < 0 ? part : part.first(end);
+    if (pair.size() != 2 || hexDigit(pair[0]) < 0 || hexDigit(pair[1]) < 0) return badValue(type, value);
+    address.append(char(hexDigit(pair[0]) * 16 + hexDigit(pair[1])));
+    part = end < 0 ? Bytes() : part.sliced(end + 1);
+  }
+  if (address.size() != 4) return badValue(type, value);
+  return parsedAs(octetValue(SnmpType::IpAddress, std::move(address)));
+}
+
+ParsedValue parseOidValue(Bytes word) {
+  std::optional<Oid> oid = parseOid(word);
+  if (!oid) return failure(WalkFileProblem::ValueOidNotNumeric, quoted(word));
+  SnmpValue v{SnmpType::ObjectId};
+  v.oid = std::move(*oid);
+  return parsedAs(std::move(v));
+}
+
+ParsedValue parseOpaque(Bytes type, Bytes value) {
+  // "Opaque: Float: 1.500000", "Opaque: Double: ...", or the bytes in hex.
+  const qsizetype inner = value.indexOf(':');
+  if (inner > 0) {
+    const Bytes innerType = value.first(inner);
+    const Bytes number = firstWord(value.sliced(inner + 1)).first;
+    if (innerType == "Float" || innerType == "Double") {
+      bool ok = false;
+      const double parsed = QByteArray(number.toByteArray()).toDouble(&ok);
+      if (!ok) return badValue(type, value);
+      return parsedAs(octetValue(SnmpType::Opaque, opaqueFloat(parsed, innerType == "Double")));
+    }
+  }
+  QByteArray octets;
+  if (!appendHexPairs(value, octets, false)) return badValue(type, value);
+  return parsedAs(octetValue(SnmpType::Opaque, std::move(octets)));
+}
+
+// The value after "TYPE:", read by the form of its type.
+ParsedValue parseTypedValue(Bytes type, Bytes value) {
+  const Bytes word = firstWord(value).first;
+  if (type == "STRING") return parseString(value);
+  if (type == "Hex-STRING") return parseHexString(type, value);
+  if (type == "BITS") return parseBits(value);
+  if (type == "INTEGER") return parseInteger(type, value, word);
+  if (std::optional<ParsedValue> parsed = parseUnsignedValue(type, value, word)) return std::move(*parsed);
+  if (type == "Timeticks") return parseTimeticks(type, value, word);
+  if (type == "IpAddress") return parseIpAddressValue(type, value, word);
+  if (type == "Network Address") return parseNetworkAddress(type, value, word);
+  if (type == "OID") return parseOidValue(word);
+  if (type == "Opaque") return parseOpaque(type, value);
+  return failure(WalkFileProblem::UnknownType, quoted(type));
+}
+
+// The value of a line of snmpwalk's output, after its " = ".
+ParsedValue parseWalkValue(Bytes text) {
+  if (std::optional<ParsedValue> untyped = parseUntypedValue(text)) return std::move(*untyped);
+  // "Wrong Type (should be INTEGER): Gauge32: 5": the agent's type is the one that counts.
+  if (text.startsWith("Wrong Type")) {
+    const qsizetype close = text.indexOf("): ");
+    if (close < 0) return failure(WalkFileProblem::ValueWithoutType, quoted(text));
+    text = trimmed(text.sliced(close + 3));
+  }
+  const qsizetype colon = text.indexOf(':');
+  if (colon <= 0) return failure(WalkFileProblem::ValueWithoutType, quoted(text));
+  return parseTypedValue(text.first(colon), trimmed(text.sliced(colon + 1)));
+}
+
+// A record's tag (snmprec's "OID|TAG|VALUE"): its number, and whether the value is in hex ("4x").
+struct RecordTag {
+  Bytes text;    // as written between the bars
+  Bytes number;  // the digits, without the "x"
+  quint64 value = 0;
+  bool hex = false;
+};
+
+ParsedValue badTagValue(const RecordTag &tag, Bytes value) {
+  return failure(WalkFileProblem::BadTagValue, QString::fromLatin1(tag.number) + (tag.hex ? u"x" : u""),
+                 quoted(value));
+}
+
+ParsedValue recordInteger(const RecordTag &tag, Bytes value) {
+  const std::optional<qint64> parsed = parseSigned(value);
+  if (!parsed) return badTagValue(tag, value);
+  return parsedAs(SnmpValue{SnmpType::Integer, *parsed});
+}
+
+ParsedValue recordOctetString(Bytes value, std::optional<QByteArray> octets) {
+  if (!octets && value.size() > WalkFileReader::kMaxValueBytes)
+    return failure(WalkFileProblem::ValueTooLong, QString::number(WalkFileReader::kMaxValueBytes));
+  return parsedAs(octetValue(SnmpType::OctetString, octets ? std::move(*octets) : value.toByteArray()));
+}
+
+ParsedValue recordOid(const RecordTag &tag, Bytes value) {
+  std::optional<Oid> target = parseOid(value);
+  if (!target) return badTagValue(tag, value);
+  SnmpValue v{SnmpType::ObjectId};
+  v.oid = std::move(*target);
+  return parsedAs(std::move(v));
+}
+
+ParsedValue recordIpAddress(const RecordTag &tag, Bytes value, std::optional<QByteArray> octets) {
+  if (!octets) octets = parseIpAddress(value);
+  if (!octets || octets->size() != 4) return badTagValue(tag, value);
+  return parsedAs(octetValue(SnmpType::IpAddress, std::move(*octets)));
+}
+
+// Tags 65, 66, 67 and 70: Counter32, Gauge32, TimeTicks and Counter64.
+ParsedValue recordUnsigned(const RecordTag &tag, Bytes value) {
+  const std::optional<quint64> parsed = parseUnsigned(value, tag.value == 70 ? ~quint64(0) : 0xffffffffu);
+  if (!parsed) return badTagValue(tag, value);
+  const SnmpType type = tag.value == 65   ? SnmpType::Counter32
+                        : tag.value == 66 ? SnmpType::Gauge32
+                        : tag.value == 67 ? SnmpType::TimeTicks
+                                          : SnmpType::Counter64;
+  return parsedAs(numberValue(type, *parsed));
+}
+
+// The value of a record by its tag's number; `octets` holds it already when it was written in hex.
+ParsedValue recordValue(const RecordTag &tag, Bytes value, std::optional<QByteArray> octets) {
+  switch (tag.value) {
+    case 2:
+      return recordInteger(tag, value);
+    case 4:
+      return recordOctetString(value, std::move(octets));
+    case 5:
+      return parsedAs(SnmpValue{SnmpType::Null});
+    case 6:
+      return recordOid(tag, value);
+    case 64:
+      return recordIpAddress(tag, value, std::move(octets));
+    case 65:
+    case 66:
+    case 67:
+    case 70:
+      return recordUnsigned(tag, value);
+    case 68:
+      return parsedAs(octetValue(SnmpType::Opaque, octets ? std::move(*octets) : value.toByteArray()));
+    case 128:
+      return parsedAs(SnmpValue{SnmpType::NoSuchObject});
+    case 129:
+      return parsedAs(SnmpValue{SnmpType::NoSuchInstance});
+    case 130:
+      return ParsedValue();  // endOfMibView: the end of the walk, not a variable
+    default:
+      return failure(WalkFileProblem::UnknownTag, quoted(tag.text));
+  }
+}
+
+// A record's tag and value, after the bar that ends its OID.
+ParsedValue parseRecordValue(Bytes rest) {
+  const qsizetype bar = rest.indexOf('|');
+  if (bar < 0) return failure(WalkFileProblem::RecordWithoutValue);
+  RecordTag tag;
+  tag.text = rest.first(bar);
+  tag.number = trimmed(tag.text);
+  const Bytes value = rest.sliced(bar + 1);
+  if (tag.number.contains(':')) return failure(WalkFileProblem::VariationModule, quoted(tag.number));
+  tag.hex = tag.number.endsWith('x');
+  if (tag.hex) tag.number.chop(1);
+  const std::optional<quint64> number = parseUnsigned(tag.number, 255);
+  if (!number) return failure(WalkFileProblem::UnknownTag, quoted(tag.text));
+  tag.value = *number;
+  if (!tag.hex) return recordValue(tag, value, std::nullopt);
+  if (tag.value != 4 && tag.value != 64 && tag.value != 68)
+    return failure(WalkFileProblem::TagWithoutHexForm, QString::number(tag.value));
+  if (value.size() > 2 * WalkFileReader::kMaxValueBytes)
+    return failure(WalkFileProblem::ValueTooLong, QString::number(WalkFileReader::kMaxValueBytes));
+  std::optional<QByteArray> octets = parseHexRun(value);
+  if (!octets) return badTagValue(tag, value);
+  return recordValue(tag, value, std::move(octets));
+}
+
 // The sentence of each problem. %1 and %2 stand for what the line held; both are filled in by
 // one QString::arg call, so a "%" in a file's text stays as it is.
 QString problemText(WalkFileProblem problem) {
@@ -249,20 +535,8 @@ public:
   bool full = false;
 
 private:
-  // What a value of snmpwalk's output gave: a row, nothing (the end-of-view line), or a value that
-  // goes on in the next lines.
-  enum class Continues : quint8 { No, QuotedString, HexString };
-  struct Parsed {
-    std::optional<SnmpValue> value;
-    std::optional<WalkFileProblem> problem;
-    QString problemArgs[2];
-    Continues continues = Continues::No;
-    bool tooLong = false;
-  };
-
   void readWalkLine(Bytes oidText, Bytes valueText, int lineNumber);
   void readRecordLine(Bytes oidText, Bytes rest, int lineNumber);
-  Parsed parseWalkValue(Bytes text);
   void checkOpenLength();
 
   std::vector<VarBind> m_rows;
@@ -369,7 +643,7 @@ void WalkFileReader::Impl::readWalkLine(Bytes oidText, Bytes valueText, int line
     message(lineNumber, WalkFileProblem::OidNotNumeric, quoted(oidText));
     return;
   }
-  Parsed parsed = parseWalkValue(valueText);
+  ParsedValue parsed = parseWalkValue(valueText);
   if (parsed.problem) {
     message(lineNumber, *parsed.problem, parsed.problemArgs[0], parsed.problemArgs[1]);
     return;
@@ -391,259 +665,18 @@ void WalkFileReader::Impl::readWalkLine(Bytes oidText, Bytes valueText, int line
   store(std::move(*oid), std::move(*parsed.value), lineNumber);
 }
 
-WalkFileReader::Impl::Parsed WalkFileReader::Impl::parseWalkValue(Bytes text) {
-  Parsed result;
-  auto fail = [&](WalkFileProblem problem, const QString &a, const QString &b = QString()) {
-    result.problem = problem;
-    result.problemArgs[0] = a;
-    result.problemArgs[1] = b;
-    return result;
-  };
-  auto badValue = [&](Bytes type, Bytes value) {
-    return fail(WalkFileProblem::BadValue, QString::fromUtf8(type), quoted(value));
-  };
-
-  if (text == "\"\"") {
-    result.value = octetValue(SnmpType::OctetString, {});
-    return result;
-  }
-  if (text.startsWith("No Such Object")) {
-    result.value = SnmpValue{SnmpType::NoSuchObject};
-    return result;
-  }
-  if (text.startsWith("No Such Instance")) {
-    result.value = SnmpValue{SnmpType::NoSuchInstance};
-    return result;
-  }
-  if (text.startsWith("No more variables left")) return result;  // the end of the walk
-  if (text == "NULL") {
-    result.value = SnmpValue{SnmpType::Null};
-    return result;
-  }
-  // "Wrong Type (should be INTEGER): Gauge32: 5": the agent's type is the one that counts.
-  if (text.startsWith("Wrong Type")) {
-    const qsizetype close = text.indexOf("): ");
-    if (close < 0) return fail(WalkFileProblem::ValueWithoutType, quoted(text));
-    text = trimmed(text.sliced(close + 3));
-  }
-
-  const qsizetype colon = text.indexOf(':');
-  if (colon <= 0) return fail(WalkFileProblem::ValueWithoutType, quoted(text));
-  const Bytes type = text.first(colon);
-  const Bytes value = trimmed(text.sliced(colon + 1));
-  const Bytes word = firstWord(value).first;
-
-  if (type == "STRING") {
-    if (!value.startsWith('"')) {  // a display hint's form, unquoted
-      result.value = octetValue(SnmpType::OctetString, value.toByteArray());
-      return result;
-    }
-    QByteArray octets;
-    const bool closed = appendQuoted(value.sliced(1), octets, result.tooLong, kMaxValueBytes);
-    result.value = octetValue(SnmpType::OctetString, std::move(octets));
-    result.continues = closed ? Continues::No : Continues::QuotedString;
-    return result;
-  }
-  if (type == "Hex-STRING") {
-    QByteArray octets;
-    if (!appendHexPairs(value, octets, false)) return badValue(type, value);
-    result.value = octetValue(SnmpType::OctetString, std::move(octets));
-    result.continues = Continues::HexString;  // snmpwalk breaks long ones into lines of 16 bytes
-    return result;
-  }
-  if (type == "BITS") {
-    QByteArray octets;
-    appendHexPairs(value, octets, true);
-    result.value = octetValue(SnmpType::OctetString, std::move(octets));
-    return result;
-  }
-  if (type == "INTEGER") {
-    // "5", "-5", "up(1)" with the enumeration's label, "300 seconds" with the object's units.
-    Bytes number = word;
-    if (const qsizetype open = word.indexOf('('); open > 0 && word.endsWith(')'))
-      number = word.sliced(open + 1, word.size() - open - 2);
-    const std::optional<qint64> parsed = parseSigned(number);
-    if (!parsed) return badValue(type, value);
-    result.value = SnmpValue{SnmpType::Integer, *parsed};
-    return result;
-  }
-  struct Unsigned {
-    const char *name;
-    SnmpType type;
-    quint64 max;
-  };
-  static const Unsigned unsignedTypes[] = {
-      {"Counter32", SnmpType::Counter32, 0xffffffffu}, {"Gauge32", SnmpType::Gauge32, 0xffffffffu},
-      {"UInteger32", SnmpType::Gauge32, 0xffffffffu},  {"Unsigned32", SnmpType::Gauge32, 0xffffffffu},
-      {"Counter64", SnmpType::Counter64, ~quint64(0)},
-  };
-  for (const Unsigned &u : unsignedTypes) {
-    if (type == u.name) {
-      const std::optional<quint64> parsed = parseUnsigned(word, u.max);
-      if (!parsed) return badValue(type, value);
-      result.value = numberValue(u.type, *parsed);
-      return result;
-    }
-  }
-  if (type == "Timeticks") {
-    // "(123) 0:00:01.23", or the bare number of snmpwalk -Ot.
-    Bytes number = word;
-    if (word.startsWith('(') && word.endsWith(')')) number = word.sliced(1, word.size() - 2);
-    const std::optional<quint64> parsed = parseUnsigned(number, 0xffffffffu);
-    if (!parsed) return badValue(type, value);
-    result.value = numberValue(SnmpType::TimeTicks, *parsed);
-    return result;
-  }
-  if (type == "IpAddress") {
-    std::optional<QByteArray> address = parseIpAddress(word);
-    if (!address) return badValue(type, value);
-    result.value = octetValue(SnmpType::IpAddress, std::move(*address));
-    return result;
-  }
-  if (type == "Network Address") {  // SNMPv1's form: "AC:10:00:01"
-    QByteArray address;
-    for (Bytes part = word; !part.isEmpty();) {
-      const qsizetype end = part.indexOf(':');
-      const Bytes pair = end < 0 ? part : part.first(end);
-      if (pair.size() != 2 || hexDigit(pair[0]) < 0 || hexDigit(pair[1]) < 0) return badValue(type, value);
-      address.append(char(hexDigit(pair[0]) * 16 + hexDigit(pair[1])));
-      part = end < 0 ? Bytes() : part.sliced(end + 1);
-    }
-    if (address.size() != 4) return badValue(type, value);
-    result.value = octetValue(SnmpType::IpAddress, std::move(address));
-    return result;
-  }
-  if (type == "OID") {
-    std::optional<Oid> oid = parseOid(word);
-    if (!oid) return fail(WalkFileProblem::ValueOidNotNumeric, quoted(word));
-    SnmpValue v{SnmpType::ObjectId};
-    v.oid = std::move(*oid);
-    result.value = std::move(v);
-    return result;
-  }
-  if (type == "Opaque") {
-    // "Opaque: Float: 1.500000", "Opaque: Double: ...", or the bytes in hex.
-    const qsizetype inner = value.indexOf(':');
-    if (inner > 0) {
-      const Bytes innerType = value.first(inner);
-      const Bytes number = firstWord(value.sliced(inner + 1)).first;
-      if (innerType == "Float" || innerType == "Double") {
-        bool ok = false;
-        const double parsed = QByteArray(number.toByteArray()).toDouble(&ok);
-        if (!ok) return badValue(type, value);
-        result.value = octetValue(SnmpType::Opaque, opaqueFloat(parsed, innerType == "Double"));
-        return result;
-      }
-    }
-    QByteArray octets;
-    if (!appendHexPairs(value, octets, false)) return badValue(type, value);
-    result.value = octetValue(SnmpType::Opaque, std::move(octets));
-    return result;
-  }
-  return fail(WalkFileProblem::UnknownType, quoted(type));
-}
-
 void WalkFileReader::Impl::readRecordLine(Bytes oidText, Bytes rest, int lineNumber) {
   std::optional<Oid> oid = parseOid(oidText);
   if (!oid) {
     message(lineNumber, WalkFileProblem::OidNotNumeric, quoted(oidText));
     return;
   }
-  const qsizetype bar = rest.indexOf('|');
-  if (bar < 0) {
-    message(lineNumber, WalkFileProblem::RecordWithoutValue);
+  ParsedValue parsed = parseRecordValue(rest);
+  if (parsed.problem) {
+    message(lineNumber, *parsed.problem, parsed.problemArgs[0], parsed.problemArgs[1]);
     return;
   }
-  Bytes tag = trimmed(rest.first(bar));
-  const Bytes value = rest.sliced(bar + 1);
-  if (tag.contains(':')) {
-    message(lineNumber, WalkFileProblem::VariationModule, quoted(tag));
-    return;
-  }
-  const bool hex = tag.endsWith('x');
-  if (hex) tag.chop(1);
-  const std::optional<quint64> number = parseUnsigned(tag, 255);
-  auto badValue = [&] {
-    message(lineNumber, WalkFileProblem::BadTagValue, QString::fromLatin1(tag) + (hex ? u"x" : u""),
-            quoted(value));
-  };
-  if (!number) {
-    message(lineNumber, WalkFileProblem::UnknownTag, quoted(rest.first(bar)));
-    return;
-  }
-  std::optional<QByteArray> octets;
-  if (hex) {
-    if (*number != 4 && *number != 64 && *number != 68) {
-      message(lineNumber, WalkFileProblem::TagWithoutHexForm, QString::number(*number));
-      return;
-    }
-    if (value.size() > 2 * kMaxValueBytes) {
-      message(lineNumber, WalkFileProblem::ValueTooLong, QString::number(kMaxValueBytes));
-      return;
-    }
-    octets = parseHexRun(value);
-    if (!octets) return badValue();
-  }
-
-  SnmpValue v;
-  switch (*number) {
-    case 2: {
-      const std::optional<qint64> parsed = parseSigned(value);
-      if (!parsed) return badValue();
-      v = SnmpValue{SnmpType::Integer, *parsed};
-      break;
-    }
-    case 4:
-      if (!octets && value.size() > kMaxValueBytes) {
-        message(lineNumber, WalkFileProblem::ValueTooLong, QString::number(kMaxValueBytes));
-        return;
-      }
-      v = octetValue(SnmpType::OctetString, octets ? std::move(*octets) : value.toByteArray());
-      break;
-    case 5:
-      v = SnmpValue{SnmpType::Null};
-      break;
-    case 6: {
-      std::optional<Oid> target = parseOid(value);
-      if (!target) return badValue();
-      v = SnmpValue{SnmpType::ObjectId};
-      v.oid = std::move(*target);
-      break;
-    }
-    case 64:
-      if (!octets) octets = parseIpAddress(value);
-      if (!octets || octets->size() != 4) return badValue();
-      v = octetValue(SnmpType::IpAddress, std::move(*octets));
-      break;
-    case 65:
-    case 66:
-    case 67:
-    case 70: {
-      const std::optional<quint64> parsed = parseUnsigned(value, *number == 70 ? ~quint64(0) : 0xffffffffu);
-      if (!parsed) return badValue();
-      const SnmpType type = *number == 65   ? SnmpType::Counter32
-                            : *number == 66 ? SnmpType::Gauge32
-                            : *number == 67 ? SnmpType::TimeTicks
-                                            : SnmpType::Counter64;
-      v = numberValue(type, *parsed);
-      break;
-    }
-    case 68:
-      v = octetValue(SnmpType::Opaque, octets ? std::move(*octets) : value.toByteArray());
-      break;
-    case 128:
-      v = SnmpValue{SnmpType::NoSuchObject};
-      break;
-    case 129:
-      v = SnmpValue{SnmpType::NoSuchInstance};
-      break;
-    case 130:
-      return;  // endOfMibView: the end of the walk, not a variable
-    default:
-      message(lineNumber, WalkFileProblem::UnknownTag, quoted(rest.first(bar)));
-      return;
-  }
-  store(std::move(*oid), std::move(v), lineNumber);
+  if (parsed.value) store(std::move(*oid), std::move(*parsed.value), lineNumber);
 }
 
 WalkFileContents WalkFileReader::Impl::finish() {

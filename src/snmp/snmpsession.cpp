@@ -267,12 +267,30 @@ struct SnmpSession::Private {
   int failureCode = 0;
   PduPtr answer;
 
+  // Where a walk stands and how it asks for the next rows.
+  struct WalkProgress {
+    Oid last;  // the last OID read, or the subtree before the first
+    bool useBulk = false;
+    bool bulkFailed = false;  // this walk went on with GETNEXT after a GETBULK failed
+  };
+
   bool isV3() const { return target.version == SnmpTarget::Version::V3; }
 
+  void setUpPeer();
+  void setUpCommunity(const SnmpTarget &withSecrets);
+  void setUpUser(const SnmpTarget &withSecrets);
+  void makeMasterKey(const QString &passphrase, const QString &what, u_char *key, size_t *keyLength);
   void open();
   void close();
   void installOwnKeys();
+  void lockUsm(std::unique_lock<std::mutex> &usmLock);
   PduPtr exchange(netsnmp_pdu *request);
+  void send(PduPtr requestPdu);
+  void waitForAnswer();
+  int waitForSocket(netsnmp_large_fd_set &fds);
+  PduPtr takeAnswer();
+  PduPtr nextBulk(WalkProgress &walk, int wanted);
+  PduPtr nextGetNext(WalkProgress &walk);
   PduPtr request(int command, const std::vector<Oid> &oids, int maxRepetitions = 0);
   void getInto(const std::vector<Oid> &oids, std::vector<std::size_t> indices, std::vector<VarBind> &out);
   [[noreturn]] void throwCancelled();
@@ -293,71 +311,89 @@ SnmpSession::SnmpSession(const SnmpTarget &target) : d(std::make_unique<Private>
   d->bulkRepetitions = target.maxRepetitions;
 
   if (target.host.isEmpty()) throw SnmpError(SnmpError::Kind::Session, QStringLiteral("no host given"));
+  d->setUpPeer();
+  switch (target.version) {
+    case SnmpTarget::Version::V1:
+    case SnmpTarget::Version::V2c:
+      d->setUpCommunity(target);
+      break;
+    case SnmpTarget::Version::V3:
+      d->setUpUser(target);
+      break;
+  }
+  d->open();
+}
+
+// The settings every version shares: the peer's address, the timeout and the retries.
+void SnmpSession::Private::setUpPeer() {
   // An IPv6 address always holds a colon, a host name never.
   const bool ipv6 = target.host.contains(u':');
   const QString peer =
       ipv6 ? QString(u"udp6:[" + target.host + u"]:") : QString(u"udp:" + target.host + u':');
-  d->peerName = peer.toUtf8() + QByteArray::number(target.port);
+  peerName = peer.toUtf8() + QByteArray::number(target.port);
 
-  netsnmp_session &s = d->settings;
+  netsnmp_session &s = settings;
   snmp_sess_init(&s);
-  s.peername = d->peerName.data();
+  s.peername = peerName.data();
   s.timeout = long(std::max(0.0, target.timeoutSeconds) * 1e6);
   s.retries = std::max(0, target.retries);
+}
 
-  switch (target.version) {
-    case SnmpTarget::Version::V1:
-    case SnmpTarget::Version::V2c:
-      s.version = target.version == SnmpTarget::Version::V1 ? SNMP_VERSION_1 : SNMP_VERSION_2c;
-      d->community = target.community.toUtf8();
-      s.community = reinterpret_cast<u_char *>(d->community.data());
-      s.community_len = size_t(d->community.size());
-      break;
-    case SnmpTarget::Version::V3: {
-      s.version = SNMP_VERSION_3;
-      if (target.user.isEmpty())
-        throw SnmpError(SnmpError::Kind::Session, QStringLiteral("an SNMPv3 target needs a user name"));
-      if (target.authProtocol == SnmpTarget::AuthProtocol::None &&
-          target.privProtocol != SnmpTarget::PrivProtocol::None)
-        throw SnmpError(SnmpError::Kind::Session,
-                        u"user " + target.user + u": privacy needs an authentication protocol");
-      d->user = target.user.toUtf8();
-      s.securityName = d->user.data();
-      s.securityNameLen = size_t(d->user.size());
-      s.securityModel = SNMP_SEC_MODEL_USM;
-      s.securityLevel = target.authProtocol == SnmpTarget::AuthProtocol::None   ? SNMP_SEC_LEVEL_NOAUTH
-                        : target.privProtocol == SnmpTarget::PrivProtocol::None ? SNMP_SEC_LEVEL_AUTHNOPRIV
-                                                                                : SNMP_SEC_LEVEL_AUTHPRIV;
-      size_t length = 0;
-      s.securityAuthProto = const_cast<oid *>(authProtocolOid(target.authProtocol, &length));
-      s.securityAuthProtoLen = length;
-      s.securityPrivProto = const_cast<oid *>(privProtocolOid(target.privProtocol, &length));
-      s.securityPrivProtoLen = length;
-      // The master keys (Ku) are made once here; the passphrases are not kept.
-      const auto makeKey = [&](const QString &passphrase, const QString &what, u_char *key,
-                               size_t *keyLength) {
-        QByteArray utf8 = passphrase.toUtf8();
-        if (utf8.size() < USM_LENGTH_P_MIN)
-          throw SnmpError(SnmpError::Kind::Session, u"the " + what + u" passphrase of user " + target.user +
-                                                        u" is shorter than 8 characters");
-        *keyLength = USM_AUTH_KU_LEN;
-        const int rc = generate_Ku(s.securityAuthProto, u_int(s.securityAuthProtoLen),
-                                   reinterpret_cast<const u_char *>(utf8.constData()), size_t(utf8.size()),
-                                   key, keyLength);
-        utf8.fill('\0');
-        if (rc != SNMPERR_SUCCESS)
-          throw SnmpError(SnmpError::Kind::Session,
-                          u"the " + what + u" key of user " + target.user + u" could not be made");
-      };
-      if (s.securityLevel != SNMP_SEC_LEVEL_NOAUTH)
-        makeKey(target.authPassphrase, QStringLiteral("authentication"), s.securityAuthKey,
-                &s.securityAuthKeyLen);
-      if (s.securityLevel == SNMP_SEC_LEVEL_AUTHPRIV)
-        makeKey(target.privPassphrase, QStringLiteral("privacy"), s.securityPrivKey, &s.securityPrivKeyLen);
-      break;
-    }
-  }
-  d->open();
+void SnmpSession::Private::setUpCommunity(const SnmpTarget &withSecrets) {
+  netsnmp_session &s = settings;
+  s.version = target.version == SnmpTarget::Version::V1 ? SNMP_VERSION_1 : SNMP_VERSION_2c;
+  community = withSecrets.community.toUtf8();
+  s.community = reinterpret_cast<u_char *>(community.data());
+  s.community_len = size_t(community.size());
+}
+
+// The v3 user, its security level and protocols, and its keys.
+void SnmpSession::Private::setUpUser(const SnmpTarget &withSecrets) {
+  netsnmp_session &s = settings;
+  s.version = SNMP_VERSION_3;
+  if (target.user.isEmpty())
+    throw SnmpError(SnmpError::Kind::Session, QStringLiteral("an SNMPv3 target needs a user name"));
+  if (target.authProtocol == SnmpTarget::AuthProtocol::None &&
+      target.privProtocol != SnmpTarget::PrivProtocol::None)
+    throw SnmpError(SnmpError::Kind::Session,
+                    u"user " + target.user + u": privacy needs an authentication protocol");
+  user = target.user.toUtf8();
+  s.securityName = user.data();
+  s.securityNameLen = size_t(user.size());
+  s.securityModel = SNMP_SEC_MODEL_USM;
+  s.securityLevel = target.authProtocol == SnmpTarget::AuthProtocol::None   ? SNMP_SEC_LEVEL_NOAUTH
+                    : target.privProtocol == SnmpTarget::PrivProtocol::None ? SNMP_SEC_LEVEL_AUTHNOPRIV
+                                                                            : SNMP_SEC_LEVEL_AUTHPRIV;
+  size_t length = 0;
+  s.securityAuthProto = const_cast<oid *>(authProtocolOid(target.authProtocol, &length));
+  s.securityAuthProtoLen = length;
+  s.securityPrivProto = const_cast<oid *>(privProtocolOid(target.privProtocol, &length));
+  s.securityPrivProtoLen = length;
+  // The master keys (Ku) are made once here; the passphrases are not kept.
+  if (s.securityLevel != SNMP_SEC_LEVEL_NOAUTH)
+    makeMasterKey(withSecrets.authPassphrase, QStringLiteral("authentication"), s.securityAuthKey,
+                  &s.securityAuthKeyLen);
+  if (s.securityLevel == SNMP_SEC_LEVEL_AUTHPRIV)
+    makeMasterKey(withSecrets.privPassphrase, QStringLiteral("privacy"), s.securityPrivKey,
+                  &s.securityPrivKeyLen);
+}
+
+// Makes the master key of `passphrase` with the authentication protocol; `what` names the
+// passphrase in the messages.
+void SnmpSession::Private::makeMasterKey(const QString &passphrase, const QString &what, u_char *key,
+                                         size_t *keyLength) {
+  QByteArray utf8 = passphrase.toUtf8();
+  if (utf8.size() < USM_LENGTH_P_MIN)
+    throw SnmpError(SnmpError::Kind::Session, u"the " + what + u" passphrase of user " + target.user +
+                                                  u" is shorter than 8 characters");
+  *keyLength = USM_AUTH_KU_LEN;
+  const int rc =
+      generate_Ku(settings.securityAuthProto, u_int(settings.securityAuthProtoLen),
+                  reinterpret_cast<const u_char *>(utf8.constData()), size_t(utf8.size()), key, keyLength);
+  utf8.fill('\0');
+  if (rc != SNMPERR_SUCCESS)
+    throw SnmpError(SnmpError::Kind::Session,
+                    u"the " + what + u" key of user " + target.user + u" could not be made");
 }
 
 SnmpSession::~SnmpSession() {
@@ -505,37 +541,46 @@ PduPtr SnmpSession::Private::exchange(netsnmp_pdu *requestPdu) {
   PduPtr owned(requestPdu);
   if (cancelRequested) throwCancelled();
   if (!handle) open();
+  send(std::move(owned));
+  waitForAnswer();
+  return takeAnswer();
+}
 
+// For a v3 session: takes the USM lock and puts this session's keys in place.
+void SnmpSession::Private::lockUsm(std::unique_lock<std::mutex> &usmLock) {
+  if (isV3()) {
+    usmLock.lock();
+    installOwnKeys();
+  }
+}
+
+// Sends the request without waiting for its answer; net-snmp owns the PDU once it is sent.
+void SnmpSession::Private::send(PduPtr requestPdu) {
   std::unique_lock<std::mutex> usmLock(usmUsers().mutex, std::defer_lock);
-  const auto lockUsm = [&] {
-    if (isV3()) {
-      usmLock.lock();
-      installOwnKeys();
-    }
-  };
-  const auto unlockUsm = [&] {
-    if (usmLock.owns_lock()) usmLock.unlock();
-  };
-
   answer.reset();
   outcome = Outcome::Answer;
   failureCode = 0;
   waiting = true;
-  lockUsm();
-  // The request id is known before sending, and an answer can only arrive in snmp_sess_read below.
+  lockUsm(usmLock);
+  // The request id is known before sending, and an answer can only arrive in snmp_sess_read2
+  // (waitForAnswer).
   pendingRequestId = int(requestPdu->reqid);
-  const int sent = snmp_sess_async_send(handle, requestPdu, &Private::onAnswer, this);
+  const int sent = snmp_sess_async_send(handle, requestPdu.get(), &Private::onAnswer, this);
   if (sent == 0) {
     waiting = false;
     int code = snmp_sess_session(handle)->s_snmp_errno;
-    unlockUsm();
+    if (usmLock.owns_lock()) usmLock.unlock();
     throwFailure(code == SNMPERR_SUCCESS ? SNMPERR_GENERR : code);
   }
-  owned.release();  // net-snmp owns it now
+  requestPdu.release();  // net-snmp owns it now
   pendingRequestId = sent;
-  unlockUsm();
+  if (usmLock.owns_lock()) usmLock.unlock();
   ++requests;
+}
 
+// Reads what arrives and handles the timeouts until onAnswer ends the wait, looking at the cancel
+// flag at least every kCancelPollMicroseconds.
+void SnmpSession::Private::waitForAnswer() {
   netsnmp_large_fd_set fds;
   netsnmp_large_fd_set_init(&fds, FD_SETSIZE);
   struct FdSetCleanup {
@@ -543,37 +588,48 @@ PduPtr SnmpSession::Private::exchange(netsnmp_pdu *requestPdu) {
     ~FdSetCleanup() { netsnmp_large_fd_set_cleanup(fds); }
   } cleanup{&fds};
 
+  std::unique_lock<std::mutex> usmLock(usmUsers().mutex, std::defer_lock);
   while (waiting) {
     if (cancelRequested) {
       waiting = false;
       close();  // drops the request, so it is not sent again
       throwCancelled();
     }
-    int count = 0;
-    int block = 1;
-    timeval wait{};
-    NETSNMP_LARGE_FD_ZERO(&fds);
-    snmp_sess_select_info2_flags(handle, &count, &fds, &wait, &block, NETSNMP_SELECT_NOALARMS);
-    if (block == 1) {
-      // No request left in the session, yet no answer came through onAnswer: net-snmp dropped it.
-      waiting = false;
-      throwFailure(SNMPERR_ABORT);
-    }
-    const timeval cap{0, kCancelPollMicroseconds};
-    if (timercmp(&wait, &cap, >)) wait = cap;
-    const int ready = netsnmp_large_fd_set_select(count, &fds, nullptr, nullptr, &wait);
-    if (ready < 0 && errno != EINTR) {
-      waiting = false;
-      throwFailure(SNMPERR_GENERR);
-    }
-    lockUsm();
+    const int ready = waitForSocket(fds);
+    lockUsm(usmLock);
     if (ready > 0)
       snmp_sess_read2(handle, &fds);
     else if (ready == 0)
       snmp_sess_timeout(handle);  // handles only the requests whose time is up
-    unlockUsm();
+    if (usmLock.owns_lock()) usmLock.unlock();
   }
+}
 
+// Waits until the session's socket has something to read or its next timeout is due, at most
+// kCancelPollMicroseconds; returns what select returned.
+int SnmpSession::Private::waitForSocket(netsnmp_large_fd_set &fds) {
+  int count = 0;
+  int block = 1;
+  timeval wait{};
+  NETSNMP_LARGE_FD_ZERO(&fds);
+  snmp_sess_select_info2_flags(handle, &count, &fds, &wait, &block, NETSNMP_SELECT_NOALARMS);
+  if (block == 1) {
+    // No request left in the session, yet no answer came through onAnswer: net-snmp dropped it.
+    waiting = false;
+    throwFailure(SNMPERR_ABORT);
+  }
+  const timeval cap{0, kCancelPollMicroseconds};
+  if (timercmp(&wait, &cap, >)) wait = cap;
+  const int ready = netsnmp_large_fd_set_select(count, &fds, nullptr, nullptr, &wait);
+  if (ready < 0 && errno != EINTR) {
+    waiting = false;
+    throwFailure(SNMPERR_GENERR);
+  }
+  return ready;
+}
+
+// The answer that ended the wait; a timeout or a failure is thrown.
+PduPtr SnmpSession::Private::takeAnswer() {
   switch (outcome) {
     case Outcome::Answer:
       answeredOnce = true;
@@ -600,6 +656,74 @@ PduPtr SnmpSession::Private::request(int command, const std::vector<Oid> &oids, 
   return exchange(pdu);
 }
 
+// The next GETBULK answer of the walk, or nothing when the walk asks again: with fewer repetitions
+// after a tooBig, or with GETNEXT when the agent gave no usable answer.
+PduPtr SnmpSession::Private::nextBulk(WalkProgress &walk, int wanted) {
+  PduPtr answer;
+  try {
+    // One row more than wanted tells a full subtree from a capped one.
+    answer = request(SNMP_MSG_GETBULK, {walk.last}, std::min(bulkRepetitions, wanted + 1));
+  } catch (const SnmpError &error) {
+    // An agent that answered before but not a GETBULK may drop GETBULK requests altogether.
+    if (error.kind() != SnmpError::Kind::Timeout || !answeredOnce) throw;
+    walk.useBulk = false;
+    walk.bulkFailed = true;
+    return nullptr;
+  }
+  if (answer->errstat == SNMP_ERR_TOOBIG && bulkRepetitions > 1) {
+    bulkRepetitions /= 2;  // the agent's answer would not fit in a message: ask for fewer rows
+    return nullptr;
+  }
+  const netsnmp_variable_list *first = answer->variables;
+  const bool usable = answer->errstat == SNMP_ERR_NOERROR && first &&
+                      (first->type == SNMP_ENDOFMIBVIEW ||
+                       oidLess(walk.last, fromNetSnmpOid(first->name, first->name_length)));
+  if (!usable) {
+    walk.useBulk = false;
+    walk.bulkFailed = true;
+    return nullptr;
+  }
+  return answer;
+}
+
+// The next GETNEXT answer of the walk, or nothing at v1's end of the MIB view (noSuchName).
+PduPtr SnmpSession::Private::nextGetNext(WalkProgress &walk) {
+  PduPtr answer = request(SNMP_MSG_GETNEXT, {walk.last});
+  if (answer->errstat == SNMP_ERR_NOSUCHNAME) return nullptr;
+  if (answer->errstat != SNMP_ERR_NOERROR || !answer->variables)
+    throwErrorStatus(*answer, "GETNEXT", walk.last);
+  if (walk.bulkFailed) {
+    const netsnmp_variable_list *first = answer->variables;
+    if (first->type == SNMP_ENDOFMIBVIEW ||
+        oidLess(walk.last, fromNetSnmpOid(first->name, first->name_length)))
+      bulkBroken = true;  // GETNEXT works where GETBULK did not
+    walk.bulkFailed = false;
+  }
+  return answer;
+}
+
+namespace {
+
+// Adds the variables of `answer` to the walk's rows while they are in `subtree`, increase and fit
+// in `maxRows`; returns how the walk ends, or nothing when it goes on.
+std::optional<WalkEnd> takeRows(const netsnmp_pdu &answer, const Oid &subtree, int maxRows, Oid &last,
+                                WalkResult &result) {
+  for (VarBind &var : varBindsOf(answer)) {
+    if (var.value.type == SnmpType::EndOfMibView || !oidStartsWith(var.oid, subtree))
+      return WalkEnd::SubtreeDone;
+    if (!oidLess(last, var.oid)) {
+      result.notIncreasingAt = var.oid;
+      return WalkEnd::NotIncreasing;
+    }
+    if (int(result.rows.size()) == maxRows) return WalkEnd::RowCap;
+    last = var.oid;
+    result.rows.push_back(std::move(var));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 WalkResult SnmpSession::walk(const Oid &subtree, int maxRows) {
   WalkResult result;
   if (maxRows <= 0) {
@@ -607,73 +731,28 @@ WalkResult SnmpSession::walk(const Oid &subtree, int maxRows) {
     return result;
   }
   const bool v1 = d->target.version == SnmpTarget::Version::V1;
-  bool useBulk = !v1 && d->target.useGetBulk && !d->bulkBroken;
-  bool bulkFailed = false;  // this walk went on with GETNEXT after a GETBULK failed
-  Oid last = subtree;
+  Private::WalkProgress progress;
+  progress.last = subtree;
+  progress.useBulk = !v1 && d->target.useGetBulk && !d->bulkBroken;
 
   for (;;) {
-    const int wanted = maxRows - int(result.rows.size());
     PduPtr answer;
-    if (useBulk) {
-      try {
-        // One row more than wanted tells a full subtree from a capped one.
-        answer = d->request(SNMP_MSG_GETBULK, {last}, std::min(d->bulkRepetitions, wanted + 1));
-      } catch (const SnmpError &error) {
-        // An agent that answered before but not a GETBULK may drop GETBULK requests altogether.
-        if (error.kind() != SnmpError::Kind::Timeout || !d->answeredOnce) throw;
-        useBulk = false;
-        bulkFailed = true;
-        continue;
-      }
-      if (answer->errstat == SNMP_ERR_TOOBIG && d->bulkRepetitions > 1) {
-        d->bulkRepetitions /= 2;  // the agent's answer would not fit in a message: ask for fewer rows
-        continue;
-      }
-      const netsnmp_variable_list *first = answer->variables;
-      const bool usable = answer->errstat == SNMP_ERR_NOERROR && first &&
-                          (first->type == SNMP_ENDOFMIBVIEW ||
-                           oidLess(last, fromNetSnmpOid(first->name, first->name_length)));
-      if (!usable) {
-        useBulk = false;
-        bulkFailed = true;
-        continue;
-      }
+    if (progress.useBulk) {
+      answer = d->nextBulk(progress, maxRows - int(result.rows.size()));
+      if (!answer) continue;
     } else {
-      answer = d->request(SNMP_MSG_GETNEXT, {last});
-      if (answer->errstat == SNMP_ERR_NOSUCHNAME) {  // v1's end of the MIB view
+      answer = d->nextGetNext(progress);
+      if (!answer) {
         result.end = WalkEnd::SubtreeDone;
         return result;
-      }
-      if (answer->errstat != SNMP_ERR_NOERROR || !answer->variables)
-        d->throwErrorStatus(*answer, "GETNEXT", last);
-      if (bulkFailed) {
-        const netsnmp_variable_list *first = answer->variables;
-        if (first->type == SNMP_ENDOFMIBVIEW ||
-            oidLess(last, fromNetSnmpOid(first->name, first->name_length)))
-          d->bulkBroken = true;  // GETNEXT works where GETBULK did not
-        bulkFailed = false;
       }
     }
-
-    for (VarBind &var : varBindsOf(*answer)) {
-      if (var.value.type == SnmpType::EndOfMibView || !oidStartsWith(var.oid, subtree)) {
-        result.end = WalkEnd::SubtreeDone;
-        return result;
-      }
-      if (!oidLess(last, var.oid)) {
-        result.end = WalkEnd::NotIncreasing;
-        result.notIncreasingAt = var.oid;
-        return result;
-      }
-      if (int(result.rows.size()) == maxRows) {
-        result.end = WalkEnd::RowCap;
-        return result;
-      }
-      last = var.oid;
-      result.rows.push_back(std::move(var));
+    if (const std::optional<WalkEnd> end = takeRows(*answer, subtree, maxRows, progress.last, result)) {
+      result.end = *end;
+      return result;
     }
     // GETNEXT asks no extra request just to learn whether the subtree ends at the cap.
-    if (int(result.rows.size()) == maxRows && !useBulk) {
+    if (int(result.rows.size()) == maxRows && !progress.useBulk) {
       result.end = WalkEnd::RowCap;
       return result;
     }
