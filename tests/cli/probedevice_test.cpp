@@ -3,40 +3,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cmath>
 
 #include "clitest.h"
 #include "oidlibrary.h"
+#include "silentport.h"
 #include "snmptestsupport.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// A UDP port on 127.0.0.1 that is bound and never read: a device that never answers.
-class SilentPort {
-public:
-  SilentPort() {
-    m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
-  }
-  ~SilentPort() { ::close(m_fd); }
-  quint16 port() const { return m_port; }
-
-private:
-  int m_fd = -1;
-  quint16 m_port = 0;
-};
 
 // The agent's own values, as library entries: fixed values, its table, the growing counter, an
 // object it lacks, the out-of-order subtree and MIB-2's sysDescr.
