@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "librarydocument.h"
+#include "folderpath.h"
 #include "recentfiles.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
@@ -16,6 +16,12 @@ const QString kMonitorKey = QStringLiteral("\\software\\quandrel\\Volq Network M
 const QString kOwnKeyRead = QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane");
 const QString kOwnKeyWrite = QStringLiteral("\\software\\quandrel\\Tolvane");
 const QString kLibraryFilter = QStringLiteral("Quandrel SNMP Library (*.vqlib)");
+
+// A stored folder as the program uses it: the text unchanged, with the system's separator appended
+// unless it ends in one (so an empty text becomes the root folder).
+QString withTrailingSeparator(const QString &folder) {
+  return folderpath::withTrailingSeparator(folder, EmptyFolder::Root, QDir::separator());
+}
 
 QString folderOf(const QString &path) {
   return withTrailingSeparator(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));

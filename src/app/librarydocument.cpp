@@ -14,10 +14,6 @@
 #include "selectioncopy.h"
 #include "userdialogs.h"
 
-QString withTrailingSeparator(const QString &folder) {
-  return folderpath::withTrailingSeparator(folder, EmptyFolder::Root, QDir::separator());
-}
-
 LibraryDocument::LibraryDocument(FileChooser &files, UserDialogs &dialogs, QWidget *owner)
     : m_files(files),
       m_dialogs(dialogs),
@@ -138,7 +134,8 @@ void LibraryDocument::saveForMonitor() {
   const QString folder = m_files.monitorFolder() + QStringLiteral("volqlibs");
   QDir().mkpath(folder);
   if (!m_fileName.isEmpty()) {
-    write(*m_library, withTrailingSeparator(folder) + QFileInfo(m_fileName).fileName());
+    write(*m_library, folderpath::withTrailingSeparator(folder, EmptyFolder::Root, QDir::separator()) +
+                          QFileInfo(m_fileName).fileName());
     return;
   }
   const QString path =

@@ -85,7 +85,3 @@ private:
   QString m_fileName;
   bool m_changed = false;
 };
-
-// A stored folder as the program uses it: the text unchanged, with a separator appended unless
-// it ends in one (so an empty text becomes the root folder).
-QString withTrailingSeparator(const QString &folder);
