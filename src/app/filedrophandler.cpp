@@ -14,7 +14,7 @@ FileDropHandler::DroppedFiles FileDropHandler::classify(const QMimeData &data) {
     const QString path = url.toLocalFile();
     const QFileInfo info(path);
     if (!info.isFile()) continue;
-    if (info.suffix().compare(QStringLiteral("vqlib"), Qt::CaseInsensitive) == 0) {
+    if (isLibraryFile(path)) {
       dropped.library = path;
       dropped.mibFiles.clear();
       return dropped;
@@ -22,6 +22,10 @@ FileDropHandler::DroppedFiles FileDropHandler::classify(const QMimeData &data) {
     dropped.mibFiles.append(path);
   }
   return dropped;
+}
+
+bool FileDropHandler::isLibraryFile(const QString &path) {
+  return QFileInfo(path).suffix().compare(QStringLiteral("vqlib"), Qt::CaseInsensitive) == 0;
 }
 
 FileDropHandler::FileDropHandler(QWidget &window) : QObject(&window) {

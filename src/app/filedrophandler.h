@@ -21,6 +21,8 @@ public:
     bool isEmpty() const { return library.isEmpty() && mibFiles.isEmpty(); }
   };
   static DroppedFiles classify(const QMimeData &data);
+  // Whether `path` names a library file (by its extension) rather than a MIB file.
+  static bool isLibraryFile(const QString &path);
 
   // Watches `window`'s drag and drop events from now on.
   explicit FileDropHandler(QWidget &window);

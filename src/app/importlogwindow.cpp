@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -18,6 +19,7 @@ ImportLogWindow::ImportLogWindow(ProgramFolder program, UserDialogs &dialogs, QW
       m_program(std::move(program)),
       m_dialogs(dialogs),
       m_memo(new QPlainTextEdit),
+      m_savedNote(new QLabel),
       m_clock([] { return QDateTime::currentDateTime(); }) {
   setObjectName(QStringLiteral("logwindow"));
   setWindowTitle(QStringLiteral("Import Log"));
@@ -36,8 +38,10 @@ ImportLogWindow::ImportLogWindow(ProgramFolder program, UserDialogs &dialogs, QW
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
   auto *buttons = new QHBoxLayout;
+  m_savedNote->setObjectName(QStringLiteral("LogSavedNote"));
+  m_savedNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
   buttons->addWidget(save);
-  buttons->addStretch(1);
+  buttons->addWidget(m_savedNote, 1);
   buttons->addWidget(close);
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(m_memo, 1);
@@ -47,6 +51,7 @@ ImportLogWindow::ImportLogWindow(ProgramFolder program, UserDialogs &dialogs, QW
 }
 
 void ImportLogWindow::setLines(const QStringList &lines) {
+  m_savedNote->clear();
   m_memo->setPlainText(lines.join(u'\n'));
 }
 
@@ -55,7 +60,7 @@ QString ImportLogWindow::text() const {
 }
 
 void ImportLogWindow::saveLog() {
-  const QString folder = m_program.logsDir();
+  const QString folder = m_program.writableLogsDir();
   QDir().mkpath(folder);
   const QString proposed =
       QStringLiteral("MIB-Import-") + m_clock().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -79,7 +84,9 @@ void ImportLogWindow::saveLog() {
                       QStringLiteral("Could not save the import log to ") + QDir::toNativeSeparators(path) +
                           QStringLiteral(": ") + file.errorString(),
                       QMessageBox::Ok);
+    return;
   }
+  m_savedNote->setText(QStringLiteral("Saved to ") + QDir::toNativeSeparators(path));
 }
 
 void ImportLogWindow::showEvent(QShowEvent *event) {
@@ -92,4 +99,8 @@ void ImportLogWindow::showEvent(QShowEvent *event) {
     frame.moveCenter(shown->availableGeometry().center());
     move(frame.topLeft());
   }
+}
+
+QString ImportLogWindow::savedNote() const {
+  return m_savedNote->text();
 }

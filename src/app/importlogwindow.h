@@ -8,12 +8,14 @@
 
 #include "programfolder.h"
 
+class QLabel;
 class QPlainTextEdit;
 class UserDialogs;
 
 // "Import Log": the outcome of the last import, or its status texts, in a text box without word
-// wrap. "Save..." writes the text into a .log file, proposed in the logs folder of the program
-// under "MIB-Import-" and the date and time; "Close" hides the window.
+// wrap. "Save..." writes the text into a .log file, proposed in the logs folder (the program's,
+// or the user's data folder's when the program's cannot be written) under "MIB-Import-" and the
+// date and time, and says where it went; "Close" hides the window.
 class ImportLogWindow final : public QDialog {
   Q_OBJECT
 
@@ -24,6 +26,8 @@ public:
   void setLines(const QStringList &lines);
   QString text() const;
   QPlainTextEdit *memo() const { return m_memo; }
+  // Where the last "Save..." wrote the log, shown beside the button.
+  QString savedNote() const;
 
   // "Save...".
   void saveLog();
@@ -37,6 +41,7 @@ private:
   ProgramFolder m_program;
   UserDialogs &m_dialogs;
   QPlainTextEdit *m_memo;
+  QLabel *m_savedNote;
   std::function<QDateTime()> m_clock;
   bool m_placed = false;
 };

@@ -383,6 +383,10 @@ void MainWindow::importMibFiles() {
   if (!files.isEmpty()) importFiles(files);
 }
 
+void MainWindow::importFilesAtStart(const QStringList &files) {
+  QTimer::singleShot(0, this, [this, files] { importDroppedFiles(files); });
+}
+
 void MainWindow::importDroppedFiles(const QStringList &files) {
   if (m_importRunning || !m_panel->settlePendingEdits()) return;
   m_progressWindow->setCurrentFile(QString());

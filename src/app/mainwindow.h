@@ -74,6 +74,10 @@ public:
   TreeSearch &search() { return *m_search; }
   MibImportCommand &importCommand() { return *m_import; }
 
+  // Imports MIB files named on the command line once the event loop runs, after the library
+  // named there (if any) is open.
+  void importFilesAtStart(const QStringList &files);
+
 public Q_SLOTS:
   // Rebuilds the tree after the library changed. `preferred`: an entry to select after the
   // rebuild. The panel never keeps an entry the library has discarded.

@@ -223,7 +223,7 @@ int runImport(const QStringList &args) {
   const std::optional<ImportOptions> options = readOptions(args);
   if (!options) return 2;
 
-  const QString programDir = options->programDir.isEmpty() ? executableFolder() : options->programDir;
+  const QString programDir = options->programDir.isEmpty() ? programFolderPath() : options->programDir;
   // The session and the library live until the process ends, which follows this command: freeing
   // every parsed module and entry first would only cost time.
   ImportSession &session = *new ImportSession{ProgramFolder(programDir)};

@@ -6,11 +6,13 @@
 #include "commands.h"
 #include "diagnostic.h"
 #include "processinfo.h"
+#include "version.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: tolvane-cli COMMAND [OPTIONS] FILE...\n"
+    "       tolvane-cli --help | --version\n"
     "\n"
     "commands:\n"
     "  parse [--verbose] FILE...        parse MIB files into one reader and print a summary\n"
@@ -41,6 +43,10 @@ int main(int argc, char *argv[]) {
   if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
     std::fputs(kUsage, args.isEmpty() ? stderr : stdout);
     return args.isEmpty() ? 2 : 0;
+  }
+  if (args.first() == u"--version") {
+    std::fputs("tolvane-cli " TOLVANE_VERSION "\n", stdout);
+    return 0;
   }
   const QString command = args.takeFirst();
   if (command == u"parse") return cli::runParse(args);

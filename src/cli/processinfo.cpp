@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "programfolder.h"
+
 namespace cli {
 
 QStringList commandLineArguments([[maybe_unused]] int argc, [[maybe_unused]] char *argv[]) {
@@ -25,6 +27,10 @@ QString executableFolder() {
   if (!self.isEmpty()) return QFileInfo(self).absolutePath();
 #endif
   return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+}
+
+QString programFolderPath() {
+  return ProgramFolder::forExecutable(executableFolder()).root();
 }
 
 }  // namespace cli

@@ -14,4 +14,8 @@ namespace cli {
 QStringList commandLineArguments(int argc, char *argv[]);
 QString executableFolder();
 
+// The folder of the program files (stdmib/, replacelist.txt): beside the executable in a build
+// tree, share/tolvane under the prefix when installed.
+QString programFolderPath();
+
 }  // namespace cli

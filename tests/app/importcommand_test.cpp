@@ -286,7 +286,7 @@ TEST_F(ImportCommandTest, TheLogIsSavedInTheLogsFolderUnderTheProposedName) {
   window().logWindow()->setClock([] { return QDateTime(QDate(2026, 3, 4), QTime(7, 8, 9)); });
   const QString proposed = programPath(QStringLiteral("logs/MIB-Import-20260304-070809"));
   dialogs.files.push_back(proposed);
-  QString saved;
+  QString saved, note;
   dialogs.onModal = [&](QDialog &dialog) {
     auto *log = qobject_cast<ImportLogWindow *>(&dialog);
     ASSERT_NE(log, nullptr);
@@ -294,6 +294,7 @@ TEST_F(ImportCommandTest, TheLogIsSavedInTheLogsFolderUnderTheProposedName) {
     dialog.show();
     QTest::mouseClick(log->findChild<QPushButton *>(QStringLiteral("LogSaveButton")), Qt::LeftButton);
     saved = log->text();
+    note = log->savedNote();
     log->accept();
   };
   importFiles({a});
@@ -308,6 +309,7 @@ TEST_F(ImportCommandTest, TheLogIsSavedInTheLogsFolderUnderTheProposedName) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(saved.startsWith(QStringLiteral("Import successful!")));
   EXPECT_EQ(QString::fromLocal8Bit(file.readAll()), saved + u'\n');
+  EXPECT_EQ(note, QStringLiteral("Saved to ") + QDir::toNativeSeparators(proposed + QStringLiteral(".log")));
 }
 
 // A real vendor file of about a thousand entries: the progress window repaints while it runs,
