@@ -280,6 +280,19 @@ TEST_F(ImportCommandTest, UndoWaitsUntilTheImportIsOver) {
   EXPECT_EQ(names(), QStringList());
 }
 
+// As a file manager starts the program: a library and MIB files on the command line. The
+// library opens first, then the MIB files are imported into it.
+TEST_F(ImportCommandTest, MibFilesNamedAtStartAreImportedIntoTheLibraryNamedThere) {
+  const QString a = writeFile(QStringLiteral("mibs/A-MIB.mib"), module("A-MIB", "a", 99991));
+  answerWith("RetryButton");
+  startWith({{QStringLiteral("Z|z|kept")}});
+  window().importFilesAtStart({a});
+  idle();
+  EXPECT_EQ(names(), (QStringList{QStringLiteral("Z|z|kept"), QStringLiteral("A-MIB|astats|ain octets")}));
+  EXPECT_EQ(shown.logTexts.size(), 1);
+  EXPECT_TRUE(window().document().isChanged());
+}
+
 TEST_F(ImportCommandTest, TheLogIsSavedInTheLogsFolderUnderTheProposedName) {
   const QString a = writeFile(QStringLiteral("mibs/A-MIB.mib"), module("A-MIB", "a", 99991));
   start();
