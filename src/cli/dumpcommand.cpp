@@ -8,6 +8,7 @@
 #include "diagnostic.h"
 #include "libraryerror.h"
 #include "oidlibrary.h"
+#include "regularfile.h"
 
 namespace cli {
 namespace {
@@ -209,12 +210,15 @@ int runDump(const QStringList &args) {
     return 2;
   }
 
-  // A file that cannot be read is exit 2; a file read and refused, whatever the reason, is 1.
-  if (QFile probe(file); !probe.open(QIODevice::ReadOnly)) {
-    printLine(stderr, file + QStringLiteral(": error: Cannot open file \"") + file + QStringLiteral("\": ") +
-                          probe.errorString());
+  // A file that cannot be read is exit 2 (a FIFO among them: it is never waited for); a file
+  // read and refused, whatever the reason, is 1.
+  QFile probe;
+  if (const QString reason = openRegularFile(probe, file); !reason.isEmpty()) {
+    printLine(stderr,
+              file + QStringLiteral(": error: Cannot open file \"") + file + QStringLiteral("\": ") + reason);
     return 2;
   }
+  probe.close();
   OidLibrary lib;
   try {
     const QString refused = lib.loadFile(file);

@@ -200,13 +200,14 @@ bool writeLibrary(const OidLibrary &library, const QString &output) {
     if (output == u"-") {
       std::fflush(stdout);
       QFile out;
-      if (!out.open(stdout, QIODevice::WriteOnly))
+      if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw LibraryError(QStringLiteral("Cannot write to standard output: ") + out.errorString());
       library.write(out);
       if (!out.flush())
         throw LibraryError(QStringLiteral("Cannot write to standard output: ") + out.errorString());
     } else {
-      library.saveToFile(output);
+      // A FIFO or a device named by the user is written into, as a shell redirection would.
+      library.saveToFile(output, SpecialTarget::WriteInto);
     }
   } catch (const LibraryError &e) {
     printLine(stderr, u"tolvane-cli import: " + e.message());

@@ -439,7 +439,7 @@ bool writeAnswering(OidLibrary &library, const std::vector<CheckEntry> &entries,
   OidLibrary partial;
   copyPartialSelection(library, kept, partial);
   try {
-    partial.saveToFile(output);
+    partial.saveToFile(output, SpecialTarget::WriteInto);
   } catch (const LibraryError &e) {
     printLine(stderr, QStringLiteral("tolvane-cli probe: ") + e.message());
     return false;

@@ -10,6 +10,7 @@
 
 #include "asciitext.h"
 #include "libraryerror.h"
+#include "regularfile.h"
 #include "savefile.h"
 #include "xmldocument.h"
 #include "xmlwriter.h"
@@ -171,9 +172,10 @@ void OidLibrary::checkLookupNames(const QString &fileName) const {
   }
 }
 
-void OidLibrary::saveToFile(const QString &name) const {
+void OidLibrary::saveToFile(const QString &name, SpecialTarget special) const {
   checkLookupNames(name);
-  saveFile(name, [this](QIODevice &file) { writeDocument(file); });
+  saveFile(
+      name, [this](QIODevice &file) { writeDocument(file); }, special);
 }
 
 void OidLibrary::write(QIODevice &device) const {
@@ -186,9 +188,9 @@ QByteArray OidLibrary::saveToBytes() const {
 }
 
 QString OidLibrary::loadFile(const QString &name) {
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly))
-    throw LibraryError(QStringLiteral("Cannot open file \"%1\": %2").arg(name, file.errorString()));
+  QFile file;
+  if (const QString reason = openRegularFile(file, name); !reason.isEmpty())
+    throw LibraryError(QStringLiteral("Cannot open file \"") + name + QStringLiteral("\": ") + reason);
   return loadFromDevice(file);
 }
 

@@ -13,6 +13,7 @@
 #include "lookupindex.h"
 #include "lookupstore.h"
 #include "oidentry.h"
+#include "savefile.h"
 
 class QIODevice;
 
@@ -63,10 +64,11 @@ public:
   LookupIndex &lookupIndex() { return *m_lookupIndex; }
 
   // Writes the library to `name` as a .vqlib file, as saveFile does: a regular file is replaced
-  // only once the whole document is written; devices and FIFOs are written in place. Raises
+  // only once the whole document is written (or rewritten in place, its old content put back
+  // on failure); devices and FIFOs are refused or written into as `special` says. Raises
   // LibraryError on failure; a lookup table whose name could not be read back as an element
   // name is refused before the file is touched.
-  void saveToFile(const QString &name) const;
+  void saveToFile(const QString &name, SpecialTarget special = SpecialTarget::Refuse) const;
   // The bytes saveToFile writes.
   QByteArray saveToBytes() const;
   // Writes those bytes to an open device (standard output, say). Raises LibraryError as
