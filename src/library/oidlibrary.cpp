@@ -191,14 +191,14 @@ QString OidLibrary::loadFile(const QString &name) {
   QFile file;
   if (const QString reason = openRegularFile(file, name); !reason.isEmpty())
     throw LibraryError(QStringLiteral("Cannot open file \"") + name + QStringLiteral("\": ") + reason);
-  return loadFromDevice(file);
+  return loadFromDevice(file, name);
 }
 
 QString OidLibrary::loadBytes(const QByteArray &bytes) {
   QByteArray copy = bytes;
   QBuffer buffer(&copy);
   buffer.open(QIODevice::ReadOnly);
-  return loadFromDevice(buffer);
+  return loadFromDevice(buffer, QString());
 }
 
 namespace {
@@ -318,10 +318,12 @@ private:
 
 }  // namespace
 
-QString OidLibrary::loadFromDevice(QIODevice &device) {
+QString OidLibrary::loadFromDevice(QIODevice &device, const QString &name) {
   // Library files start with an XML declaration, with or without a byte order mark; anything
   // else (an enciphered library among others) is refused unread.
   const QByteArray head = device.peek(5);
+  if (head.isEmpty() && device.atEnd())
+    return encryptedFileMessage() + QStringLiteral(" Nothing to read: the file is empty.");
   if (head != QByteArrayView("<?xml") && head != QByteArrayView("\xEF\xBB\xBF<?"))
     return encryptedFileMessage();
 
@@ -339,7 +341,14 @@ QString OidLibrary::loadFromDevice(QIODevice &device) {
 
   root->setName(QStringLiteral("oidlist"));
   const QString version = root->child(QStringLiteral("system"))->child(QStringLiteral("version"))->text();
-  if (version != u"1" && version != u"2") return QString();
+  if (version != u"1" && version != u"2") {
+    // Read as an empty library, such a file would be replaced by the next save: refuse it.
+    const QString file = name.isEmpty() ? QStringLiteral("The library") : u'"' + name + u'"';
+    const QString found = version.isEmpty() ? QStringLiteral("it has no version")
+                                            : QStringLiteral("its version is \"") + version + u'"';
+    throw LibraryError(file + QStringLiteral(" is of an unknown version and cannot be read: ") + found +
+                       QStringLiteral(", and only versions 1 and 2 are known."));
+  }
 
   std::vector<std::unique_ptr<OidEntry>> &read = reader.entries();
   m_nameIndex.reserve(size_t(m_live) + read.size());

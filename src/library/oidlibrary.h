@@ -75,8 +75,10 @@ public:
   // saveToFile does; the refusal of a lookup table name comes before anything is written.
   void write(QIODevice &device) const;
   // Reads the file `name` into this library (adding to it). Returns an empty text, or the
-  // encrypted-file message for a file that is not XML. A file that cannot be read and every
-  // XML error raise LibraryError.
+  // encrypted-file message for a file that is not XML (with the reason added for an empty
+  // file). A file that cannot be read or is no regular file (a FIFO is refused without waiting
+  // for a writer), every XML error and a document of a version other than 1 or 2 raise
+  // LibraryError; the library is left as it was then.
   QString loadFile(const QString &name);
   // As loadFile, over bytes in memory.
   QString loadBytes(const QByteArray &bytes);
@@ -94,7 +96,7 @@ public:
 private:
   void writeDocument(QIODevice &device) const;
   void checkLookupNames(const QString &fileName) const;
-  QString loadFromDevice(QIODevice &device);
+  QString loadFromDevice(QIODevice &device, const QString &name);
   void rebuildNameIndex();
   void squeeze() const;
 
