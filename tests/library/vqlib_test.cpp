@@ -625,3 +625,58 @@ TEST(Vqlib, DenseValidContentCostsBoundedMemory) {
     std::printf("%s: %lld MB for a file of %lld MB\n", shape.what, used / 1'000'000, fileSize / 1'000'000);
   }
 }
+
+// Of entries of one name the library keeps the last, of tables of one key the first: a file of
+// many elements that replace each other costs what is kept, not every element read, and stays
+// within ten times its size (the reader held them all: 20 to 30 times).
+TEST(Vqlib, ElementsThatReplaceEachOtherCostBoundedMemory) {
+  QTemporaryDir dir;
+  const qsizetype size = 10'000'000;
+  struct Shape {
+    const char *what;
+    QByteArray head;
+    QByteArray units[2];  // alternating
+    QByteArray tail;
+    int entries, tables;  // what is kept
+  };
+  const Shape shapes[] = {
+      {"empty entries", "<list>", {"<entry/>\n", "<entry/>\n"}, "</list>", 1, 0},
+      {"entries with attributes",
+       "<list>",
+       {"<entry a=\"1\" b=\"2\" c=\"3\"/>\n", "<entry d=\"4\"/>\n"},
+       "</list>",
+       1,
+       0},
+      {"entries of two names",
+       "<list>",
+       {"<entry><name>a</name></entry>\n", "<entry><name>b</name></entry>\n"},
+       "</list>",
+       2,
+       0},
+      {"tables of one key", "<lookups>", {"<t/>\n", "<t/>\n"}, "</lookups>", 0, 1},
+      {"tables of two keys", "<lookups>", {"<a>x</a>\n", "<b/>\n"}, "</lookups>", 0, 2},
+  };
+  for (const Shape &shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    const QString path = dir.filePath(u"repeated.vqlib"_qs);
+    {
+      QByteArray bytes =
+          "<?xml version=\"1.0\"?>\n<oidlist><system><version>2</version></system>" + shape.head;
+      bytes.reserve(size + 200);
+      for (int i = 0; bytes.size() < size; ++i) bytes += shape.units[i % 2];
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(bytes + shape.tail + "</oidlist>");
+    }
+    const qint64 fileSize = QFileInfo(path).size();
+    const qint64 used = peakMemoryOf([&] {
+      OidLibrary lib;
+      EXPECT_EQ(lib.loadFile(path), QString());
+      EXPECT_EQ(lib.count(), shape.entries);
+      EXPECT_EQ(lib.lookups().count(), shape.tables);
+    });
+    if (used < 0) GTEST_SKIP() << "no peak memory figures in this build or on this system";
+    EXPECT_LT(used, 10 * fileSize) << used / 1'000'000 << " MB for a file of " << fileSize / 1'000'000
+                                   << " MB";
+  }
+}
