@@ -1,11 +1,14 @@
 // tolvane-cli dump, run as a process.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "oidlibrary.h"
 #include "testutil.h"
@@ -130,6 +133,19 @@ TEST(Dump, FilesThatAreNoLibraryAreRefusedWithTheReason) {
     EXPECT_TRUE(run.err.contains(c.reason)) << run.err.constData();
     EXPECT_TRUE(run.out.isEmpty()) << run.out.constData();
   }
+}
+
+// A FIFO is no library file: it is refused at once, never waited on for a writer.
+TEST(Dump, AFifoIsRefusedWithoutWaiting) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(u"fifo.vqlib"_qs);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QElapsedTimer clock;
+  clock.start();
+  const DumpRun run = dump({fifo});
+  EXPECT_LT(clock.elapsed(), 20000) << "waited for a writer";
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.contains("it is a FIFO, not a regular file")) << run.err.constData();
 }
 
 // One cell far down a table sizes its grid at a million rows by a thousand columns; the dump
