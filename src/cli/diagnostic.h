@@ -8,8 +8,13 @@
 //   FILE:LINE:COL: error: MESSAGE
 //   the line of the error
 //   a caret under the column
-// LINE and COL are 1-based; COL counts UTF-16 code units of the text as loaded.
+// LINE and COL are 1-based; COL counts UTF-16 code units of the text as loaded. Control
+// characters of the line and the message are shown escaped (ESC as "\x1b"), and a line longer
+// than kMaxShownColumns is shown as a window of that many characters around the column, with
+// "…" where it is cut; the caret stays under the character it points at.
 namespace cli {
+
+inline constexpr qsizetype kMaxShownColumns = 160;
 
 // The report for `position` (1-based, as ParseError gives it) in `text`, the file's text as
 // mibtext::decode loads it. With an empty `text` only the first line is given.
