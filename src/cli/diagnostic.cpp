@@ -1,6 +1,8 @@
 #include "diagnostic.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "mibtext.h"
 
@@ -63,6 +65,18 @@ void printText(std::FILE *out, const QString &text) {
 
 void printLine(std::FILE *out, const QString &text) {
   printText(out, text + u'\n');
+}
+
+bool finishOutput(std::FILE *out, const QString &command) {
+  errno = 0;
+  const bool flushed = std::fflush(out) == 0;
+  const int reason = errno;
+  if (flushed && !std::ferror(out)) return true;
+  // errno of the failed write when the flush was that write; an earlier one leaves no cause.
+  const QString cause =
+      reason ? QString::fromLocal8Bit(std::strerror(reason)) : QStringLiteral("some of it was not written");
+  printLine(stderr, command + QStringLiteral(": cannot write the output: ") + cause);
+  return false;
 }
 
 void printDiagnostic(std::FILE *out, const QString &file, const QString &text, qsizetype position,

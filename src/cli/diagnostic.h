@@ -26,6 +26,11 @@ void printText(std::FILE *out, const QString &text);
 // printText of `text` followed by a line feed.
 void printLine(std::FILE *out, const QString &text);
 
+// Writes out what `out` still holds and tells whether everything written to it arrived. When
+// not (a full disk, a file-size limit, a closed pipe), prints "COMMAND: cannot write the
+// output: REASON" to the error stream and returns false.
+bool finishOutput(std::FILE *out, const QString &command);
+
 // Writes formatDiagnostic(...) to `out` as UTF-8.
 void printDiagnostic(std::FILE *out, const QString &file, const QString &text, qsizetype position,
                      const QString &message);

@@ -234,7 +234,7 @@ int runDump(const QStringList &args) {
     dumpJson(lib);
   else
     dumpTsv(lib);
-  return 0;
+  return finishOutput(stdout, QStringLiteral("tolvane-cli dump")) ? 0 : 2;
 }
 
 }  // namespace cli

@@ -254,6 +254,7 @@ int runImport(const QStringList &args) {
   }
 
   if (!options->output.isEmpty() && !writeLibrary(library, options->output)) return 2;
+  if (!finishOutput(stdout, QStringLiteral("tolvane-cli import"))) return 2;
   return exitCode;
 }
 

@@ -61,7 +61,7 @@ int runParse(const QStringList &args) {
   };
   printLine(stdout, counted(files.size(), "module") + u", " + counted(reader.typeCount(), "type") + u", " +
                         counted(reader.valueCount(), "value"));
-  return 0;
+  return finishOutput(stdout, QStringLiteral("tolvane-cli parse")) ? 0 : 2;
 }
 
 }  // namespace cli

@@ -143,3 +143,15 @@ TEST_F(ParseCommand, TheLineIsShownAsAnEscapedWindowAroundTheColumn) {
     EXPECT_EQ(lines[2], c.caret);
   }
 }
+
+// Output that cannot be written is an error: the exit status says so, with the reason.
+TEST_F(ParseCommand, OutputThatCannotBeWrittenFailsTheRun) {
+  const QString good = write(u"GOOD-MIB.txt"_s, "GOOD-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  QProcess process;
+  process.setStandardOutputFile(u"/dev/full"_s);
+  process.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), {u"parse"_s, good});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 2);
+  EXPECT_TRUE(
+      process.readAllStandardError().contains("tolvane-cli parse: cannot write the output: No space left"));
+}
