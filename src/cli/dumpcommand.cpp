@@ -192,11 +192,16 @@ void dumpJson(const OidLibrary &lib) {
 int runDump(const QStringList &args) {
   QString format = QStringLiteral("tsv");
   QString file;
+  bool optionsEnded = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString &arg = args[i];
-    if (arg == u"--format" && i + 1 < args.size()) {
+    if (optionsEnded && file.isEmpty()) {
+      file = arg;
+    } else if (arg == u"--" && !optionsEnded) {  // the argument after it is the file
+      optionsEnded = true;
+    } else if (!optionsEnded && arg == u"--format" && i + 1 < args.size()) {
       format = args[++i];
-    } else if (arg.startsWith(u"--format=")) {
+    } else if (!optionsEnded && arg.startsWith(u"--format=")) {
       format = arg.mid(9);
     } else if (arg.startsWith(u'-') || !file.isEmpty()) {
       std::fputs(kDumpUsage, stderr);

@@ -45,8 +45,13 @@ struct ImportOptions {
 // The options and files of `args`, or nothing after printing why they cannot be used.
 std::optional<ImportOptions> readOptions(const QStringList &args) {
   ImportOptions options;
+  bool optionsEnded = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString &arg = args[i];
+    if (optionsEnded) {
+      options.files.append(arg);
+      continue;
+    }
     auto value = [&](QString &into) {
       if (i + 1 >= args.size()) return false;
       into = args[++i];
@@ -68,6 +73,8 @@ std::optional<ImportOptions> readOptions(const QStringList &args) {
       ok = value(options.output);
     else if (arg == u"--verbose" || arg == u"-v")
       options.verbose = true;
+    else if (arg == u"--")  // the arguments after it are files, whatever they start with
+      optionsEnded = true;
     else if (arg.startsWith(u'-') && arg.size() > 1) {
       printText(stderr, QStringLiteral("tolvane-cli import: unknown option \"") + arg +
                             QStringLiteral("\"\n") + QLatin1StringView(kImportUsage));

@@ -293,6 +293,13 @@ QString readArguments(const QStringList &args, Options &o) {
   ArgumentCursor cursor(args);
   while (!cursor.atEnd()) {
     const QString &arg = cursor.next();
+    if (arg == u"--") {  // the argument after it is the library, whatever it starts with
+      if (cursor.atEnd()) break;
+      if (!o.library.isEmpty()) return QStringLiteral("one library file only");
+      o.library = cursor.next();
+      if (!cursor.atEnd()) return QStringLiteral("one library file only");
+      break;
+    }
     o.deviceOption = o.deviceOption || isDeviceOnlyOption(arg);
     std::optional<bool> ok = readDeviceOption(arg, cursor, o);
     if (!ok) ok = readCheckOption(arg, cursor, o);

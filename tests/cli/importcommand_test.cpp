@@ -234,4 +234,28 @@ TEST_F(ImportCommand, MibDirsAreSearchedAfterTheTwoFoldersAndListedWhenAModuleIs
       << missing.err;
 }
 
+// "--" ends the options: a file whose name starts with "-" can be named as it is.
+TEST_F(ImportCommand, DoubleDashEndsTheOptionsOfEveryCommand) {
+  const QString demoFile = demo();
+  ASSERT_TRUE(QFile::copy(demoFile, dir.filePath(u"-x.mib"_s)));
+  ASSERT_EQ(cli({u"-o"_s, dir.filePath(u"-x.vqlib"_s), demoFile}).exitCode, 0);
+  struct Case {
+    QStringList args;
+    const char *output;
+  } cases[] = {
+      {{u"parse"_s, u"--"_s, u"-x.mib"_s}, "1 module"},
+      {{u"import"_s, u"--verbose"_s, u"--"_s, u"-x.mib"_s}, "Sucessfully imported OIDs: 6 of 6"},
+      {{u"dump"_s, u"--format"_s, u"json"_s, u"--"_s, u"-x.vqlib"_s}, "DEMO-MIB|demo system"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args.join(u' ').toStdString());
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), c.args);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    EXPECT_TRUE(process.readAllStandardOutput().contains(c.output));
+  }
+}
+
 }  // namespace
