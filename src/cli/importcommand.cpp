@@ -153,7 +153,7 @@ enum class FileOutcome {
   Incomplete,  // imported, with an object whose OID stops short of iso (exit code 1)
   Refused,     // a parse error: nothing of the file imported (exit code 1)
   Stopped,     // an import error: the run ends here, keeping what it imported (exit code 1)
-  Unreadable,  // a file that cannot be read (exit code 2, nothing written)
+  Unreadable,  // a file that cannot be read: the run ends, keeping what it imported (exit code 2)
 };
 
 // Prints a parse error as a compiler would, with notes on the folders searched for a missing
@@ -249,17 +249,25 @@ int runImport(const QStringList &args) {
   const ImportObserver observer = observerOf(*options, reports, progress, current);
 
   int exitCode = 0;
+  bool imported = false;             // whether a file was imported, so that there is something to write
   const ImportBatch batch(session);  // the files of one run see the folders as they were at its start
   for (const QString &file : options->files) {
     current = QFileInfo(file).fileName();
     folders.user = folderpath::withTrailingSeparator(
         options->userDir.isEmpty() ? QFileInfo(file).absolutePath() : options->userDir, EmptyFolder::Root);
     const FileOutcome outcome = importFile(library, file, folders, session, observer, progress, reports);
-    if (outcome == FileOutcome::Unreadable) return 2;
+    if (outcome == FileOutcome::Unreadable) {
+      // As after an import error, the files after it are skipped and what was imported is
+      // written; a run that imported nothing writes nothing.
+      exitCode = 2;
+      break;
+    }
+    imported = imported || outcome == FileOutcome::Complete || outcome == FileOutcome::Incomplete;
     if (outcome != FileOutcome::Complete) exitCode = 1;
     if (outcome == FileOutcome::Stopped) break;
   }
 
+  if (exitCode == 2 && !imported) return 2;
   if (!options->output.isEmpty() && !writeLibrary(library, options->output)) return 2;
   if (!finishOutput(stdout, QStringLiteral("tolvane-cli import"))) return 2;
   return exitCode;

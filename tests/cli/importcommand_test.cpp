@@ -234,6 +234,18 @@ TEST_F(ImportCommand, MibDirsAreSearchedAfterTheTwoFoldersAndListedWhenAModuleIs
       << missing.err;
 }
 
+// A file that cannot be read ends the run as an import error does: what was imported before it
+// is written, and the exit status says that the run did not complete.
+TEST_F(ImportCommand, AFileThatCannotBeReadEndsTheRunAndWritesWhatWasImported) {
+  const QString out = dir.filePath(u"out.vqlib"_s);
+  const Outcome run = cli({u"-o"_s, out, demo(), dir.filePath(u"missing.mib"_s), demo()});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.contains(u"missing.mib"_s)) << run.err;
+  QFile written(out);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the entries of DEMO-MIB are lost";
+  EXPECT_TRUE(written.readAll().contains("DEMO-MIB|demo system|demo cpu load percent"));
+}
+
 // "--" ends the options: a file whose name starts with "-" can be named as it is.
 TEST_F(ImportCommand, DoubleDashEndsTheOptionsOfEveryCommand) {
   const QString demoFile = demo();
