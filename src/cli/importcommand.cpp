@@ -11,6 +11,7 @@
 #define isatty _isatty
 #define fileno _fileno
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -200,11 +201,26 @@ FileOutcome importFile(OidLibrary &library, const QString &file, const ImportFol
   }
 }
 
-// Writes the library to `output`, or to standard output for "-". Prints why and returns false
-// when it cannot be written.
-bool writeLibrary(const OidLibrary &library, const QString &output) {
+// Whether `output` names the standard output: "-", one of the names the system gives it, or
+// whatever file the standard output is open on.
+bool namesStandardOutput(const QString &output) {
+  if (output == u"-" || output == u"/dev/stdout" || output == u"/dev/fd/1" || output == u"/proc/self/fd/1")
+    return true;
+#ifndef _WIN32
+  struct stat target {
+  }, out{};
+  return ::stat(QFile::encodeName(output).constData(), &target) == 0 && ::fstat(1, &out) == 0 &&
+         target.st_dev == out.st_dev && target.st_ino == out.st_ino;
+#else
+  return false;
+#endif
+}
+
+// Writes the library to `output`, or to standard output when `toStandardOutput`. Prints why and
+// returns false when it cannot be written.
+bool writeLibrary(const OidLibrary &library, const QString &output, bool toStandardOutput) {
   try {
-    if (output == u"-") {
+    if (toStandardOutput) {
       std::fflush(stdout);
       QFile out;
       if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -240,9 +256,10 @@ int runImport(const QStringList &args) {
       options->stdDir.isEmpty() ? session.program().stdmibDir() : options->stdDir, EmptyFolder::Root);
   folders.extra = folderpath::extraMibFolders(options->mibDirs, session.files());
 
-  // "-o -" writes the library to standard output; reports and status texts then go to the
-  // error stream, so that the library stays whole.
-  std::FILE *const reports = options->output == u"-" ? stderr : stdout;
+  // "-o -" (or any name of the standard output) writes the library to standard output; reports
+  // and status texts then go to the error stream, so that the library stays whole.
+  const bool toStandardOutput = !options->output.isEmpty() && namesStandardOutput(options->output);
+  std::FILE *const reports = toStandardOutput ? stderr : stdout;
   OidLibrary &library = *new OidLibrary;
   ProgressLine progress(!options->verbose && isatty(fileno(stderr)));
   QString current;
@@ -268,7 +285,7 @@ int runImport(const QStringList &args) {
   }
 
   if (exitCode == 2 && !imported) return 2;
-  if (!options->output.isEmpty() && !writeLibrary(library, options->output)) return 2;
+  if (!options->output.isEmpty() && !writeLibrary(library, options->output, toStandardOutput)) return 2;
   if (!finishOutput(stdout, QStringLiteral("tolvane-cli import"))) return 2;
   return exitCode;
 }

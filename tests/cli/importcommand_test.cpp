@@ -246,6 +246,25 @@ TEST_F(ImportCommand, AFileThatCannotBeReadEndsTheRunAndWritesWhatWasImported) {
   EXPECT_TRUE(written.readAll().contains("DEMO-MIB|demo system|demo cpu load percent"));
 }
 
+// The standard output named as a file gets the library alone; the reports go to the error
+// stream, as for "-o -".
+TEST_F(ImportCommand, TheStandardOutputByAnyNameGetsTheLibraryAlone) {
+  const QString file = dir.filePath(u"out.vqlib"_s);
+  ASSERT_EQ(cli({u"-o"_s, file, demo()}).exitCode, 0);
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray library = written.readAll();
+  for (const QString &name : {u"/dev/stdout"_s, u"/dev/fd/1"_s, u"/proc/self/fd/1"_s}) {
+    SCOPED_TRACE(name.toStdString());
+    QProcess toStdout;
+    toStdout.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), {u"import"_s, u"-o"_s, name, demo()});
+    ASSERT_TRUE(toStdout.waitForFinished(30000));
+    EXPECT_EQ(toStdout.exitCode(), 0);
+    EXPECT_EQ(toStdout.readAllStandardOutput(), library) << "reports go to the error stream";
+    EXPECT_TRUE(toStdout.readAllStandardError().contains("Sucessfully imported OIDs: 6 of 6"));
+  }
+}
+
 // "--" ends the options: a file whose name starts with "-" can be named as it is.
 TEST_F(ImportCommand, DoubleDashEndsTheOptionsOfEveryCommand) {
   const QString demoFile = demo();
