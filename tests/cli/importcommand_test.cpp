@@ -1,8 +1,11 @@
 #include "clitest.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -246,6 +249,53 @@ TEST_F(ImportCommand, AFileThatCannotBeReadEndsTheRunAndWritesWhatWasImported) {
   EXPECT_TRUE(written.readAll().contains("DEMO-MIB|demo system|demo cpu load percent"));
 }
 
+// A name that is not valid UTF-8 cannot be taken as text and turned back into the same bytes:
+// the run is refused, and no file of another name (the bytes read as U+FFFD) is written or read.
+TEST_F(ImportCommand, ArgumentsThatAreNotUtf8AreRefusedAndNoOtherFileIsTouched) {
+  const QString demoFile = demo();
+  const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+  // What a lossy reading of the name gives: a file that must stay as it is.
+  const QString lookalike = write(u"x\uFFFD.vqlib"_s, "keep me");
+  const QByteArray rawOutput = folder + "x\xE9.vqlib";
+  const QByteArray rawInput = folder + "caf\xE9.mib";
+  // The shell's printf makes the byte from its octal escape.
+  const QByteArray escapedOutput = folder + "x\\351.vqlib";
+  const QByteArray escapedInput = folder + "caf\\351.mib";
+  {
+    QFile fixture(demoFile);
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray bytes = fixture.readAll();
+    const int fd = ::open(rawInput.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+  }
+  struct Case {
+    const char *what;
+    QByteArray output, input;
+  } cases[] = {
+      {"output", escapedOutput, QFile::encodeName(demoFile)},
+      {"input", folder + "out.vqlib", escapedInput},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    // The raw bytes reach the program through the shell; QProcess would pass them as text.
+    QProcess process;
+    process.start(u"/bin/sh"_s,
+                  {u"-c"_s, u"exec \"$0\" import -o \"$(printf \"$1\")\" \"$(printf \"$2\")\""_s,
+                   QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), QString::fromLatin1(c.output),
+                   QString::fromLatin1(c.input)});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardError().contains("is not valid UTF-8"));
+    EXPECT_EQ(::access(rawOutput.constData(), F_OK), -1) << "the named file was written from a decoded name";
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"out.vqlib"_s)));
+    QFile kept(lookalike);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
+  }
+}
+
 // The standard output named as a file gets the library alone; the reports go to the error
 // stream, as for "-o -".
 TEST_F(ImportCommand, TheStandardOutputByAnyNameGetsTheLibraryAlone) {
@@ -262,6 +312,51 @@ TEST_F(ImportCommand, TheStandardOutputByAnyNameGetsTheLibraryAlone) {
     EXPECT_EQ(toStdout.exitCode(), 0);
     EXPECT_EQ(toStdout.readAllStandardOutput(), library) << "reports go to the error stream";
     EXPECT_TRUE(toStdout.readAllStandardError().contains("Sucessfully imported OIDs: 6 of 6"));
+  }
+}
+
+// A write beyond the file-size limit fails like any other write, with the system's reason,
+// instead of the signal ending the process: the library file, the standard output of dump.
+TEST_F(ImportCommand, WritesBeyondTheFileSizeLimitFailWithAMessage) {
+  const QString library = dir.filePath(u"lib.vqlib"_s);
+  ASSERT_EQ(cli({u"-o"_s, library, demo()}).exitCode, 0);
+  ASSERT_GT(QFileInfo(library).size(), 4096);
+  // A cache of its own, cold: its writes meet the limit too, and must not end the run.
+  const ScopedEnvironment cache("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(u"cache"_s)));
+  struct Case {
+    const char *what;
+    QStringList args;
+    QString stdoutFile;
+    rlim_t limit;  // below what the command writes
+    QString expected;
+  } cases[] = {
+      {"import -o",
+       {u"import"_s, u"-o"_s, dir.filePath(u"big.vqlib"_s), demo()},
+       QString(),
+       4096,
+       u"Cannot write file \""_s + dir.filePath(u"big.vqlib"_s) + u"\": File too large"_s},
+      {"dump",
+       {u"dump"_s, library},
+       dir.filePath(u"dump.tsv"_s),
+       512,
+       u"tolvane-cli dump: cannot write the output: File too large"_s},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QProcess process;
+    const rlim_t bytes = c.limit;
+    process.setChildProcessModifier([bytes] {
+      std::signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it
+      const struct rlimit limit = {bytes, bytes};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    if (!c.stdoutFile.isEmpty()) process.setStandardOutputFile(c.stdoutFile);
+    process.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), c.args);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(process.exitCode(), 2);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(c.expected)) << err;
   }
 }
 
