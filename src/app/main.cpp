@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTimer>
+
+#include <csignal>
 
 #include <cstdio>
 
@@ -28,6 +31,11 @@ void saveScreenshotAndQuit(MainWindow &window, const QString &path) {
 }  // namespace
 
 int main(int argc, char *argv[]) {
+#ifdef SIGXFSZ
+  // A save beyond the file-size limit then fails with "File too large" like any write error,
+  // instead of ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tolvane"));
   QApplication::setOrganizationName(QStringLiteral("Quandrel"));
@@ -51,11 +59,21 @@ int main(int argc, char *argv[]) {
                                QStringLiteral("[files...]"));
   parser.process(app);
 
+  // Arguments whose bytes are not valid UTF-8 decode to another name: such a file is not opened
+  // (another file of the decoded name may exist) and the user is told.
+  QSet<QString> lossy;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray raw(argv[i]);
+    if (QFile::encodeName(QFile::decodeName(raw)) != raw) lossy.insert(QFile::decodeName(raw));
+  }
+
   // As a file manager passes them: the first library opens here, the others each in a program
   // of their own; every other file is a MIB file to import.
-  QStringList libraries, mibFiles;
+  QStringList libraries, mibFiles, undecodable;
   for (const QString &file : parser.positionalArguments()) {
-    if (FileDropHandler::isLibraryFile(file))
+    if (lossy.contains(file))
+      undecodable.append(file);
+    else if (FileDropHandler::isLibraryFile(file))
       libraries.append(file);
     else
       mibFiles.append(file);
@@ -69,6 +87,14 @@ int main(int argc, char *argv[]) {
                     libraries.value(0));
   if (!mibFiles.isEmpty()) window.importFilesAtStart(mibFiles);
   window.show();
+  if (!undecodable.isEmpty())
+    QTimer::singleShot(0, &window, [&] {
+      dialogs.message(&window, QMessageBox::Warning,
+                      QStringLiteral("These files given on the command line were not opened: their names are not "
+                                     "valid UTF-8, so they cannot be named exactly.\n") +
+                          undecodable.join(u'\n'),
+                      QMessageBox::Ok);
+    });
   if (parser.isSet(screenshot)) saveScreenshotAndQuit(window, parser.value(screenshot));
   return app.exec();
 }

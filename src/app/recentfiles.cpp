@@ -15,9 +15,11 @@ QString valueName(int index) {
 
 RecentFiles::RecentFiles(SettingsStore &settings, QString keyPath)
     : m_settings(settings), m_key(std::move(keyPath)) {
+  // Only the list's own values are read, and a value longer than any path is dropped unread
+  // into the menu: a damaged or hostile settings file must not stall the start.
   for (int i = 0; i < kMaximum; ++i) {
     const QString path = m_settings.readValue(m_key, valueName(i)).value_or(QString());
-    if (!path.isEmpty() && !m_files.contains(path)) m_files.append(path);
+    if (!path.isEmpty() && path.size() <= kMaxPathLength && !m_files.contains(path)) m_files.append(path);
   }
 }
 

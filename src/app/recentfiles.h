@@ -11,6 +11,8 @@ class SettingsStore;
 class RecentFiles final {
 public:
   static constexpr int kMaximum = 8;
+  // Stored values longer than this (in UTF-16 code units) are no path and are ignored.
+  static constexpr qsizetype kMaxPathLength = 4096;
 
   // Reads the list from `keyPath`; `settings` must outlive the list.
   RecentFiles(SettingsStore &settings, QString keyPath);

@@ -8,6 +8,7 @@
 #include "diagnostic.h"
 #include "libraryerror.h"
 #include "oidlibrary.h"
+#include "regularfile.h"
 
 namespace cli {
 namespace {
@@ -191,11 +192,16 @@ void dumpJson(const OidLibrary &lib) {
 int runDump(const QStringList &args) {
   QString format = QStringLiteral("tsv");
   QString file;
+  bool optionsEnded = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString &arg = args[i];
-    if (arg == u"--format" && i + 1 < args.size()) {
+    if (optionsEnded && file.isEmpty()) {
+      file = arg;
+    } else if (arg == u"--" && !optionsEnded) {  // the argument after it is the file
+      optionsEnded = true;
+    } else if (!optionsEnded && arg == u"--format" && i + 1 < args.size()) {
       format = args[++i];
-    } else if (arg.startsWith(u"--format=")) {
+    } else if (!optionsEnded && arg.startsWith(u"--format=")) {
       format = arg.mid(9);
     } else if (arg.startsWith(u'-') || !file.isEmpty()) {
       std::fputs(kDumpUsage, stderr);
@@ -209,12 +215,15 @@ int runDump(const QStringList &args) {
     return 2;
   }
 
-  // A file that cannot be read is exit 2; a file read and refused, whatever the reason, is 1.
-  if (QFile probe(file); !probe.open(QIODevice::ReadOnly)) {
-    printLine(stderr, file + QStringLiteral(": error: Cannot open file \"") + file + QStringLiteral("\": ") +
-                          probe.errorString());
+  // A file that cannot be read is exit 2 (a FIFO among them: it is never waited for); a file
+  // read and refused, whatever the reason, is 1.
+  QFile probe;
+  if (const QString reason = openRegularFile(probe, file); !reason.isEmpty()) {
+    printLine(stderr,
+              file + QStringLiteral(": error: Cannot open file \"") + file + QStringLiteral("\": ") + reason);
     return 2;
   }
+  probe.close();
   OidLibrary lib;
   try {
     const QString refused = lib.loadFile(file);
@@ -230,7 +239,7 @@ int runDump(const QStringList &args) {
     dumpJson(lib);
   else
     dumpTsv(lib);
-  return 0;
+  return finishOutput(stdout, QStringLiteral("tolvane-cli dump")) ? 0 : 2;
 }
 
 }  // namespace cli

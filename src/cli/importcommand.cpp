@@ -11,6 +11,7 @@
 #define isatty _isatty
 #define fileno _fileno
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -45,8 +46,13 @@ struct ImportOptions {
 // The options and files of `args`, or nothing after printing why they cannot be used.
 std::optional<ImportOptions> readOptions(const QStringList &args) {
   ImportOptions options;
+  bool optionsEnded = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString &arg = args[i];
+    if (optionsEnded) {
+      options.files.append(arg);
+      continue;
+    }
     auto value = [&](QString &into) {
       if (i + 1 >= args.size()) return false;
       into = args[++i];
@@ -68,6 +74,8 @@ std::optional<ImportOptions> readOptions(const QStringList &args) {
       ok = value(options.output);
     else if (arg == u"--verbose" || arg == u"-v")
       options.verbose = true;
+    else if (arg == u"--")  // the arguments after it are files, whatever they start with
+      optionsEnded = true;
     else if (arg.startsWith(u'-') && arg.size() > 1) {
       printText(stderr, QStringLiteral("tolvane-cli import: unknown option \"") + arg +
                             QStringLiteral("\"\n") + QLatin1StringView(kImportUsage));
@@ -146,7 +154,7 @@ enum class FileOutcome {
   Incomplete,  // imported, with an object whose OID stops short of iso (exit code 1)
   Refused,     // a parse error: nothing of the file imported (exit code 1)
   Stopped,     // an import error: the run ends here, keeping what it imported (exit code 1)
-  Unreadable,  // a file that cannot be read (exit code 2, nothing written)
+  Unreadable,  // a file that cannot be read: the run ends, keeping what it imported (exit code 2)
 };
 
 // Prints a parse error as a compiler would, with notes on the folders searched for a missing
@@ -193,20 +201,36 @@ FileOutcome importFile(OidLibrary &library, const QString &file, const ImportFol
   }
 }
 
-// Writes the library to `output`, or to standard output for "-". Prints why and returns false
-// when it cannot be written.
-bool writeLibrary(const OidLibrary &library, const QString &output) {
+// Whether `output` names the standard output: "-", one of the names the system gives it, or
+// whatever file the standard output is open on.
+bool namesStandardOutput(const QString &output) {
+  if (output == u"-" || output == u"/dev/stdout" || output == u"/dev/fd/1" || output == u"/proc/self/fd/1")
+    return true;
+#ifndef _WIN32
+  struct stat target {
+  }, out{};
+  return ::stat(QFile::encodeName(output).constData(), &target) == 0 && ::fstat(1, &out) == 0 &&
+         target.st_dev == out.st_dev && target.st_ino == out.st_ino;
+#else
+  return false;
+#endif
+}
+
+// Writes the library to `output`, or to standard output when `toStandardOutput`. Prints why and
+// returns false when it cannot be written.
+bool writeLibrary(const OidLibrary &library, const QString &output, bool toStandardOutput) {
   try {
-    if (output == u"-") {
+    if (toStandardOutput) {
       std::fflush(stdout);
       QFile out;
-      if (!out.open(stdout, QIODevice::WriteOnly))
+      if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw LibraryError(QStringLiteral("Cannot write to standard output: ") + out.errorString());
       library.write(out);
       if (!out.flush())
         throw LibraryError(QStringLiteral("Cannot write to standard output: ") + out.errorString());
     } else {
-      library.saveToFile(output);
+      // A FIFO or a device named by the user is written into, as a shell redirection would.
+      library.saveToFile(output, SpecialTarget::WriteInto);
     }
   } catch (const LibraryError &e) {
     printLine(stderr, u"tolvane-cli import: " + e.message());
@@ -232,27 +256,37 @@ int runImport(const QStringList &args) {
       options->stdDir.isEmpty() ? session.program().stdmibDir() : options->stdDir, EmptyFolder::Root);
   folders.extra = folderpath::extraMibFolders(options->mibDirs, session.files());
 
-  // "-o -" writes the library to standard output; reports and status texts then go to the
-  // error stream, so that the library stays whole.
-  std::FILE *const reports = options->output == u"-" ? stderr : stdout;
+  // "-o -" (or any name of the standard output) writes the library to standard output; reports
+  // and status texts then go to the error stream, so that the library stays whole.
+  const bool toStandardOutput = !options->output.isEmpty() && namesStandardOutput(options->output);
+  std::FILE *const reports = toStandardOutput ? stderr : stdout;
   OidLibrary &library = *new OidLibrary;
   ProgressLine progress(!options->verbose && isatty(fileno(stderr)));
   QString current;
   const ImportObserver observer = observerOf(*options, reports, progress, current);
 
   int exitCode = 0;
+  bool imported = false;             // whether a file was imported, so that there is something to write
   const ImportBatch batch(session);  // the files of one run see the folders as they were at its start
   for (const QString &file : options->files) {
     current = QFileInfo(file).fileName();
     folders.user = folderpath::withTrailingSeparator(
         options->userDir.isEmpty() ? QFileInfo(file).absolutePath() : options->userDir, EmptyFolder::Root);
     const FileOutcome outcome = importFile(library, file, folders, session, observer, progress, reports);
-    if (outcome == FileOutcome::Unreadable) return 2;
+    if (outcome == FileOutcome::Unreadable) {
+      // As after an import error, the files after it are skipped and what was imported is
+      // written; a run that imported nothing writes nothing.
+      exitCode = 2;
+      break;
+    }
+    imported = imported || outcome == FileOutcome::Complete || outcome == FileOutcome::Incomplete;
     if (outcome != FileOutcome::Complete) exitCode = 1;
     if (outcome == FileOutcome::Stopped) break;
   }
 
-  if (!options->output.isEmpty() && !writeLibrary(library, options->output)) return 2;
+  if (exitCode == 2 && !imported) return 2;
+  if (!options->output.isEmpty() && !writeLibrary(library, options->output, toStandardOutput)) return 2;
+  if (!finishOutput(stdout, QStringLiteral("tolvane-cli import"))) return 2;
   return exitCode;
 }
 

@@ -39,6 +39,13 @@ int main(int argc, char *argv[]) {
   // The editor's names: both keep their caches in the same user folder.
   QCoreApplication::setApplicationName(QStringLiteral("Tolvane"));
   QCoreApplication::setOrganizationName(QStringLiteral("Quandrel"));
+  cli::reportOversizedWrites();
+  if (const QString bad = cli::undecodableArgument(argc, argv); !bad.isEmpty()) {
+    cli::printLine(stderr, QStringLiteral("tolvane-cli: the argument \"") + bad +
+                               QStringLiteral("\" is not valid UTF-8; a file of that name cannot be named "
+                                              "exactly, so nothing was done"));
+    return 2;
+  }
   QStringList args = cli::commandLineArguments(argc, argv).mid(1);
   if (args.isEmpty() || args.first() == u"--help" || args.first() == u"-h") {
     std::fputs(kUsage, args.isEmpty() ? stderr : stdout);

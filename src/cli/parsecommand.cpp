@@ -17,8 +17,13 @@ constexpr char kParseUsage[] = "usage: tolvane-cli parse [--verbose] FILE...\n";
 int runParse(const QStringList &args) {
   bool verbose = false;
   QStringList files;
+  bool optionsEnded = false;
   for (const QString &arg : args) {
-    if (arg == u"--verbose" || arg == u"-v") {
+    if (optionsEnded) {
+      files.append(arg);
+    } else if (arg == u"--") {  // the arguments after it are files, whatever they start with
+      optionsEnded = true;
+    } else if (arg == u"--verbose" || arg == u"-v") {
       verbose = true;
     } else if (arg.startsWith(u'-') && arg.size() > 1) {
       printText(stderr, QStringLiteral("tolvane-cli parse: unknown option \"") + arg +
@@ -61,7 +66,7 @@ int runParse(const QStringList &args) {
   };
   printLine(stdout, counted(files.size(), "module") + u", " + counted(reader.typeCount(), "type") + u", " +
                         counted(reader.valueCount(), "value"));
-  return 0;
+  return finishOutput(stdout, QStringLiteral("tolvane-cli parse")) ? 0 : 2;
 }
 
 }  // namespace cli

@@ -293,6 +293,13 @@ QString readArguments(const QStringList &args, Options &o) {
   ArgumentCursor cursor(args);
   while (!cursor.atEnd()) {
     const QString &arg = cursor.next();
+    if (arg == u"--") {  // the argument after it is the library, whatever it starts with
+      if (cursor.atEnd()) break;
+      if (!o.library.isEmpty()) return QStringLiteral("one library file only");
+      o.library = cursor.next();
+      if (!cursor.atEnd()) return QStringLiteral("one library file only");
+      break;
+    }
     o.deviceOption = o.deviceOption || isDeviceOnlyOption(arg);
     std::optional<bool> ok = readDeviceOption(arg, cursor, o);
     if (!ok) ok = readCheckOption(arg, cursor, o);
@@ -439,7 +446,7 @@ bool writeAnswering(OidLibrary &library, const std::vector<CheckEntry> &entries,
   OidLibrary partial;
   copyPartialSelection(library, kept, partial);
   try {
-    partial.saveToFile(output);
+    partial.saveToFile(output, SpecialTarget::WriteInto);
   } catch (const LibraryError &e) {
     printLine(stderr, QStringLiteral("tolvane-cli probe: ") + e.message());
     return false;

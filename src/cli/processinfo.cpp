@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+
 #include "programfolder.h"
 
 namespace cli {
@@ -16,6 +18,31 @@ QStringList commandLineArguments([[maybe_unused]] int argc, [[maybe_unused]] cha
   return args;
 #else
   return QCoreApplication::arguments();
+#endif
+}
+
+QString undecodableArgument([[maybe_unused]] int argc, [[maybe_unused]] char *argv[]) {
+#ifdef Q_OS_UNIX
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray raw(argv[i]);
+    if (QFile::encodeName(QFile::decodeName(raw)) == raw) continue;
+    QString shown;
+    for (const char c : raw) {
+      const auto byte = uchar(c);
+      if (byte >= 0x20 && byte < 0x7f)
+        shown += QLatin1Char(c);
+      else
+        shown += QStringLiteral("\\x") + QString::number(byte, 16).rightJustified(2, u'0').toUpper();
+    }
+    return shown;
+  }
+#endif
+  return QString();
+}
+
+void reportOversizedWrites() {
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

@@ -12,6 +12,13 @@
 namespace cli {
 
 QStringList commandLineArguments(int argc, char *argv[]);
+// The first argument whose bytes no text names exactly (not valid UTF-8 on Linux), shown with
+// those bytes escaped as \xHH; empty when there is none. A file name given that way would be
+// read as another name, so such an argument is refused rather than used.
+QString undecodableArgument(int argc, char *argv[]);
+// Makes a write beyond the file-size limit fail with "File too large", like any write error,
+// instead of ending the process by the signal the system sends then.
+void reportOversizedWrites();
 QString executableFolder();
 
 // The folder of the program files (stdmib/, replacelist.txt): beside the executable in a build

@@ -6,10 +6,13 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
+#include <string_view>
 
 #include "asciitext.h"
 #include "libraryerror.h"
+#include "regularfile.h"
 #include "savefile.h"
 #include "xmldocument.h"
 #include "xmlwriter.h"
@@ -171,9 +174,10 @@ void OidLibrary::checkLookupNames(const QString &fileName) const {
   }
 }
 
-void OidLibrary::saveToFile(const QString &name) const {
+void OidLibrary::saveToFile(const QString &name, SpecialTarget special) const {
   checkLookupNames(name);
-  saveFile(name, [this](QIODevice &file) { writeDocument(file); });
+  saveFile(
+      name, [this](QIODevice &file) { writeDocument(file); }, special);
 }
 
 void OidLibrary::write(QIODevice &device) const {
@@ -186,17 +190,17 @@ QByteArray OidLibrary::saveToBytes() const {
 }
 
 QString OidLibrary::loadFile(const QString &name) {
-  QFile file(name);
-  if (!file.open(QIODevice::ReadOnly))
-    throw LibraryError(QStringLiteral("Cannot open file \"%1\": %2").arg(name, file.errorString()));
-  return loadFromDevice(file);
+  QFile file;
+  if (const QString reason = openRegularFile(file, name); !reason.isEmpty())
+    throw LibraryError(QStringLiteral("Cannot open file \"") + name + QStringLiteral("\": ") + reason);
+  return loadFromDevice(file, name);
 }
 
 QString OidLibrary::loadBytes(const QByteArray &bytes) {
   QByteArray copy = bytes;
   QBuffer buffer(&copy);
   buffer.open(QIODevice::ReadOnly);
-  return loadFromDevice(buffer);
+  return loadFromDevice(buffer, QString());
 }
 
 namespace {
@@ -240,7 +244,8 @@ public:
            !NamedLookup::isFlagName(item->name()) || !isFirstOfName(item);
   }
 
-  std::vector<std::unique_ptr<OidEntry>> &entries() { return m_entries; }
+  // The entries read, each name once (the last entry of a name, where that one stands).
+  OidLibrary &entries() { return m_entries; }
   LookupStore::LoadedTables &tables() { return m_tables; }
   const std::optional<LibraryError> &tableError() const { return m_tableError; }
 
@@ -270,7 +275,9 @@ private:
     if (asciitext::equalsNoCase(part->name(), kList)) {
       auto entry = std::make_unique<OidEntry>();
       entry->loadFromXml(item);
-      m_entries.push_back(std::move(entry));
+      // Added as the library adds it, so an entry that a later one of its name replaces is
+      // freed at once: a file of many entries of one name costs one entry.
+      m_entries.add(std::move(entry));
       return true;
     }
     if (asciitext::equalsNoCase(part->name(), kLookups)) {
@@ -287,6 +294,7 @@ private:
     if (m_tableError) return nullptr;
     if (m_tableElement != element) {
       m_tableElement = element;
+      if (m_tables.size() >= m_tablesToCompact) dropRepeatedTables();
       // Of two tables with one key the first stays (LookupStore::replaceAll); the later one is
       // still read for errors.
       m_tables.emplace_back(asciitext::toLower(element->name()), std::make_unique<NamedLookup>(1));
@@ -294,6 +302,24 @@ private:
       m_table->beginLoad();
     }
     return m_table;
+  }
+
+  // Frees the tables read so far whose key an earlier table has (replaceAll would keep the
+  // first only), so a file of many tables of few keys never holds them all. Run whenever the
+  // list has doubled since the last time, the cost stays linear, and the list never holds more
+  // than twice the tables that stay.
+  void dropRepeatedTables() {
+    std::vector<quint32> order(m_tables.size());
+    std::iota(order.begin(), order.end(), 0u);
+    auto key = [&](quint32 i) {
+      const QString &text = m_tables[i].first;
+      return std::u16string_view(QStringView(text).utf16(), size_t(text.size()));
+    };
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return key(a) < key(b); });
+    for (size_t k = 1; k < order.size(); ++k)
+      if (key(order[k]) == key(order[k - 1])) m_tables[order[k]].second.reset();
+    std::erase_if(m_tables, [](const auto &table) { return !table.second; });
+    m_tablesToCompact = std::max<size_t>(kFirstCompaction, 2 * m_tables.size());
   }
 
   void tableChild(const XmlElement *table, const XmlElement *child) {
@@ -306,9 +332,12 @@ private:
     }
   }
 
+  static constexpr size_t kFirstCompaction = 1024;
+
   XmlElement *m_root;
-  std::vector<std::unique_ptr<OidEntry>> m_entries;
+  OidLibrary m_entries;
   LookupStore::LoadedTables m_tables;
+  size_t m_tablesToCompact = kFirstCompaction;
   const XmlElement *m_tableElement = nullptr;
   NamedLookup *m_table = nullptr;
   std::optional<LibraryError> m_tableError;
@@ -316,10 +345,12 @@ private:
 
 }  // namespace
 
-QString OidLibrary::loadFromDevice(QIODevice &device) {
+QString OidLibrary::loadFromDevice(QIODevice &device, const QString &name) {
   // Library files start with an XML declaration, with or without a byte order mark; anything
   // else (an enciphered library among others) is refused unread.
   const QByteArray head = device.peek(5);
+  if (head.isEmpty() && device.atEnd())
+    return encryptedFileMessage() + QStringLiteral(" Nothing to read: the file is empty.");
   if (head != QByteArrayView("<?xml") && head != QByteArrayView("\xEF\xBB\xBF<?"))
     return encryptedFileMessage();
 
@@ -337,12 +368,24 @@ QString OidLibrary::loadFromDevice(QIODevice &device) {
 
   root->setName(QStringLiteral("oidlist"));
   const QString version = root->child(QStringLiteral("system"))->child(QStringLiteral("version"))->text();
-  if (version != u"1" && version != u"2") return QString();
+  if (version != u"1" && version != u"2") {
+    // Read as an empty library, such a file would be replaced by the next save: refuse it.
+    const QString file = name.isEmpty() ? QStringLiteral("The library") : u'"' + name + u'"';
+    const QString found = version.isEmpty() ? QStringLiteral("it has no version")
+                                            : QStringLiteral("its version is \"") + version + u'"';
+    throw LibraryError(file + QStringLiteral(" is of an unknown version and cannot be read: ") + found +
+                       QStringLiteral(", and only versions 1 and 2 are known."));
+  }
 
-  std::vector<std::unique_ptr<OidEntry>> &read = reader.entries();
-  m_nameIndex.reserve(size_t(m_live) + read.size());
-  Data.reserve(Data.size() + read.size());
-  for (auto &entry : read) add(std::move(entry));
+  std::vector<std::unique_ptr<OidEntry>> read = reader.entries().takeEntries();
+  if (m_live == 0) {
+    // Their names are distinct already: taken over as they are, the name index built later.
+    setEntries(std::move(read));
+  } else {
+    m_nameIndex.reserve(size_t(m_live) + read.size());
+    Data.reserve(Data.size() + read.size());
+    for (auto &entry : read) add(std::move(entry));
+  }
   m_lookups->replaceAll(std::move(reader.tables()));
   if (reader.tableError()) throw *reader.tableError();
   return QString();

@@ -13,6 +13,7 @@
 #include "lookupindex.h"
 #include "lookupstore.h"
 #include "oidentry.h"
+#include "savefile.h"
 
 class QIODevice;
 
@@ -63,18 +64,21 @@ public:
   LookupIndex &lookupIndex() { return *m_lookupIndex; }
 
   // Writes the library to `name` as a .vqlib file, as saveFile does: a regular file is replaced
-  // only once the whole document is written; devices and FIFOs are written in place. Raises
+  // only once the whole document is written (or rewritten in place, its old content put back
+  // on failure); devices and FIFOs are refused or written into as `special` says. Raises
   // LibraryError on failure; a lookup table whose name could not be read back as an element
   // name is refused before the file is touched.
-  void saveToFile(const QString &name) const;
+  void saveToFile(const QString &name, SpecialTarget special = SpecialTarget::Refuse) const;
   // The bytes saveToFile writes.
   QByteArray saveToBytes() const;
   // Writes those bytes to an open device (standard output, say). Raises LibraryError as
   // saveToFile does; the refusal of a lookup table name comes before anything is written.
   void write(QIODevice &device) const;
   // Reads the file `name` into this library (adding to it). Returns an empty text, or the
-  // encrypted-file message for a file that is not XML. A file that cannot be read and every
-  // XML error raise LibraryError.
+  // encrypted-file message for a file that is not XML (with the reason added for an empty
+  // file). A file that cannot be read or is no regular file (a FIFO is refused without waiting
+  // for a writer), every XML error and a document of a version other than 1 or 2 raise
+  // LibraryError; the library is left as it was then.
   QString loadFile(const QString &name);
   // As loadFile, over bytes in memory.
   QString loadBytes(const QByteArray &bytes);
@@ -92,7 +96,7 @@ public:
 private:
   void writeDocument(QIODevice &device) const;
   void checkLookupNames(const QString &fileName) const;
-  QString loadFromDevice(QIODevice &device);
+  QString loadFromDevice(QIODevice &device, const QString &name);
   void rebuildNameIndex();
   void squeeze() const;
 

@@ -22,8 +22,15 @@ bool XmlWriter::isBlank(QStringView text) {
 
 void XmlWriter::flush() {
   if (m_buf.isEmpty()) return;
-  if (m_out.write(m_buf) != m_buf.size())
-    throw LibraryError(QStringLiteral("Could not write the XML document: %1").arg(m_out.errorString()));
+  // A write that stops short (at a file-size limit, say) reports no error; the next attempt
+  // fails with the system's reason, which the message then gives.
+  qint64 written = 0;
+  while (written < m_buf.size()) {
+    const qint64 n = m_out.write(m_buf.constData() + written, m_buf.size() - written);
+    if (n <= 0)
+      throw LibraryError(QStringLiteral("Could not write the XML document: %1").arg(m_out.errorString()));
+    written += n;
+  }
   m_buf.resize(0);
 }
 

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include "mibfoldersettings.h"
+#include "recentfiles.h"
 #include "settingsstore.h"
 
 namespace {
@@ -72,6 +73,27 @@ TEST(MibFolderSettings, ListRoundTripsAsOneValueOfTheProgramsKey) {
   SettingsStore reopened(file);
   EXPECT_EQ(readMibFolders(reopened), QStringList());
   EXPECT_EQ(reopened.readValue(key, QStringLiteral("mibpath")), QStringLiteral("/mibs/"));
+}
+
+// The recent-file list reads its own values only, and drops a value longer than any path: a
+// damaged settings file with a 10 MB entry must not reach the menu (it froze the window).
+TEST(RecentFiles, ValuesLongerThanAnyPathAreIgnored) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("settings.ini"));
+  const QString key = QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane");
+  const QString longest = u'/' + QString(RecentFiles::kMaxPathLength - 1, u'p');
+  {
+    SettingsStore store(file);
+    ASSERT_TRUE(store.writeValue(key, QStringLiteral("recentfile1"), u'/' + QString(10'000'000, u'x')));
+    ASSERT_TRUE(store.writeValue(key, QStringLiteral("recentfile2"), QStringLiteral("/b.vqlib")));
+    ASSERT_TRUE(store.writeValue(key, QStringLiteral("recentfile3"), longest + u'p'));
+    ASSERT_TRUE(store.writeValue(key, QStringLiteral("recentfile4"), longest));
+    ASSERT_TRUE(
+        store.writeValue(key, QStringLiteral("recentfile9"), QStringLiteral("/beyond-the-list.vqlib")));
+  }
+  SettingsStore store(file);
+  const RecentFiles recent(store, key);
+  EXPECT_EQ(recent.files(), (QStringList{QStringLiteral("/b.vqlib"), longest}));
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // tolvane-cli dump, run as a process.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "oidlibrary.h"
 #include "testutil.h"
@@ -99,6 +102,50 @@ TEST(Dump, ExitCodes) {
   EXPECT_EQ(dump({dir.filePath(u"missing.vqlib"_qs)}).exitCode, 2);
   EXPECT_EQ(dump({u"--format"_qs, u"xml"_qs, file("x.vqlib", "")}).exitCode, 2);
   EXPECT_EQ(dump({}).exitCode, 2);
+}
+
+// Files that read as no library are refused with what was wrong, exit status 1: a document of
+// an unknown version (or none) is not dumped as an empty library, an empty file says so.
+TEST(Dump, FilesThatAreNoLibraryAreRefusedWithTheReason) {
+  QTemporaryDir dir;
+  struct Case {
+    const char *name;
+    QByteArray bytes;
+    const char *reason;
+  } cases[] = {
+      {"v3.vqlib",
+       "<?xml version=\"1.0\"?><oidlist><system><version>3</version></system>"
+       "<list><entry><name>a</name></entry></list></oidlist>",
+       "is of an unknown version and cannot be read: its version is \"3\""},
+      {"page.xml", "<?xml version=\"1.0\"?><html><body/></html>",
+       "is of an unknown version and cannot be read: it has no version"},
+      {"empty.vqlib", "", "Can not open encrypted oid file. Nothing to read: the file is empty."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(QString::fromLatin1(c.name));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.bytes);
+    f.close();
+    const DumpRun run = dump({path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(c.reason)) << run.err.constData();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.constData();
+  }
+}
+
+// A FIFO is no library file: it is refused at once, never waited on for a writer.
+TEST(Dump, AFifoIsRefusedWithoutWaiting) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(u"fifo.vqlib"_qs);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QElapsedTimer clock;
+  clock.start();
+  const DumpRun run = dump({fifo});
+  EXPECT_LT(clock.elapsed(), 20000) << "waited for a writer";
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.contains("it is a FIFO, not a regular file")) << run.err.constData();
 }
 
 // One cell far down a table sizes its grid at a million rows by a thousand columns; the dump

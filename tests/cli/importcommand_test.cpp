@@ -1,8 +1,11 @@
 #include "clitest.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -232,6 +235,153 @@ TEST_F(ImportCommand, MibDirsAreSearchedAfterTheTwoFoldersAndListedWhenAModuleIs
                                .join(u", "_s);
   EXPECT_TRUE(missing.err.contains(needsMore + u": note: folders searched for NOPE-MIB: " + searched + u'\n'))
       << missing.err;
+}
+
+// A file that cannot be read ends the run as an import error does: what was imported before it
+// is written, and the exit status says that the run did not complete.
+TEST_F(ImportCommand, AFileThatCannotBeReadEndsTheRunAndWritesWhatWasImported) {
+  const QString out = dir.filePath(u"out.vqlib"_s);
+  const Outcome run = cli({u"-o"_s, out, demo(), dir.filePath(u"missing.mib"_s), demo()});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_TRUE(run.err.contains(u"missing.mib"_s)) << run.err;
+  QFile written(out);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the entries of DEMO-MIB are lost";
+  EXPECT_TRUE(written.readAll().contains("DEMO-MIB|demo system|demo cpu load percent"));
+}
+
+// A name that is not valid UTF-8 cannot be taken as text and turned back into the same bytes:
+// the run is refused, and no file of another name (the bytes read as U+FFFD) is written or read.
+TEST_F(ImportCommand, ArgumentsThatAreNotUtf8AreRefusedAndNoOtherFileIsTouched) {
+  const QString demoFile = demo();
+  const QByteArray folder = QFile::encodeName(dir.path()) + '/';
+  // What a lossy reading of the name gives: a file that must stay as it is.
+  const QString lookalike = write(u"x\uFFFD.vqlib"_s, "keep me");
+  const QByteArray rawOutput = folder + "x\xE9.vqlib";
+  const QByteArray rawInput = folder + "caf\xE9.mib";
+  // The shell's printf makes the byte from its octal escape.
+  const QByteArray escapedOutput = folder + "x\\351.vqlib";
+  const QByteArray escapedInput = folder + "caf\\351.mib";
+  {
+    QFile fixture(demoFile);
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray bytes = fixture.readAll();
+    const int fd = ::open(rawInput.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+  }
+  struct Case {
+    const char *what;
+    QByteArray output, input;
+  } cases[] = {
+      {"output", escapedOutput, QFile::encodeName(demoFile)},
+      {"input", folder + "out.vqlib", escapedInput},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    // The raw bytes reach the program through the shell; QProcess would pass them as text.
+    QProcess process;
+    process.start(u"/bin/sh"_s,
+                  {u"-c"_s, u"exec \"$0\" import -o \"$(printf \"$1\")\" \"$(printf \"$2\")\""_s,
+                   QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), QString::fromLatin1(c.output),
+                   QString::fromLatin1(c.input)});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardError().contains("is not valid UTF-8"));
+    EXPECT_EQ(::access(rawOutput.constData(), F_OK), -1) << "the named file was written from a decoded name";
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"out.vqlib"_s)));
+    QFile kept(lookalike);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
+  }
+}
+
+// The standard output named as a file gets the library alone; the reports go to the error
+// stream, as for "-o -".
+TEST_F(ImportCommand, TheStandardOutputByAnyNameGetsTheLibraryAlone) {
+  const QString file = dir.filePath(u"out.vqlib"_s);
+  ASSERT_EQ(cli({u"-o"_s, file, demo()}).exitCode, 0);
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray library = written.readAll();
+  for (const QString &name : {u"/dev/stdout"_s, u"/dev/fd/1"_s, u"/proc/self/fd/1"_s}) {
+    SCOPED_TRACE(name.toStdString());
+    QProcess toStdout;
+    toStdout.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), {u"import"_s, u"-o"_s, name, demo()});
+    ASSERT_TRUE(toStdout.waitForFinished(30000));
+    EXPECT_EQ(toStdout.exitCode(), 0);
+    EXPECT_EQ(toStdout.readAllStandardOutput(), library) << "reports go to the error stream";
+    EXPECT_TRUE(toStdout.readAllStandardError().contains("Sucessfully imported OIDs: 6 of 6"));
+  }
+}
+
+// A write beyond the file-size limit fails like any other write, with the system's reason,
+// instead of the signal ending the process: the library file, the standard output of dump.
+TEST_F(ImportCommand, WritesBeyondTheFileSizeLimitFailWithAMessage) {
+  const QString library = dir.filePath(u"lib.vqlib"_s);
+  ASSERT_EQ(cli({u"-o"_s, library, demo()}).exitCode, 0);
+  ASSERT_GT(QFileInfo(library).size(), 4096);
+  // A cache of its own, cold: its writes meet the limit too, and must not end the run.
+  const ScopedEnvironment cache("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(u"cache"_s)));
+  struct Case {
+    const char *what;
+    QStringList args;
+    QString stdoutFile;
+    rlim_t limit;  // below what the command writes
+    QString expected;
+  } cases[] = {
+      {"import -o",
+       {u"import"_s, u"-o"_s, dir.filePath(u"big.vqlib"_s), demo()},
+       QString(),
+       4096,
+       u"Cannot write file \""_s + dir.filePath(u"big.vqlib"_s) + u"\": File too large"_s},
+      {"dump",
+       {u"dump"_s, library},
+       dir.filePath(u"dump.tsv"_s),
+       512,
+       u"tolvane-cli dump: cannot write the output: File too large"_s},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QProcess process;
+    const rlim_t bytes = c.limit;
+    process.setChildProcessModifier([bytes] {
+      std::signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it
+      const struct rlimit limit = {bytes, bytes};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    if (!c.stdoutFile.isEmpty()) process.setStandardOutputFile(c.stdoutFile);
+    process.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), c.args);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(process.exitCode(), 2);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(c.expected)) << err;
+  }
+}
+
+// "--" ends the options: a file whose name starts with "-" can be named as it is.
+TEST_F(ImportCommand, DoubleDashEndsTheOptionsOfEveryCommand) {
+  const QString demoFile = demo();
+  ASSERT_TRUE(QFile::copy(demoFile, dir.filePath(u"-x.mib"_s)));
+  ASSERT_EQ(cli({u"-o"_s, dir.filePath(u"-x.vqlib"_s), demoFile}).exitCode, 0);
+  struct Case {
+    QStringList args;
+    const char *output;
+  } cases[] = {
+      {{u"parse"_s, u"--"_s, u"-x.mib"_s}, "1 module"},
+      {{u"import"_s, u"--verbose"_s, u"--"_s, u"-x.mib"_s}, "Sucessfully imported OIDs: 6 of 6"},
+      {{u"dump"_s, u"--format"_s, u"json"_s, u"--"_s, u"-x.vqlib"_s}, "DEMO-MIB|demo system"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args.join(u' ').toStdString());
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), c.args);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    EXPECT_TRUE(process.readAllStandardOutput().contains(c.output));
+  }
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST_F(ParseCommand, UnreadableFilesAndBadArgumentsExitWithTwo) {
 }  // namespace
 
 // File names and messages are printed as they are: a "%1" in a name is no placeholder, and a
-// NUL character (a UTF-16 file without byte order mark) does not cut the diagnostic short.
+// NUL character (a UTF-16 file without byte order mark, shown escaped) does not cut the
+// diagnostic short.
 TEST_F(ParseCommand, DiagnosticsPrintNamesAndMessagesAsTheyAre) {
   const QString odd =
       write(u"odd%1name.mib"_s, "A-MIB DEFINITIONS ::= BEGIN\nfoo OBJECT IDENTIFIER ::= { # }\nEND\n");
@@ -100,7 +101,57 @@ TEST_F(ParseCommand, DiagnosticsPrintNamesAndMessagesAsTheyAre) {
       write(u"wide%2.mib"_s, QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2));
   const Outcome wideRun = cli({wide});
   EXPECT_EQ(wideRun.exitCode, 1);
-  const QString expected = wide + u":1:2: error: Unexpected character \"" + QChar(u'\0') + u"\".\n";
+  const QString expected = wide + u":1:2: error: Unexpected character \"\\x00\".\n";
   EXPECT_TRUE(wideRun.err.startsWith(expected)) << wideRun.err;
   EXPECT_TRUE(wideRun.err.endsWith(u"\n ^\n")) << "the line and caret follow the message";
+}
+
+// A line is shown as a window of at most 160 characters around the column, with "…" where it
+// is cut, and control characters escaped (an escape sequence in a MIB file must not reach the
+// terminal); the caret stays under the character it points at.
+TEST_F(ParseCommand, TheLineIsShownAsAnEscapedWindowAroundTheColumn) {
+  const QString ellipsis = u"\u2026"_s;
+  const QString blanks80(80, u' ');
+  struct Case {
+    const char *what;
+    QByteArray line;
+    QString column;
+    QString shown;
+    QString caret;
+  } cases[] = {
+      {"middle of a long line", QByteArray(50000, ' ') + '&' + QByteArray(50000, ' '), u"50001"_s,
+       ellipsis + blanks80 + u'&' + QString(79, u' ') + ellipsis, u' ' + blanks80 + u'^'},
+      {"start of a long line", '&' + QByteArray(500, ' '), u"1"_s, u'&' + QString(159, u' ') + ellipsis,
+       u"^"_s},
+      {"end of a long line", QByteArray(500, ' ') + '&', u"501"_s, ellipsis + QString(159, u' ') + u'&',
+       u' ' + QString(159, u' ') + u'^'},
+      {"escape sequence in a string", "x \"\x1b[31m\" &", u"11"_s, u"x \"\\x1b[31m\" &"_s,
+       QString(13, u' ') + u'^'},
+      {"form feeds before the column", "\f\f&", u"3"_s, u"\\x0c\\x0c&"_s, QString(8, u' ') + u'^'},
+      {"tab before the column", "\t\x7f", u"2"_s, u"\t\\x7f"_s, u"\t^"_s},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString bad = write(u"BAD-MIB.txt"_s, "BAD-MIB DEFINITIONS ::= BEGIN\n" + c.line + "\nEND\n");
+    const Outcome run = cli({bad});
+    EXPECT_EQ(run.exitCode, 1);
+    const QStringList lines = run.err.split(u'\n');
+    ASSERT_EQ(lines.size(), 4) << run.err;
+    EXPECT_TRUE(lines[0].startsWith(bad + u":2:" + c.column + u": error: ")) << lines[0];
+    EXPECT_FALSE(lines[0].contains(QChar(0x1b)));
+    EXPECT_EQ(lines[1], c.shown);
+    EXPECT_EQ(lines[2], c.caret);
+  }
+}
+
+// Output that cannot be written is an error: the exit status says so, with the reason.
+TEST_F(ParseCommand, OutputThatCannotBeWrittenFailsTheRun) {
+  const QString good = write(u"GOOD-MIB.txt"_s, "GOOD-MIB DEFINITIONS ::= BEGIN\nEND\n");
+  QProcess process;
+  process.setStandardOutputFile(u"/dev/full"_s);
+  process.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), {u"parse"_s, good});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 2);
+  EXPECT_TRUE(
+      process.readAllStandardError().contains("tolvane-cli parse: cannot write the output: No space left"));
 }

@@ -210,11 +210,9 @@ TEST(Vqlib, RefusedAndIgnoredFiles) {
       {"<oidlist><system><version>2</version></system></oidlist>", refused},
       {" <?xml version=\"1.0\"?>", refused},
       {"<?xm", refused},
-      {QByteArray(), refused},
+      {QByteArray(), refused + u" Nothing to read: the file is empty."},
       {QByteArray("\xFF\xFE<\0?\0x\0m\0l\0", 12), refused},
-      {fileWith("<name>a</name>", QByteArray(), "3"), QString()},
       {fileWith("<name>a</name>", QByteArray(), " 2 "), QString()},  // trimmed: read
-      {"<?xml version=\"1.0\"?><x><version>2</version><list><e><name>n</name></e></list></x>", QString()},
   };
   for (const Case &c : cases) {
     OidLibrary lib;
@@ -225,10 +223,8 @@ TEST(Vqlib, RefusedAndIgnoredFiles) {
     EXPECT_EQ(lib.loadBytes(c.bytes), c.message) << c.bytes.constData();
     EXPECT_EQ(lib.entry(0)->name, u"held");
   }
-  // Versions other than 1 and 2 add nothing; version 1 reads like 2; any root name is accepted.
+  // Version 1 reads like 2; any root name is accepted.
   OidLibrary lib;
-  lib.loadBytes(fileWith("<name>a</name>", QByteArray(), "3"));
-  EXPECT_EQ(lib.count(), 0);
   lib.loadBytes(fileWith("<name>a</name>", "<t>x</t>", "1"));
   EXPECT_EQ(lib.count(), 1);
   EXPECT_EQ(lib.lookups().count(), 1);
@@ -237,6 +233,44 @@ TEST(Vqlib, RefusedAndIgnoredFiles) {
   lib.loadBytes(
       "<?xml?><anything><system><version>2</version></system><list><x><name>c</name></x></list></anything>");
   EXPECT_EQ(lib.count(), 3);
+}
+
+// A document of another version (or none: any other XML document) would open as an empty
+// library that the next save writes over; it is refused with the version found.
+TEST(Vqlib, DocumentsOfAnUnknownVersionAreRefusedAndAddNothing) {
+  struct Case {
+    QByteArray bytes;
+    QString found;
+  } cases[] = {
+      {fileWith("<name>a</name>", "<t>x</t>", "3"), u"its version is \"3\""_qs},
+      {fileWith("<name>a</name>", QByteArray(), "20"), u"its version is \"20\""_qs},
+      {"<?xml version=\"1.0\"?><x><version>2</version><list><e><name>n</name></e></list></x>",
+       u"it has no version"_qs},
+      {"<?xml version=\"1.0\"?><html><body>not a library</body></html>", u"it has no version"_qs},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.bytes.constData());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"other.vqlib"_qs);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.bytes);
+    file.close();
+    OidLibrary lib;
+    lib.add(std::make_unique<OidEntry>());
+    lib.entry(0)->name = u"held"_qs;
+    try {
+      lib.loadFile(path);
+      ADD_FAILURE() << "read without a word";
+    } catch (const LibraryError &e) {
+      EXPECT_TRUE(e.message().contains(u"\"" + path + u"\" is of an unknown version and cannot be read"))
+          << e.message();
+      EXPECT_TRUE(e.message().contains(c.found)) << e.message();
+    }
+    EXPECT_EQ(lib.count(), 1);
+    EXPECT_EQ(lib.lookups().count(), 0);
+    EXPECT_THROW(lib.loadBytes(c.bytes), LibraryError);
+  }
 }
 
 TEST(Vqlib, XmlErrorsReachTheCallerAndAddNothing) {
@@ -505,7 +539,8 @@ TEST(Vqlib, HostileStructuresCostBoundedMemory) {
   const QByteArray version = "<system><version>2</version></system>";
   const Shape shapes[] = {
       {"unclosed tags", repeated("", "<a>\n", ""), true},
-      {"siblings below the root", repeated("<r>", "<a/>\n", "</r>"), false},
+      // Without a version the document is refused, once read.
+      {"siblings below the root", repeated("<r>", "<a/>\n", "</r>"), true},
       {"unknown children of an entry",
        repeated("<r>" + version + "<list><entry>", "<x/>\n", "</entry></list></r>"), false},
       {"repeated fields of an entry",
@@ -588,5 +623,60 @@ TEST(Vqlib, DenseValidContentCostsBoundedMemory) {
     EXPECT_LT(used, qint64(shape.timesFileSize * double(fileSize)))
         << used / 1'000'000 << " MB for a file of " << fileSize / 1'000'000 << " MB";
     std::printf("%s: %lld MB for a file of %lld MB\n", shape.what, used / 1'000'000, fileSize / 1'000'000);
+  }
+}
+
+// Of entries of one name the library keeps the last, of tables of one key the first: a file of
+// many elements that replace each other costs what is kept, not every element read, and stays
+// within ten times its size (the reader held them all: 20 to 30 times).
+TEST(Vqlib, ElementsThatReplaceEachOtherCostBoundedMemory) {
+  QTemporaryDir dir;
+  const qsizetype size = 10'000'000;
+  struct Shape {
+    const char *what;
+    QByteArray head;
+    QByteArray units[2];  // alternating
+    QByteArray tail;
+    int entries, tables;  // what is kept
+  };
+  const Shape shapes[] = {
+      {"empty entries", "<list>", {"<entry/>\n", "<entry/>\n"}, "</list>", 1, 0},
+      {"entries with attributes",
+       "<list>",
+       {"<entry a=\"1\" b=\"2\" c=\"3\"/>\n", "<entry d=\"4\"/>\n"},
+       "</list>",
+       1,
+       0},
+      {"entries of two names",
+       "<list>",
+       {"<entry><name>a</name></entry>\n", "<entry><name>b</name></entry>\n"},
+       "</list>",
+       2,
+       0},
+      {"tables of one key", "<lookups>", {"<t/>\n", "<t/>\n"}, "</lookups>", 0, 1},
+      {"tables of two keys", "<lookups>", {"<a>x</a>\n", "<b/>\n"}, "</lookups>", 0, 2},
+  };
+  for (const Shape &shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    const QString path = dir.filePath(u"repeated.vqlib"_qs);
+    {
+      QByteArray bytes =
+          "<?xml version=\"1.0\"?>\n<oidlist><system><version>2</version></system>" + shape.head;
+      bytes.reserve(size + 200);
+      for (int i = 0; bytes.size() < size; ++i) bytes += shape.units[i % 2];
+      QFile out(path);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(bytes + shape.tail + "</oidlist>");
+    }
+    const qint64 fileSize = QFileInfo(path).size();
+    const qint64 used = peakMemoryOf([&] {
+      OidLibrary lib;
+      EXPECT_EQ(lib.loadFile(path), QString());
+      EXPECT_EQ(lib.count(), shape.entries);
+      EXPECT_EQ(lib.lookups().count(), shape.tables);
+    });
+    if (used < 0) GTEST_SKIP() << "no peak memory figures in this build or on this system";
+    EXPECT_LT(used, 10 * fileSize) << used / 1'000'000 << " MB for a file of " << fileSize / 1'000'000
+                                   << " MB";
   }
 }
