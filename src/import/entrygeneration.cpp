@@ -349,6 +349,7 @@ UnitType unitTypeOf(UnitKind kind) {
 // (where the reader reads a convention as @integer or @string) and type assignments to theirs.
 struct SyntaxBase {
   BuiltinType builtin = BuiltinType::None;  // None: a chain that leaves the types or runs in a circle
+  bool bits = false;                        // the chain ends at BITS, which no type defines
   bool isUnsigned = false;
   bool is64Bit = false;
 };
@@ -361,7 +362,10 @@ SyntaxBase syntaxBaseOf(const ImportModel &reader, const MibValue &object) {
   std::vector<const AsnType *> seen;  // type chains are short
   while (ref.builtin == BuiltinType::None && !ref.name.isEmpty()) {
     const AsnType *type = reader.findType(ref.name);
-    if (!type) return base;
+    if (!type) {
+      base.bits = ref.name == u"BITS";
+      return base;
+    }
     if (std::find(seen.begin(), seen.end(), type) != seen.end()) return base;
     seen.push_back(type);
     if (!type->m_conventionSyntax.isEmpty()) {
@@ -404,7 +408,10 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
     if (reader.imported(p) || !isObjectType(*object)) continue;
     const BuiltinType syntax = reader.resolveSyntax(object);
     if (!isPolled(syntax)) continue;
+    // A convention over BITS (an octet string of flags) yields what BITS written in place
+    // yields: nothing to poll.
     const SyntaxBase base = syntaxBaseOf(reader, *object);
+    if (base.bits) continue;
 
     const ChainInfo chain = chains.chainOf(object);
     stat.addObject(object->m_name, objectType,
