@@ -408,10 +408,10 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
     if (reader.imported(p) || !isObjectType(*object)) continue;
     const BuiltinType syntax = reader.resolveSyntax(object);
     if (!isPolled(syntax)) continue;
-    // A convention over BITS (an octet string of flags) yields what BITS written in place
-    // yields: nothing to poll.
+    // A convention over BITS (an octet string of flags) or OBJECT IDENTIFIER yields what the type
+    // written in place yields: nothing to poll.
     const SyntaxBase base = syntaxBaseOf(reader, *object);
-    if (base.bits) continue;
+    if (base.bits || base.builtin == BuiltinType::ObjectIdentifier) continue;
 
     const ChainInfo chain = chains.chainOf(object);
     stat.addObject(object->m_name, objectType,

@@ -96,13 +96,19 @@ const EntryCase kCases[] = {
     {"convention over OCTET STRING stays a string", CONVENTION("Name", "OCTET STRING (SIZE (0..8))"), "tName",
      "Name", nullptr, false, flags(ValueMode::String, false, false)},
 
-    // A BITS convention yields what BITS written in place yields.
+    // BITS and OBJECT IDENTIFIER conventions yield what the types written in place yield.
     {"BITS convention", CONVENTION("Ciphers", "BITS { none(0), wep64(1) }"), "tCiphers", "Ciphers", nullptr,
      false, std::nullopt},
     {"convention over a BITS convention",
      CONVENTION("Ciphers", "BITS { none(0), wep64(1) }") CONVENTION("MoreCiphers", "Ciphers"), "tMore",
      "MoreCiphers", nullptr, false, std::nullopt},
     {"BITS in place", "", "tBits", "BITS { a(0), b(1) }", nullptr, false, std::nullopt},
+    {"OBJECT IDENTIFIER convention", CONVENTION("Pointer", "OBJECT IDENTIFIER"), "tPointer", "Pointer",
+     nullptr, false, std::nullopt},
+    {"AutonomousType of SNMPv2-TC", "", "tType", "AutonomousType", nullptr, false, std::nullopt},
+    {"convention over a type assignment of OBJECT IDENTIFIER",
+     "Oid ::= OBJECT IDENTIFIER\n" CONVENTION("Pointer", "Oid"), "tPointer", "Pointer", nullptr, false,
+     std::nullopt},
 };
 
 class EntryTable : public ImportFixture, public testing::WithParamInterface<EntryCase> {};
