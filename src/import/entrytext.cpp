@@ -141,19 +141,45 @@ QString readableName(const QString &input, bool splitAcronyms, const QStringList
   return asciitext::toLower(std::move(text));
 }
 
+namespace {
+
+bool isDigit(QChar c) {
+  return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Nothing but the place tells that a word starts here: the name's start, or after a character
+// that is neither a letter nor a digit (a hyphen of an SMIv1 name).
+bool startsWordByPlace(QStringView name, qsizetype i) {
+  return i == 0 || !(isSmall(name[i - 1]) || isCapital(name[i - 1]) || isDigit(name[i - 1]));
+}
+
+bool startsWordAt(QStringView name, qsizetype i) {
+  if (startsWordByPlace(name, i)) return true;
+  if (!isCapital(name[i])) return false;
+  const QChar before = name[i - 1];
+  if (isSmall(before) || isDigit(before)) return true;
+  // The last capital of a run of capitals that a small letter follows: HTTPServer, BUMBytes.
+  return i + 1 < name.size() && isSmall(name[i + 1]);
+}
+
+}  // namespace
+
 UnitInfo unitsForName(const QString &objectName) {
   UnitInfo info;
-  // The first row whose fragment the name holds, at the fragment's first place: one pass over
-  // the name finds every row's first place.
+  // The first row whose fragment starts a word of the name, at the first such place: one pass
+  // over the name finds every row's first place.
   constexpr size_t kRows = std::size(kUnitRows);
   qsizetype firstAt[kRows];
   std::fill(std::begin(firstAt), std::end(firstAt), qsizetype(-1));
   const QStringView name(objectName);
-  for (qsizetype i = 0; i < name.size(); ++i)
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (!startsWordAt(name, i)) continue;
+    // Where only the place tells that a word starts, the word is written in small letters as
+    // often as not: "mbytesFree".
+    const Qt::CaseSensitivity cs = startsWordByPlace(name, i) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (size_t r = 0; r < kRows; ++r)
-      if (firstAt[r] < 0 && name[i] == QChar(kUnitRows[r].fragment[0]) &&
-          name.sliced(i).startsWith(QStringView(kUnitRows[r].fragment)))
-        firstAt[r] = i;
+      if (firstAt[r] < 0 && name.sliced(i).startsWith(QStringView(kUnitRows[r].fragment), cs)) firstAt[r] = i;
+  }
   const UnitRow *row = nullptr;
   qsizetype at = -1;
   for (size_t r = 0; r < kRows && !row; ++r)

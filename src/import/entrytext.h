@@ -42,6 +42,16 @@ struct UnitInfo {
   QString scale = QStringLiteral("1");
   bool scaleMultiply = false;
 };
+// The unit word table read against the words of an object name: the first row (in table order)
+// whose word starts a word of the name, at the first such place, gives the units, and the
+// indicator is the name without that word. A word of the name starts
+// - at the start of the name, and after a character that is neither a letter nor a digit;
+// - at a capital after a small letter or a digit (ifIn|MBytes, ifHC64|Bytes);
+// - at the last capital of a run of capitals that a small letter follows (HTTP|Server,
+//   aristaVxlanVtepDecapBUM|Bytes), so no other capital of a run starts a word: "MBytes" is not
+//   found in "BUMBytes".
+// At the first two kinds of start the word is compared without regard to case ("mbytesFree"),
+// at the others with case.
 UnitInfo unitsForName(const QString &objectName);
 
 // The description as stored in an entry: longer than 4096 characters, it is cut to 3800 and a

@@ -109,6 +109,20 @@ const EntryCase kCases[] = {
     {"convention over a type assignment of OBJECT IDENTIFIER",
      "Oid ::= OBJECT IDENTIFIER\n" CONVENTION("Pointer", "Oid"), "tPointer", "Pointer", nullptr, false,
      std::nullopt},
+
+    // A unit word of the name counts where a word of the name starts, not inside a run of capitals.
+    {"MBytes inside an acronym", "", "aristaVxlanVtepDecapBUMBytes", "Counter64", nullptr, false,
+     counter("bytes", "1", false, "arista vxlan vtep decapbum")},
+    {"MBytes inside another acronym", "", "ncStreamingRtspWMBytesToClients", "Counter64", nullptr, false,
+     counter("bytes", "1", false, "nc streaming rtspwmto clients")},
+    {"MBytes after a small letter", "", "ifInMBytes", "Counter64", nullptr, false,
+     counter("bytes", "1048576", true, "if in")},
+    {"mbytes at the start of the name", "", "mbytesFree", "Counter64", nullptr, false,
+     counter("bytes", "1048576", true, "free")},
+    {"KBytes after a digit", "", "ifHC64KBytes", "Counter64", nullptr, false,
+     counter("bytes", "1024", true, "ifhc64")},
+    {"Percent after a capital run that a small letter follows", "", "cpuHCPercentUsed", "Counter64", nullptr,
+     false, counter("%", "1", false, "cpuhcused", UnitType::Percent)},
 };
 
 class EntryTable : public ImportFixture, public testing::WithParamInterface<EntryCase> {};

@@ -89,6 +89,41 @@ TEST(Units, FirstFragmentOfTheTableWins) {
   }
 }
 
+// Where a word of the name starts: the name's start and after a hyphen (either case), a capital
+// after a small letter or a digit, the last capital of a run that a small letter follows.
+TEST(Units, WordsCountWhereAWordOfTheNameStarts) {
+  struct Case {
+    const char *name;
+    const char *units;
+    const char *scale;
+    const char *indicator;
+  } cases[] = {
+      {"aristaVxlanVtepDecapBUMBytes", "bytes", "1", "aristaVxlanVtepDecapBUM"},
+      {"ncStreamingRtspWMBytesToClients", "bytes", "1", "ncStreamingRtspWMToClients"},
+      {"ifInMBytes", "bytes", "1048576", "ifIn"},
+      {"mbytesFree", "bytes", "1048576", "Free"},
+      {"MBytesFree", "bytes", "1048576", "Free"},
+      {"kilobytesUsed", "bytes", "1024", "Used"},
+      {"percentUsed", "%", "1", "Used"},
+      {"disk-kbytes", "bytes", "1024", "disk-"},
+      {"ifHC64KBytes", "bytes", "1024", "ifHC64"},
+      {"ifHCKBytes", "bytes", "1", "ifHCK"},                 // KB inside the run HCKB: Bytes starts a word
+      {"cpuHCPercentUsed", "%", "1", "cpuHCUsed"},           // P ends the run HCP and starts Percent
+      {"sysUPTIMEPercent", "%", "1", "sysUPTIME"},           // a word after a run that ends in a capital
+      {"tUDPLENGTH", "#", "1", "tUDPLENGTH"},                // capitals of a run start no word
+      {"wlanMbytes", "#", "1", "wlanMbytes"},                // inside a word the case must agree
+      {"fooKBytesMBytes", "bytes", "1048576", "fooKBytes"},  // the table's order, then the place
+      {"cpuLoadPerSecPercent", "seconds", "1", "cpuLoadPercent"},
+      {"xyzzyPercentage", "%", "1", "xyzzyage"},  // the end of a word is not looked at
+  };
+  for (const Case &c : cases) {
+    const UnitInfo info = unitsForName(q(c.name));
+    EXPECT_EQ(info.units, q(c.units)) << c.name;
+    EXPECT_EQ(info.scale, q(c.scale)) << c.name;
+    EXPECT_EQ(info.indicator, q(c.indicator)) << c.name;
+  }
+}
+
 TEST(Description, IsCutAbove4096Characters) {
   const QString exact(4096, u'x');
   EXPECT_EQ(truncateDescription(exact), exact);
