@@ -436,8 +436,13 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
     entry->is64Bit = base.is64Bit;
     entry->description = truncateDescription(object->clause(u"DESCRIPTION"));
     const QStringList acronyms = collectAcronyms(entry->description);
-    const UnitInfo units = unitsForName(object->m_name);
+    UnitInfo units = unitsForName(object->m_name);
     entry->indicator = readableName(units.indicator, true, acronyms, state.replacements);
+    if (state.options.unitsFromClause) {
+      // The name's unit word still comes off the indicator: the quantity is the same.
+      if (const QString clause = object->clause(u"UNITS"); !clause.trimmed().isEmpty())
+        units = unitsForClause(clause);
+    }
     entry->units = units.units;
     entry->unitType = unitTypeOf(units.unitType);
     entry->scale = units.scale;

@@ -4,6 +4,7 @@
 
 #include "entrytext.h"
 #include "importobserver.h"
+#include "importoptions.h"
 #include "importstatistics.h"
 #include "mibreader.h"
 #include "moduleset.h"
@@ -17,6 +18,7 @@ struct ImportState {
 
   QString mainModule;            // module name of the chosen file: the agent part of every name
   ReplacementList replacements;  // replacelist.txt
+  ImportOptions options;
   const ImportObserver &observer;
   ImportStatistics &statistics;
 };

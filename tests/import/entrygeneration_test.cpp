@@ -123,6 +123,31 @@ const EntryCase kCases[] = {
      counter("bytes", "1024", true, "ifhc64")},
     {"Percent after a capital run that a small letter follows", "", "cpuHCPercentUsed", "Counter64", nullptr,
      false, counter("%", "1", false, "cpuhcused", UnitType::Percent)},
+
+    // The UNITS clause, read only when asked.
+    {"UNITS % read", "", "tLoad", "Gauge32", "%", true, gauge(UnitType::Percent, "%", "1", false, "tload")},
+    {"UNITS % not read", "", "tLoad", "Gauge32", "%", false, gauge(UnitType::Custom, "#", "1", false)},
+    {"UNITS percent", "", "tLoad", "Gauge32", "percent", true, gauge(UnitType::Percent, "%", "1", false)},
+    {"UNITS with a leading decimal factor", "", "tTemp", "Gauge32", "0.1 degrees Celsius", true,
+     gauge(UnitType::Custom, "degrees Celsius", "10", false)},
+    {"UNITS with a fraction word", "", "tDelay", "Gauge32", "hundredths of a second", true,
+     gauge(UnitType::Custom, "second", "100", false)},
+    {"UNITS with a prefix", "", "tDelay", "Gauge32", "milliseconds", true,
+     gauge(UnitType::Custom, "seconds", "1000", false)},
+    {"UNITS percent with a fraction", "", "tLoad", "Gauge32", "1/100 %", true,
+     gauge(UnitType::Percent, "%", "100", false)},
+    {"UNITS KBytes", "", "tMemory", "Gauge32", "KBytes", true, gauge(UnitType::Bytes, "bytes", "1024", true)},
+    {"UNITS octets", "", "tMemory", "Gauge32", "octets", true, gauge(UnitType::Bytes, "bytes", "1", false)},
+    {"UNITS of another unit", "", "tPackets", "Gauge32", "packets", true,
+     gauge(UnitType::Custom, "packets", "1", false)},
+    {"UNITS before the name's unit word", "", "cpuLoadPercent", "Gauge32", "0.1 Percent", true,
+     gauge(UnitType::Percent, "%", "10", false, "cpu load")},
+    {"the name's unit word without the option", "", "cpuLoadPercent", "Gauge32", "0.1 Percent", false,
+     gauge(UnitType::Percent, "%", "1", false, "cpu load")},
+    {"the name's unit word where UNITS is absent", "", "memFreeKBytes", "Gauge32", nullptr, true,
+     gauge(UnitType::Bytes, "bytes", "1024", true, "mem free")},
+    {"the name's unit word where UNITS is empty", "", "memFreeKBytes", "Gauge32", "", true,
+     gauge(UnitType::Bytes, "bytes", "1024", true, "mem free")},
 };
 
 class EntryTable : public ImportFixture, public testing::WithParamInterface<EntryCase> {};
@@ -138,6 +163,7 @@ TEST_P(EntryTable, MakesTheEntryTheObjectCallsFor) {
   put("/u/T-MIB.mib", module("T-MIB", body.constData(),
                              "\n    TEXTUAL-CONVENTION, AutonomousType FROM SNMPv2-TC\n"
                              "    Unsigned32, Counter64, TimeTicks FROM SNMPv2-SMI"));
+  options.unitsFromClause = c.unitsFromClause;
   ASSERT_TRUE(import("/u/T-MIB.mib")) << c.name;
 
   const OidEntry *entry = entryWithOid("1.3.6.1.4.1.4711.1.0");
