@@ -19,6 +19,7 @@
 #include "filterbox.h"
 #include "importinputguard.h"
 #include "importlogwindow.h"
+#include "importoptionsettings.h"
 #include "importprogresswindow.h"
 #include "librarydocument.h"
 #include "libraryhistory.h"
@@ -106,6 +107,13 @@ void MainWindow::connectCommands() {
   run(Command::StartPartial, [this] { m_partial->start(); });
   run(Command::SavePartialFromMenu, [this] { m_partial->save(); });
   run(Command::ImportMib, &MainWindow::importMibFiles);
+  QAction *unitsFromClause = m_commands->action(Command::UnitsFromClause);
+  unitsFromClause->setChecked(readImportOptions(m_settings).unitsFromClause);
+  connect(unitsFromClause, &QAction::toggled, this, [this](bool checked) {
+    ImportOptions options = readImportOptions(m_settings);
+    options.unitsFromClause = checked;
+    writeImportOptions(m_settings, options);  // a store that cannot be written keeps it for the run
+  });
   run(Command::ShowLog, &MainWindow::showImportLog);
   run(Command::MibFolders, [this] { MibFoldersDialog::edit(m_settings, m_dialogs, this); });
   run(Command::Exit, &MainWindow::close);
@@ -399,7 +407,9 @@ void MainWindow::importFiles(const QStringList &files) {
   setImportRunning(true);
   m_document->history().record(QStringLiteral("Import MIB File"), nullptr, [&] {
     try {
-      m_import->importFiles(files, m_files->mibFolder(), readMibFolders(m_settings));
+      ImportOptions options;
+      options.unitsFromClause = m_commands->action(Command::UnitsFromClause)->isChecked();
+      m_import->importFiles(files, m_files->mibFolder(), readMibFolders(m_settings), options);
     } catch (...) {
       // The command has shown what it could; nothing more to report.
     }

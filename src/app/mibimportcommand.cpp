@@ -41,7 +41,7 @@ QString MibImportCommand::standardFolder() const {
 }
 
 void MibImportCommand::importFiles(const QStringList &files, const QString &userFolder,
-                                   const QStringList &mibFolders) {
+                                   const QStringList &mibFolders, const ImportOptions &options) {
   const QStringList extraFolders = folderpath::extraMibFolders(mibFolders, m_session.files());
   m_logLines.emplace();
   m_reportLines.emplace();
@@ -54,7 +54,7 @@ void MibImportCommand::importFiles(const QStringList &files, const QString &user
     // is not one of this program's).
     std::optional<QString> error;
     try {
-      if (!importFile(file, userFolder, true, standardFolder(), extraFolders)) failed = true;
+      if (!importFile(file, userFolder, true, standardFolder(), extraFolders, options)) failed = true;
     } catch (const Error &e) {
       error = e.message();
     } catch (const std::exception &e) {
@@ -97,7 +97,8 @@ void MibImportCommand::showLog(const QStringList &lines) {
 }
 
 bool MibImportCommand::importFile(const QString &path, const QString &userFolder, bool log,
-                                  const QString &standardFolder, const QStringList &extraFolders) {
+                                  const QString &standardFolder, const QStringList &extraFolders,
+                                  const ImportOptions &options) {
   if (!QFileInfo(standardFolder).isDir()) {
     // The progress window stays on top of every other window: it would cover the message.
     const bool progressShown = m_progress.isVisible();
@@ -115,8 +116,9 @@ bool MibImportCommand::importFile(const QString &path, const QString &userFolder
     m_progress.reportProgress(kind, text, detail);
   };
   try {
-    const ImportResult result = importMibFile(
-        m_library, path, ImportFolders{userFolder, standardFolder, extraFolders}, m_session, observer);
+    const ImportResult result =
+        importMibFile(m_library, path, ImportFolders{userFolder, standardFolder, extraFolders}, m_session,
+                      observer, options);
     if (log && m_reportLines) result.statistics.report(*m_reportLines);
     return result.complete;
   } catch (const ParseError &error) {

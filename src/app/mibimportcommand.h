@@ -27,13 +27,14 @@ public:
   // The standard folder of the program, ending in a separator.
   QString standardFolder() const;
 
-  // Imports the files in order (the user folder ends in a separator) and shows the log window
-  // with the outcome. Modules that neither the user folder nor the standard folder holds are
-  // searched in `mibFolders` (the editor's list), then in net-snmp's folders
-  // (folderpath::extraMibFolders).
+  // Imports the files in order (the user folder ends in a separator), making the entries as
+  // `options` say, and shows the log window with the outcome. Modules that neither the user
+  // folder nor the standard folder holds are searched in `mibFolders` (the editor's list), then in
+  // net-snmp's folders (folderpath::extraMibFolders).
   // An error other than a parse error answered with "Retry" ends the run. Afterwards the status
   // texts of the run are in logLines until finish().
-  void importFiles(const QStringList &files, const QString &userFolder, const QStringList &mibFolders = {});
+  void importFiles(const QStringList &files, const QString &userFolder, const QStringList &mibFolders = {},
+                   const ImportOptions &options = {});
   // Ends the run: returns its status texts and forgets them and the reports.
   QStringList finish();
 
@@ -41,7 +42,7 @@ public:
   // "Cancel import" raises an error with the parse error's message. `log`: whether the file's
   // report joins reportLines. `extraFolders` are searched after the user and standard folders.
   bool importFile(const QString &path, const QString &userFolder, bool log, const QString &standardFolder,
-                  const QStringList &extraFolders = {});
+                  const QStringList &extraFolders = {}, const ImportOptions &options = {});
   // Receives the library's status texts while a run is going on.
   void reportStatus(const QString &text);
 

@@ -33,6 +33,7 @@ constexpr CommandName kNames[] = {
     {Command::StartPartial, "startPartialAction", "Enable &Partial Selection"},
     {Command::SavePartialFromMenu, "savePartialMenuAction", "Save Pa&rtial Selection As..."},
     {Command::ImportMib, "importMibAction", "&Import MIB File..."},
+    {Command::UnitsFromClause, "unitsFromClauseAction", "&Units from the MIB's UNITS Clause"},
     {Command::ShowLog, "showLogAction", "Show Import &Log..."},
     {Command::MibFolders, "mibFoldersAction", "MIB &Folders..."},
     {Command::Exit, "exitAction", "E&xit"},
@@ -77,6 +78,8 @@ void WindowCommands::createActions(QMainWindow &window) {
     action->setObjectName(QString::fromLatin1(kNames[i].objectName));
     m_actions[i] = action;
   }
+  // An import option beside the import: checked, imports read the units of UNITS clauses.
+  action(Command::UnitsFromClause)->setCheckable(true);
 }
 
 void WindowCommands::setShortcuts(QWidget &tree) {
@@ -148,7 +151,7 @@ void WindowCommands::buildMenus(QMainWindow &window, const RecentFiles &recentFi
   file->addSeparator();
   add(file, {Command::StartPartial, Command::SavePartialFromMenu});
   file->addSeparator();
-  add(file, {Command::ImportMib, Command::ShowLog, Command::MibFolders});
+  add(file, {Command::ImportMib, Command::UnitsFromClause, Command::ShowLog, Command::MibFolders});
   file->addSeparator();
   add(file, {Command::Exit});
   QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));

@@ -30,6 +30,7 @@ public:
     StartPartial,
     SavePartialFromMenu,
     ImportMib,
+    UnitsFromClause,
     ShowLog,
     MibFolders,
     Exit,

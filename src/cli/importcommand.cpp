@@ -33,19 +33,20 @@ namespace {
 
 constexpr char kImportUsage[] =
     "usage: tolvane-cli import [--user-dir DIR] [--std-dir DIR] [--mib-dir DIR]... [--program-dir DIR] "
-    "[-o OUT.vqlib] [--verbose] FILE...\n";
+    "[-o OUT.vqlib] [--units-clause] [--verbose] FILE...\n";
 
 // The import command's arguments.
-struct ImportOptions {
+struct ImportArguments {
   QString userDir, stdDir, programDir, output;
   QStringList mibDirs;  // each with a trailing separator
   bool verbose = false;
+  ImportOptions entries;  // --units-clause
   QStringList files;
 };
 
 // The options and files of `args`, or nothing after printing why they cannot be used.
-std::optional<ImportOptions> readOptions(const QStringList &args) {
-  ImportOptions options;
+std::optional<ImportArguments> readOptions(const QStringList &args) {
+  ImportArguments options;
   bool optionsEnded = false;
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString &arg = args[i];
@@ -74,6 +75,8 @@ std::optional<ImportOptions> readOptions(const QStringList &args) {
       ok = value(options.output);
     else if (arg == u"--verbose" || arg == u"-v")
       options.verbose = true;
+    else if (arg == u"--units-clause")
+      options.entries.unitsFromClause = true;
     else if (arg == u"--")  // the arguments after it are files, whatever they start with
       optionsEnded = true;
     else if (arg.startsWith(u'-') && arg.size() > 1) {
@@ -129,7 +132,7 @@ private:
 
 // The observer of the run: status texts to `reports` when verbose, progress on the terminal's
 // line, each led by the name of the file being imported (`current`, read at every report).
-ImportObserver observerOf(const ImportOptions &options, std::FILE *reports, ProgressLine &progress,
+ImportObserver observerOf(const ImportArguments &options, std::FILE *reports, ProgressLine &progress,
                           const QString &current) {
   ImportObserver observer;
   observer.verbosity = options.verbose ? 2 : 0;
@@ -174,10 +177,10 @@ void printParseError(const ParseError &e, const QString &file) {
 
 // Imports `file` into `library` and prints its report to `reports`, or its error.
 FileOutcome importFile(OidLibrary &library, const QString &file, const ImportFolders &folders,
-                       ImportSession &session, const ImportObserver &observer, ProgressLine &progress,
-                       std::FILE *reports) {
+                       ImportSession &session, const ImportObserver &observer, const ImportOptions &options,
+                       ProgressLine &progress, std::FILE *reports) {
   try {
-    const ImportResult result = importMibFile(library, file, folders, session, observer);
+    const ImportResult result = importMibFile(library, file, folders, session, observer, options);
     progress.clear();
     QStringList report;
     result.statistics.report(report);
@@ -244,7 +247,7 @@ bool writeLibrary(const OidLibrary &library, const QString &output, bool toStand
 // Imports the files in order into one library, as the editor's import command does, printing
 // each file's report; a parse error ends that file and the run goes on with the next.
 int runImport(const QStringList &args) {
-  const std::optional<ImportOptions> options = readOptions(args);
+  const std::optional<ImportArguments> options = readOptions(args);
   if (!options) return 2;
 
   const QString programDir = options->programDir.isEmpty() ? programFolderPath() : options->programDir;
@@ -272,7 +275,8 @@ int runImport(const QStringList &args) {
     current = QFileInfo(file).fileName();
     folders.user = folderpath::withTrailingSeparator(
         options->userDir.isEmpty() ? QFileInfo(file).absolutePath() : options->userDir, EmptyFolder::Root);
-    const FileOutcome outcome = importFile(library, file, folders, session, observer, progress, reports);
+    const FileOutcome outcome =
+        importFile(library, file, folders, session, observer, options->entries, progress, reports);
     if (outcome == FileOutcome::Unreadable) {
       // As after an import error, the files after it are skipped and what was imported is
       // written; a run that imported nothing writes nothing.

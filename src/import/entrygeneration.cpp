@@ -345,6 +345,45 @@ UnitType unitTypeOf(UnitKind kind) {
   return UnitType::Custom;
 }
 
+// What an object's SYNTAX comes to when conventions are followed to the type their SYNTAX names
+// (where the reader reads a convention as @integer or @string) and type assignments to theirs.
+struct SyntaxBase {
+  BuiltinType builtin = BuiltinType::None;  // None: a chain that leaves the types or runs in a circle
+  bool bits = false;                        // the chain ends at BITS, which no type defines
+  bool isUnsigned = false;
+  bool is64Bit = false;
+};
+
+SyntaxBase syntaxBaseOf(const ImportModel &reader, const MibValue &object) {
+  SyntaxBase base;
+  if (!object.m_syntaxElement.isEmpty()) return base;
+  TypeRef ref = object.m_syntax;
+  bool isUnsigned = object.m_unsigned, is64Bit = object.m_64Bit;
+  std::vector<const AsnType *> seen;  // type chains are short
+  while (ref.builtin == BuiltinType::None && !ref.name.isEmpty()) {
+    const AsnType *type = reader.findType(ref.name);
+    if (!type) {
+      base.bits = ref.name == u"BITS";
+      return base;
+    }
+    if (std::find(seen.begin(), seen.end(), type) != seen.end()) return base;
+    seen.push_back(type);
+    if (!type->m_conventionSyntax.isEmpty()) {
+      ref = type->m_conventionSyntax;
+      isUnsigned = type->m_conventionUnsigned;
+      is64Bit = type->m_convention64Bit;
+    } else {
+      ref = type->m_type;
+      isUnsigned = type->m_unsigned;
+      is64Bit = type->m_64Bit;
+    }
+  }
+  base.builtin = ref.builtin;
+  base.isUnsigned = isUnsigned;
+  base.is64Bit = is64Bit;
+  return base;
+}
+
 bool isPolled(BuiltinType type) {
   return type == BuiltinType::Integer || type == BuiltinType::Gauge || type == BuiltinType::Counter ||
          type == BuiltinType::OctetString;
@@ -369,6 +408,10 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
     if (reader.imported(p) || !isObjectType(*object)) continue;
     const BuiltinType syntax = reader.resolveSyntax(object);
     if (!isPolled(syntax)) continue;
+    // A convention over BITS (an octet string of flags) or OBJECT IDENTIFIER yields what the type
+    // written in place yields: nothing to poll.
+    const SyntaxBase base = syntaxBaseOf(reader, *object);
+    if (base.bits || base.builtin == BuiltinType::ObjectIdentifier) continue;
 
     const ChainInfo chain = chains.chainOf(object);
     stat.addObject(object->m_name, objectType,
@@ -389,12 +432,17 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
     entry->oid = oid;
     entry->kind = placement.kind;
     entry->valueMode = valueModeOf(syntax);
-    entry->isUnsigned = object->m_unsigned;
-    entry->is64Bit = object->m_64Bit;
+    entry->isUnsigned = base.isUnsigned;
+    entry->is64Bit = base.is64Bit;
     entry->description = truncateDescription(object->clause(u"DESCRIPTION"));
     const QStringList acronyms = collectAcronyms(entry->description);
-    const UnitInfo units = unitsForName(object->m_name);
+    UnitInfo units = unitsForName(object->m_name);
     entry->indicator = readableName(units.indicator, true, acronyms, state.replacements);
+    if (state.options.unitsFromClause) {
+      // The name's unit word still comes off the indicator: the quantity is the same.
+      if (const QString clause = object->clause(u"UNITS"); !clause.trimmed().isEmpty())
+        units = unitsForClause(clause);
+    }
     entry->units = units.units;
     entry->unitType = unitTypeOf(units.unitType);
     entry->scale = units.scale;

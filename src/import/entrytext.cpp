@@ -1,5 +1,8 @@
 #include "entrytext.h"
 
+#include <QRegularExpression>
+#include <QtNumeric>
+
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -141,19 +144,45 @@ QString readableName(const QString &input, bool splitAcronyms, const QStringList
   return asciitext::toLower(std::move(text));
 }
 
+namespace {
+
+bool isDigit(QChar c) {
+  return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Nothing but the place tells that a word starts here: the name's start, or after a character
+// that is neither a letter nor a digit (a hyphen of an SMIv1 name).
+bool startsWordByPlace(QStringView name, qsizetype i) {
+  return i == 0 || !(isSmall(name[i - 1]) || isCapital(name[i - 1]) || isDigit(name[i - 1]));
+}
+
+bool startsWordAt(QStringView name, qsizetype i) {
+  if (startsWordByPlace(name, i)) return true;
+  if (!isCapital(name[i])) return false;
+  const QChar before = name[i - 1];
+  if (isSmall(before) || isDigit(before)) return true;
+  // The last capital of a run of capitals that a small letter follows: HTTPServer, BUMBytes.
+  return i + 1 < name.size() && isSmall(name[i + 1]);
+}
+
+}  // namespace
+
 UnitInfo unitsForName(const QString &objectName) {
   UnitInfo info;
-  // The first row whose fragment the name holds, at the fragment's first place: one pass over
-  // the name finds every row's first place.
+  // The first row whose fragment starts a word of the name, at the first such place: one pass
+  // over the name finds every row's first place.
   constexpr size_t kRows = std::size(kUnitRows);
   qsizetype firstAt[kRows];
   std::fill(std::begin(firstAt), std::end(firstAt), qsizetype(-1));
   const QStringView name(objectName);
-  for (qsizetype i = 0; i < name.size(); ++i)
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (!startsWordAt(name, i)) continue;
+    // Where only the place tells that a word starts, the word is written in small letters as
+    // often as not: "mbytesFree".
+    const Qt::CaseSensitivity cs = startsWordByPlace(name, i) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (size_t r = 0; r < kRows; ++r)
-      if (firstAt[r] < 0 && name[i] == QChar(kUnitRows[r].fragment[0]) &&
-          name.sliced(i).startsWith(QStringView(kUnitRows[r].fragment)))
-        firstAt[r] = i;
+      if (firstAt[r] < 0 && name.sliced(i).startsWith(QStringView(kUnitRows[r].fragment), cs)) firstAt[r] = i;
+  }
   const UnitRow *row = nullptr;
   qsizetype at = -1;
   for (size_t r = 0; r < kRows && !row; ++r)
@@ -175,6 +204,142 @@ UnitInfo unitsForName(const QString &objectName) {
   info.units = QString::fromUtf16(row->units) + (row->addSuffix ? suffix : QString());
   info.scale = QString::fromUtf16(row->scale);
   info.scaleMultiply = row->multiply;
+  return info;
+}
+
+namespace {
+
+// A factor of a UNITS clause as a fraction.
+struct UnitFactor {
+  quint64 numerator = 1;
+  quint64 denominator = 1;
+  bool tooLarge = false;  // a part overflowed: no scale says it
+
+  void multiply(quint64 by) { tooLarge |= qMulOverflow(numerator, by, &numerator); }
+  void divide(quint64 by) { tooLarge |= qMulOverflow(denominator, by, &denominator); }
+};
+
+// Digits as a number; false for more than 9 of them, which no factor of a unit needs.
+bool readDigits(QStringView digits, quint64 &number) {
+  if (digits.size() > 9) return false;
+  number = 0;
+  for (const QChar c : digits) number = number * 10 + (c.unicode() - u'0');
+  return true;
+}
+
+// A leading number ("0.1", ".1", "100", "1/100") followed by a blank, "%" or the end. False
+// when there is none or it cannot be a factor; `text` then stays as it was.
+bool readNumber(QStringView &text, UnitFactor &factor) {
+  static const QRegularExpression number(
+      QStringLiteral(R"(^([0-9]*)(?:\.([0-9]+))?(?:\s*/\s*([0-9]+))?(?=\s|%|$))"));
+  const QRegularExpressionMatch m = number.match(text);
+  if (!m.hasMatch() || (m.capturedView(1).isEmpty() && m.capturedView(2).isEmpty())) return false;
+  quint64 whole = 0, fraction = 0, divisor = 1;
+  const QStringView fractionDigits = m.capturedView(2);
+  if (!readDigits(m.capturedView(1), whole) || !readDigits(fractionDigits, fraction)) return false;
+  if (!m.capturedView(3).isEmpty() && (!readDigits(m.capturedView(3), divisor) || divisor == 0)) return false;
+  quint64 scale = 1;
+  for (qsizetype i = 0; i < fractionDigits.size(); ++i) scale *= 10;
+  factor.multiply(whole * scale + fraction);  // at most 9 digits each: no overflow here
+  factor.divide(scale);
+  factor.divide(divisor);
+  text = text.sliced(m.capturedLength()).trimmed();
+  return true;
+}
+
+// A fraction word: "tenths of a", "hundredths of an", "hundredths-", "tenth ".
+void readFractionWord(QStringView &text, UnitFactor &factor) {
+  static const QRegularExpression word(
+      QStringLiteral(R"(^(tenth|hundredth|thousandth|millionth)s?(?:\s+of\s+(?:an?\s+)?|\s+|-))"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = word.match(text);
+  if (!m.hasMatch()) return;
+  const QString kind = m.captured(1).toLower();
+  factor.divide(kind == u"tenth" ? 10 : kind == u"hundredth" ? 100 : kind == u"thousandth" ? 1000 : 1000000);
+  text = text.sliced(m.capturedLength()).trimmed();
+}
+
+// A prefix of the unit word: "milliseconds", "micro-seconds", "centivolts". ("deci" is not one:
+// it would take "decibels" apart.)
+void readPrefix(QStringView &text, UnitFactor &factor) {
+  static const QRegularExpression prefix(QStringLiteral(R"(^(milli|micro|nano|centi)-?(?=[a-z]{3}))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = prefix.match(text);
+  if (!m.hasMatch()) return;
+  const QString kind = m.captured(1).toLower();
+  factor.divide(kind == u"milli" ? 1000 : kind == u"micro" ? 1000000 : kind == u"nano" ? 1000000000 : 100);
+  text = text.sliced(m.capturedLength());
+}
+
+bool isPercentWord(QStringView text) {
+  for (const char16_t *word : {u"%", u"percent", u"percentage", u"percents"})
+    if (asciitext::equalsNoCase(text, QStringView(word))) return true;
+  return false;
+}
+
+// The multiple of a byte that a bytes or octets word stands for; 0 for any other word.
+quint64 byteMultiple(QStringView text) {
+  if (text == u"KB" || text == u"kB") return 1024;
+  if (text == u"MB") return 1048576;
+  if (text == u"GB") return 1073741824;
+  static const QRegularExpression bytes(
+      QStringLiteral(R"(^(k|kilo|m|mega|g|giga)?[-\s]?(?:bytes?|octets?)$)"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = bytes.match(text);
+  if (!m.hasMatch()) return 0;
+  const QChar prefix = m.capturedView(1).isEmpty() ? QChar() : m.capturedView(1).front().toLower();
+  return prefix == u'k' ? 1024 : prefix == u'm' ? 1048576 : prefix == u'g' ? 1073741824 : 1;
+}
+
+quint64 greatestCommonDivisor(quint64 a, quint64 b) {
+  while (b != 0) a = std::exchange(b, a % b);
+  return a;
+}
+
+}  // namespace
+
+UnitInfo unitsForClause(const QString &clause) {
+  const QStringView whole = QStringView(clause).trimmed();
+  UnitInfo info;
+  info.unitType = UnitKind::Custom;
+  info.units = whole.toString();
+
+  QStringView text = whole;
+  UnitFactor factor;
+  readNumber(text, factor);
+  readFractionWord(text, factor);
+  readPrefix(text, factor);
+  text = text.trimmed();
+
+  if (isPercentWord(text)) {
+    info.unitType = UnitKind::Percent;
+    info.units = QStringLiteral("%");
+  } else if (const quint64 multiple = byteMultiple(text)) {
+    info.unitType = UnitKind::Bytes;
+    info.units = QStringLiteral("bytes");
+    factor.multiply(multiple);
+  } else if (text.size() != whole.size()) {
+    // The text after a factor; a factor alone (".001") is a number without a unit.
+    info.units = text.isEmpty() ? QStringLiteral("#") : text.toString();
+  }
+
+  // The denominator is never 0, so neither is their greatest common divisor.
+  const quint64 common = greatestCommonDivisor(factor.numerator, factor.denominator);
+  const quint64 numerator = factor.numerator / common, denominator = factor.denominator / common;
+  if (factor.tooLarge) {
+    info.unitType = UnitKind::Custom;
+    info.units = whole.toString();
+  } else if (denominator == 1 && numerator != 0) {
+    info.scale = QString::number(numerator);
+    info.scaleMultiply = numerator != 1;
+  } else if (numerator == 1) {
+    info.scale = QString::number(denominator);
+    info.scaleMultiply = false;
+  } else {
+    // "0.25 dB" reads, "2.5 dB" (or "0 dB") cannot be said with one scale: the text stays whole.
+    info.unitType = UnitKind::Custom;
+    info.units = whole.toString();
+  }
   return info;
 }
 

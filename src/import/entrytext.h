@@ -42,7 +42,31 @@ struct UnitInfo {
   QString scale = QStringLiteral("1");
   bool scaleMultiply = false;
 };
+// The unit word table read against the words of an object name: the first row (in table order)
+// whose word starts a word of the name, at the first such place, gives the units, and the
+// indicator is the name without that word. A word of the name starts
+// - at the start of the name, and after a character that is neither a letter nor a digit;
+// - at a capital after a small letter or a digit (ifIn|MBytes, ifHC64|Bytes);
+// - at the last capital of a run of capitals that a small letter follows (HTTP|Server,
+//   aristaVxlanVtepDecapBUM|Bytes), so no other capital of a run starts a word: "MBytes" is not
+//   found in "BUMBytes".
+// At the first two kinds of start the word is compared without regard to case ("mbytesFree"),
+// at the others with case.
 UnitInfo unitsForName(const QString &objectName);
+
+// What a UNITS clause makes of an entry's units (an empty clause is not read: the name's unit word
+// applies then):
+// - "%", "percent", "percentage": percent;
+// - bytes or octets, with a prefix K, kilo, M, mega, G or giga ("KBytes", "kilo-bytes", "MB",
+//   "octets"): "bytes", the prefix as the scale (1024, 1048576, 1073741824), multiplied;
+// - anything else: the text as a custom unit.
+// Each can follow a factor: a number ("0.1 dBm", ".1 mA", "1/100 %", "100 bps"), a fraction word
+// ("hundredths of a second", "tenth dB") or a prefix of the unit word ("milliseconds",
+// "micro-seconds", "centivolts", "milli-percent"); the factor becomes the scale, divided by when
+// it is below 1 ("0.1 degrees Celsius": "degrees Celsius", scale 10, divided), and the text
+// after it is the unit. A factor that is neither a whole number nor one divided by a whole
+// number leaves the whole text as a custom unit. The indicator is left empty.
+UnitInfo unitsForClause(const QString &clause);
 
 // The description as stored in an entry: longer than 4096 characters, it is cut to 3800 and a
 // notice is appended.

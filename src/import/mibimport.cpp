@@ -196,7 +196,8 @@ ImportSession::ImportSession(ProgramFolder program, FileSource &files)
     : m_program(std::move(program)), m_files(&files), m_modules(files) {}
 
 ImportResult importMibFile(OidLibrary &library, const QString &name, const ImportFolders &folders,
-                           ImportSession &session, const ImportObserver &observer) {
+                           ImportSession &session, const ImportObserver &observer,
+                           const ImportOptions &options) {
   observer.status(QStringLiteral("Load: ") + name);
   FileSource &files = session.files();
   session.modules().beginImport();
@@ -204,6 +205,7 @@ ImportResult importMibFile(OidLibrary &library, const QString &name, const Impor
 
   ImportResult result;
   ImportState state(observer, result.statistics);
+  state.options = options;
   const QString replaceList = session.program().replaceList();
   if (files.stamp(replaceList).exists)
     state.replacements = ReplacementList::fromText(readOrThrow(files, replaceList));

@@ -7,6 +7,7 @@
 
 #include "filesource.h"
 #include "importobserver.h"
+#include "importoptions.h"
 #include "importstatistics.h"
 #include "modulesearch.h"
 #include "moduleset.h"
@@ -78,11 +79,12 @@ struct ImportResult {
 
 // Imports the MIB file `name` into `library`: parses the standard module of the program folder,
 // then the file, then every module it needs (searched in `folders`), and adds an entry for every
-// polled object of the file and of the standard module. Reports status texts and progress to
-// `observer` while it runs.
+// polled object of the file and of the standard module, made as `options` say. Reports status
+// texts and progress to `observer` while it runs.
 // Raises ParseError for a syntax error, MissingModuleError (a ParseError) for a module that no
 // folder holds, after reporting the searched folders as status texts; FileError for a file that
 // cannot be read, ImportError for a table whose row cannot be placed. Entries are added only
 // after all modules parsed; the lookup tables are tidied (optimizeLookups) whatever happens.
 ImportResult importMibFile(OidLibrary &library, const QString &name, const ImportFolders &folders,
-                           ImportSession &session, const ImportObserver &observer = {});
+                           ImportSession &session, const ImportObserver &observer = {},
+                           const ImportOptions &options = {});

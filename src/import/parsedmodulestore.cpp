@@ -22,7 +22,8 @@
 //   payload: path (text), cost (i64), module name (text), import count (u32) and per import:
 //   module, symbol, file (texts), position (i32); type count (u32) and per type: table name,
 //   name (texts), type (type reference), member count (u32) and per member: name (text), type,
-//   element type (type references); named numbers; element type (type reference), flags (u8);
+//   element type (type references); named numbers; element type, convention syntax (type
+//   references), flags (u8);
 //   value count (u32) and per value: table name, name (texts), flags (u8), arc count (u32) and
 //   per arc: name (text), number (i32); clause count (u32) and per clause: keyword, text
 //   (texts); type, syntax, syntax element (type references), lookups (named numbers, only when
@@ -43,7 +44,8 @@ namespace {
 
 constexpr char kMagic[] = "TLVPMODS";
 constexpr qsizetype kMagicSize = 8;
-constexpr quint32 kVersion = 2;  // 2: typed imports, type references, members and named numbers
+// 2: typed imports, type references, members and named numbers; 3: a convention's syntax
+constexpr quint32 kVersion = 3;
 constexpr qsizetype kFingerprintSize = 20;
 constexpr qsizetype kFingerprintAt = kMagicSize + 4 + 4;
 constexpr qsizetype kStampAt = kFingerprintAt + kFingerprintSize;
@@ -66,10 +68,10 @@ constexpr qsizetype kMinArcSize = kMinTextSize + 4;
 constexpr qsizetype kMinClauseSize = 2 * kMinTextSize;
 constexpr qsizetype kMinMemberSize = kMinTextSize + 2 * kMinTypeRefSize;
 constexpr qsizetype kMinNamedNumberSize = kMinTextSize + 8;
-constexpr qsizetype kMinTypeSize = 2 * kMinTextSize + 2 * kMinTypeRefSize + 2 * 4 + 1;
+constexpr qsizetype kMinTypeSize = 2 * kMinTextSize + 3 * kMinTypeRefSize + 2 * 4 + 1;
 constexpr qsizetype kMinValueSize = 3 * kMinTextSize + 3 * kMinTypeRefSize + 2 * 4 + 1;
 
-enum TypeFlag : quint8 { TypeUnsigned = 1, Type64Bit = 2 };
+enum TypeFlag : quint8 { TypeUnsigned = 1, Type64Bit = 2, ConventionUnsigned = 4, Convention64Bit = 8 };
 enum ValueFlag : quint8 { ValueImported = 1, ValueUnsigned = 2, Value64Bit = 4, ValueHasLookups = 8 };
 constexpr quint8 kTypeRefNamed = 0x80;
 
@@ -221,7 +223,10 @@ QByteArray payloadOf(const ParsedModule &module) {
     }
     out.namedNumbers(type.namedNumbers);
     out.typeRef(type.m_elementType);
-    out.u8(quint8((type.m_unsigned ? TypeUnsigned : 0) | (type.m_64Bit ? Type64Bit : 0)));
+    out.typeRef(type.m_conventionSyntax);
+    out.u8(quint8((type.m_unsigned ? TypeUnsigned : 0) | (type.m_64Bit ? Type64Bit : 0) |
+                  (type.m_conventionUnsigned ? ConventionUnsigned : 0) |
+                  (type.m_convention64Bit ? Convention64Bit : 0)));
   }
 
   out.u32(quint32(reader.valueCount()));
@@ -352,10 +357,13 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     }
     type->namedNumbers = in.namedNumbers();
     type->m_elementType = in.typeRef();
+    type->m_conventionSyntax = in.typeRef();
     const quint8 flags = in.u8();
-    if (flags & ~(TypeUnsigned | Type64Bit)) return nullptr;
+    if (flags & ~(TypeUnsigned | Type64Bit | ConventionUnsigned | Convention64Bit)) return nullptr;
     type->m_unsigned = flags & TypeUnsigned;
     type->m_64Bit = flags & Type64Bit;
+    type->m_conventionUnsigned = flags & ConventionUnsigned;
+    type->m_convention64Bit = flags & Convention64Bit;
     reader.addType(name, std::move(type));
   }
 

@@ -78,4 +78,11 @@ public:
   TypeRef m_elementType;            // SEQUENCE OF: the element's type
   bool m_unsigned = false;
   bool m_64Bit = false;
+  // A textual convention reads as @integer or @string (m_type) and keeps no flags of its own;
+  // what its SYNTAX clause names is kept here: the built-in type with the flags of its word
+  // (Unsigned32: Integer, unsigned; Counter64: Counter, unsigned, 64-bit), or the name of the
+  // type it builds on ("BITS", "DisplayString"). Empty for every other type.
+  TypeRef m_conventionSyntax;
+  bool m_conventionUnsigned = false;
+  bool m_convention64Bit = false;
 };

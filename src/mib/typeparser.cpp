@@ -179,6 +179,18 @@ void MibReader::parseTextualConvention(AsnType &type, Token &item) {
     if (item.kind == TokenKind::ReservedWord && item.reserved != ReservedWord::String)
       raiseError(ParseMessage::StringExpected);
     type.m_type.builtin = BuiltinType::OctetString;
+    type.m_conventionSyntax.builtin = BuiltinType::OctetString;
+  } else if (item.isReserved(ReservedWord::Integer)) {
+    AsnType base;
+    parseIntegerWord(base, item);
+    type.m_conventionSyntax = base.m_type;
+    type.m_conventionUnsigned = base.m_unsigned;
+    type.m_convention64Bit = base.m_64Bit;
+  } else if (item.isReserved(ReservedWord::Object)) {
+    // IDENTIFIER stays for the module body, which passes over it.
+    type.m_conventionSyntax.builtin = BuiltinType::ObjectIdentifier;
+  } else if (item.kind == TokenKind::Type) {
+    type.m_conventionSyntax.name = item.text;
   }
 }
 

@@ -194,6 +194,7 @@ TEST_F(DesktopTest, StandardShortcutsAndMnemonicsKeepTheCommandsNames) {
       {"startPartialAction", "Enable Partial Selection", {}},
       {"savePartialMenuAction", "Save Partial Selection As...", {}},
       {"importMibAction", "Import MIB File...", {}},
+      {"unitsFromClauseAction", "Units from the MIB's UNITS Clause", {}},
       {"showLogAction", "Show Import Log...", {}},
       {"mibFoldersAction", "MIB Folders...", {}},
       {"exitAction", "Exit", QKeySequence(Qt::CTRL | Qt::Key_Q)},

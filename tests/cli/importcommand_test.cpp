@@ -96,6 +96,33 @@ TEST_F(ImportCommand, ExitCodesForRefusedInputUnreadableFilesAndBadArguments) {
   EXPECT_EQ(cli({u"--frobnicate"_s, orphan}).exitCode, 2);
 }
 
+// --units-clause reads an object's UNITS; without it the library is what it has always been.
+TEST_F(ImportCommand, UnitsClauseOptionReadsTheUnitsClause) {
+  const QString mib = write(u"TEMP-MIB.mib"_s,
+                            "TEMP-MIB DEFINITIONS ::= BEGIN\n"
+                            "IMPORTS OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI;\n"
+                            "temp OBJECT IDENTIFIER ::= { enterprises 4711 }\n"
+                            "tempInlet OBJECT-TYPE SYNTAX Integer32 UNITS \"0.1 degrees Celsius\"\n"
+                            "  MAX-ACCESS read-only STATUS current DESCRIPTION \"d\" ::= { temp 1 }\n"
+                            "END\n");
+  const auto library = [&](const QStringList &options) {
+    const QString out = dir.filePath(u"out.vqlib"_s);
+    const Outcome run = cli(options + QStringList{u"-o"_s, out, mib});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    QFile written(out);
+    EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(written.readAll()).simplified();
+  };
+  const QString plain = library({});
+  EXPECT_TRUE(plain.contains(u"<units> # </units>")) << plain;
+  EXPECT_TRUE(plain.contains(u"<scale> 1 </scale>")) << plain;
+  const QString read = library({u"--units-clause"_s});
+  EXPECT_TRUE(read.contains(u"<units> degrees Celsius </units>")) << read;
+  EXPECT_TRUE(read.contains(u"<scale> 10 </scale> <multiply> no </multiply>")) << read;
+  EXPECT_EQ(QString(read).replace(u"degrees Celsius"_s, u"#"_s).replace(u"<scale> 10 "_s, u"<scale> 1 "_s),
+            plain);
+}
+
 // An import error (not a parse error) ends the run as in the editor: the files after it are
 // skipped, the entries imported before stay and are written, and the exit status is 1.
 TEST_F(ImportCommand, AnImportErrorKeepsAndWritesTheEntriesImportedBefore) {

@@ -89,6 +89,102 @@ TEST(Units, FirstFragmentOfTheTableWins) {
   }
 }
 
+// Where a word of the name starts: the name's start and after a hyphen (either case), a capital
+// after a small letter or a digit, the last capital of a run that a small letter follows.
+TEST(Units, WordsCountWhereAWordOfTheNameStarts) {
+  struct Case {
+    const char *name;
+    const char *units;
+    const char *scale;
+    const char *indicator;
+  } cases[] = {
+      {"aristaVxlanVtepDecapBUMBytes", "bytes", "1", "aristaVxlanVtepDecapBUM"},
+      {"ncStreamingRtspWMBytesToClients", "bytes", "1", "ncStreamingRtspWMToClients"},
+      {"ifInMBytes", "bytes", "1048576", "ifIn"},
+      {"mbytesFree", "bytes", "1048576", "Free"},
+      {"MBytesFree", "bytes", "1048576", "Free"},
+      {"kilobytesUsed", "bytes", "1024", "Used"},
+      {"percentUsed", "%", "1", "Used"},
+      {"disk-kbytes", "bytes", "1024", "disk-"},
+      {"ifHC64KBytes", "bytes", "1024", "ifHC64"},
+      {"ifHCKBytes", "bytes", "1", "ifHCK"},                 // KB inside the run HCKB: Bytes starts a word
+      {"cpuHCPercentUsed", "%", "1", "cpuHCUsed"},           // P ends the run HCP and starts Percent
+      {"sysUPTIMEPercent", "%", "1", "sysUPTIME"},           // a word after a run that ends in a capital
+      {"tUDPLENGTH", "#", "1", "tUDPLENGTH"},                // capitals of a run start no word
+      {"wlanMbytes", "#", "1", "wlanMbytes"},                // inside a word the case must agree
+      {"fooKBytesMBytes", "bytes", "1048576", "fooKBytes"},  // the table's order, then the place
+      {"cpuLoadPerSecPercent", "seconds", "1", "cpuLoadPercent"},
+      {"xyzzyPercentage", "%", "1", "xyzzyage"},  // the end of a word is not looked at
+  };
+  for (const Case &c : cases) {
+    const UnitInfo info = unitsForName(q(c.name));
+    EXPECT_EQ(info.units, q(c.units)) << c.name;
+    EXPECT_EQ(info.scale, q(c.scale)) << c.name;
+    EXPECT_EQ(info.indicator, q(c.indicator)) << c.name;
+  }
+}
+
+TEST(Units, ClauseGivesKindFactorAndText) {
+  struct Case {
+    const char *clause;
+    UnitKind type;
+    const char *units;
+    const char *scale;
+    bool multiply;
+  } cases[] = {
+      {"%", UnitKind::Percent, "%", "1", false},
+      {" Percent ", UnitKind::Percent, "%", "1", false},
+      {"percentage", UnitKind::Percent, "%", "1", false},
+      {"0.01 percent", UnitKind::Percent, "%", "100", false},
+      {"1/10 %", UnitKind::Percent, "%", "10", false},
+      {"0.1%", UnitKind::Percent, "%", "10", false},
+      {"milli-percent", UnitKind::Percent, "%", "1000", false},
+      {"bytes", UnitKind::Bytes, "bytes", "1", false},
+      {"Octets", UnitKind::Bytes, "bytes", "1", false},
+      {"byte", UnitKind::Bytes, "bytes", "1", false},
+      {"KBytes", UnitKind::Bytes, "bytes", "1024", true},
+      {"kilo-bytes", UnitKind::Bytes, "bytes", "1024", true},
+      {"kilo bytes", UnitKind::Bytes, "bytes", "1024", true},
+      {"kB", UnitKind::Bytes, "bytes", "1024", true},
+      {"Megabytes", UnitKind::Bytes, "bytes", "1048576", true},
+      {"MB", UnitKind::Bytes, "bytes", "1048576", true},
+      {"GBytes", UnitKind::Bytes, "bytes", "1073741824", true},
+      {"0.1 degrees Celsius", UnitKind::Custom, "degrees Celsius", "10", false},
+      {".1 mA", UnitKind::Custom, "mA", "10", false},
+      {"1/100 dBm", UnitKind::Custom, "dBm", "100", false},
+      {"0.25 dB", UnitKind::Custom, "dB", "4", false},
+      {"100 bps", UnitKind::Custom, "bps", "100", true},
+      {"hundredths of a second", UnitKind::Custom, "second", "100", false},
+      {"tenth dB", UnitKind::Custom, "dB", "10", false},
+      {"hundredths-seconds", UnitKind::Custom, "seconds", "100", false},
+      {"milliseconds", UnitKind::Custom, "seconds", "1000", false},
+      {"micro-seconds", UnitKind::Custom, "seconds", "1000000", false},
+      {"centi-seconds", UnitKind::Custom, "seconds", "100", false},
+      {"100 milli-seconds", UnitKind::Custom, "seconds", "10", false},
+      {".001", UnitKind::Custom, "#", "1000", false},  // a factor without a unit
+      {"decibels", UnitKind::Custom, "decibels", "1", false},
+      {"micron", UnitKind::Custom, "micron", "1", false},  // too short to be a prefix and a unit
+      {"packets", UnitKind::Custom, "packets", "1", false},
+      {"KBytes/second", UnitKind::Custom, "KBytes/second", "1", false},
+      {"Kb", UnitKind::Custom, "Kb", "1", false},  // kilobits or kilobytes: left as written
+      {"512-byte blocks", UnitKind::Custom, "512-byte blocks", "1", false},
+      // No single scale says these: the text stays whole.
+      {"2.5 dB", UnitKind::Custom, "2.5 dB", "1", false},
+      {"802.11 frames", UnitKind::Custom, "802.11 frames", "1", false},
+      {"0 dB", UnitKind::Custom, "0 dB", "1", false},
+      {".000000001 millionths of a nanosecond", UnitKind::Custom, ".000000001 millionths of a nanosecond",
+       "1", false},  // beyond 64 bits
+      {"1234567890 bytes", UnitKind::Custom, "1234567890 bytes", "1", false},
+  };
+  for (const Case &c : cases) {
+    const UnitInfo info = unitsForClause(q(c.clause));
+    EXPECT_EQ(info.unitType, c.type) << c.clause;
+    EXPECT_EQ(info.units, q(c.units)) << c.clause;
+    EXPECT_EQ(info.scale, q(c.scale)) << c.clause;
+    EXPECT_EQ(info.scaleMultiply, c.multiply) << c.clause;
+  }
+}
+
 TEST(Description, IsCutAbove4096Characters) {
   const QString exact(4096, u'x');
   EXPECT_EQ(truncateDescription(exact), exact);

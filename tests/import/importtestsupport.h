@@ -48,7 +48,7 @@ protected:
   bool import(const char *path, const char *user = "/u/", const char *std = "/prog/stdmib/") {
     ImportResult result = importMibFile(
         library, QString::fromLatin1(path),
-        ImportFolders{QString::fromLatin1(user), QString::fromLatin1(std), {}}, session, observer);
+        ImportFolders{QString::fromLatin1(user), QString::fromLatin1(std), {}}, session, observer, options);
     statistics = std::move(result.statistics);
     return result.complete;
   }
@@ -73,5 +73,6 @@ protected:
   ImportSession session{ProgramFolder(QStringLiteral("/prog")), files};
   OidLibrary library;
   ImportObserver observer;
+  ImportOptions options;        // of every import
   ImportStatistics statistics;  // of the last import
 };

@@ -43,6 +43,9 @@ std::shared_ptr<ParsedModule> handMadeModule(int secondImportAt = 57) {
   type->namedNumbers = {
       {QStringLiteral("klein"), 1}, {QStringLiteral("\u5927"), 2}, {QStringLiteral("\U0001F600"), 3}};
   type->m_unsigned = true;
+  type->m_conventionSyntax = {BuiltinType::Counter, QString()};
+  type->m_conventionUnsigned = true;
+  type->m_convention64Bit = true;
   reader.addType(QStringLiteral("gr\u00fc\u00dfe"), std::move(type));
   auto row = std::make_unique<AsnType>();
   row->m_name = QStringLiteral("none");
@@ -53,6 +56,7 @@ std::shared_ptr<ParsedModule> handMadeModule(int secondImportAt = 57) {
       {QStringLiteral(""), {BuiltinType::Sequence, QString()}, {BuiltinType::None, QStringLiteral("")}}};
   row->m_elementType = {BuiltinType::Ignored, QString()};
   row->m_64Bit = true;
+  row->m_conventionSyntax = {BuiltinType::None, QStringLiteral("BITS")};
   reader.addType(QStringLiteral("Entry"), std::move(row));
   reader.addType(QStringLiteral("Entry"), std::make_unique<AsnType>());  // a repeated name, default fields
 
@@ -138,6 +142,8 @@ TEST(ParsedModuleEntry, RoundTripsEveryField) {
       [](ParsedModule &m) { m.reader = std::move(handMadeModule(58)->reader); },
       [](ParsedModule &m) { m.reader->type(0)->namedNumbers[2].label = QStringLiteral("\U0001F601"); },
       [](ParsedModule &m) { m.reader->type(0)->namedNumbers[1].number = 3; },
+      [](ParsedModule &m) { m.reader->type(0)->m_convention64Bit = false; },
+      [](ParsedModule &m) { m.reader->type(1)->m_conventionSyntax.name = QStringLiteral("Bits"); },
       [](ParsedModule &m) { m.reader->type(1)->members[1].type.name = QStringLiteral("Gr\u00fc\u00dfE"); },
       [](ParsedModule &m) { m.reader->type(1)->members[2].element.builtin = BuiltinType::Null; },
       [](ParsedModule &m) { m.reader->type(1)->m_64Bit = false; },
@@ -234,7 +240,8 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
     return QByteArray(1, byte) + (name ? latin1(name) : QByteArray());
   };
   const auto type = [&](char flags, char builtin = '\0') -> QByteArray {
-    return latin1("t") + latin1("t") + typeRef(builtin) + none + none + typeRef('\0') + QByteArray(1, flags);
+    return latin1("t") + latin1("t") + typeRef(builtin) + none + none + typeRef('\0') + typeRef('\0') +
+           QByteArray(1, flags);
   };
   // With ValueHasLookups in `flags`, `lookups` (their count and items) follow the type references.
   const auto value = [&](quint32 arcs, char flags, const QByteArray &lookups = QByteArray()) -> QByteArray {
@@ -258,6 +265,7 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
   const Case accepted[] = {
       {"empty module", valid},
       {"a type and a value", payload(name, none, u32(1) + type('\3'), u32(1) + value(1, '\7'), noTexts)},
+      {"a convention's flags", payload(name, none, u32(1) + type('\14'), none, noTexts)},
       {"an import", payload(name, anImport, none, none, noTexts)},
       {"a value with lookups", payload(name, none, none, u32(1) + value(1, '\10', aLookup), noTexts)},
       {"the last built-in type", payload(name, none, u32(1) + type('\0', '\13'), none, noTexts)},
@@ -282,7 +290,7 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
       {"UTF-16 text longer than the payload", payload(u32(1u << 30 | 0x3fffffff), none, none, none, noTexts)},
       {"reference to a text not yet read", payload(u32(2u << 30 | 1), none, none, none, noTexts)},
       {"null text with a length", payload(u32(3u << 30 | 1), none, none, none, noTexts)},
-      {"unknown type flag", payload(name, none, u32(1) + type('\4'), none, noTexts)},
+      {"unknown type flag", payload(name, none, u32(1) + type('\20'), none, noTexts)},
       {"unknown value flag", payload(name, none, none, u32(1) + value(1, '\20'), noTexts)},
       {"lookups flagged but not there", payload(name, none, none, u32(1) + value(1, '\10'), noTexts)},
       {"status texts flag 2", payload(name, none, none, none, '\2' + texts(15).sliced(1))},

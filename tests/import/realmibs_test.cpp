@@ -73,11 +73,11 @@ TEST_F(RealMibs, StandardModulesImportWithOurStandardFolder) {
   const Outcome out =
       importFolder(mibs + QStringLiteral("rfc/"), QStringLiteral(TOLVANE_SOURCE_DIR "/stdmib/"));
   // Measured: 433 true, 0 false, 9 parse errors (misspelled or unknown imports, faulty
-  // files), 21476 entries.
+  // files), 21160 entries (21476 while BITS and OBJECT IDENTIFIER conventions made entries).
   EXPECT_GE(out.ok, 431);
   EXPECT_LE(out.parseError, 11);
   EXPECT_EQ(out.otherError, 0);
-  EXPECT_GE(out.entries, 21400);
+  EXPECT_GE(out.entries, 21100);
 }
 
 TEST_F(RealMibs, NetSnmpModulesImportWithTheStandardModulesFolder) {
@@ -94,7 +94,8 @@ TEST_F(RealMibs, NetSnmpModulesImportWithTheStandardModulesFolder) {
 TEST_F(RealMibs, VendorFoldersImportWithTheDefaultStandardFolder) {
   const QString standard = ProgramFolder(QStringLiteral(TOLVANE_SOURCE_DIR)).stdmibDir() + u'/';
   // Measured (files that import of the folder's .mib/.my/.txt files, entries): cisco 1011 of
-  // 1016, 53053; hp 326 of 327, 16823; juniper 152 of 153, 9179. The rest import modules that
+  // 1016, 52821; hp 326 of 327, 16794; juniper 152 of 153, 9148 (53053, 16823 and 9179 while
+  // BITS and OBJECT IDENTIFIER conventions made entries). The rest import modules that
   // rfc/ lacks too (RFC1315-MIB; IEEE-802DOT17-RPR-MIB and MPLS-VPN-MIB, which only cisco/
   // holds) or that DNS-SERVER-MIB misspells (RFC-1213). With the eight modules of our own alone:
   // cisco 223, hp 106, juniper 63.
@@ -102,7 +103,7 @@ TEST_F(RealMibs, VendorFoldersImportWithTheDefaultStandardFolder) {
     const char *folder;
     int ok;
     int entries;
-  } floors[] = {{"cisco/", 1011, 53000}, {"hp/", 326, 16800}, {"juniper/", 152, 9150}};
+  } floors[] = {{"cisco/", 1011, 52800}, {"hp/", 326, 16750}, {"juniper/", 152, 9100}};
   for (const auto &floor : floors) {
     const Outcome out = importFolder(mibs + QLatin1String(floor.folder), standard);
     EXPECT_GE(out.ok, floor.ok) << floor.folder;
