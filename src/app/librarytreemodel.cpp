@@ -1,5 +1,7 @@
 #include "librarytreemodel.h"
 
+#include <algorithm>
+
 #include "entryname.h"
 
 LibraryTreeModel::LibraryTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
@@ -155,6 +157,21 @@ void LibraryTreeModel::setSubtreeCheck(const QModelIndex &index, bool checked) {
   emitChanged(root);
 }
 
+void LibraryTreeModel::tickEntries(const std::function<bool(const OidEntry &)> &ticked) {
+  for (Node &node : m_nodes) {
+    if (node.check != Check::None && node.entry && ticked(*node.entry)) node.check = Check::Checked;
+  }
+  // Nodes come in pre-order: children after their parent, so parents are settled backwards.
+  for (auto node = m_nodes.rbegin(); node != m_nodes.rend(); ++node) {
+    if (node->check == Check::None || node->children.empty()) continue;
+    const bool all = std::all_of(node->children.begin(), node->children.end(), [this](int child) {
+      return m_nodes[static_cast<size_t>(child)].check == Check::Checked;
+    });
+    if (all) node->check = Check::Checked;
+  }
+  for (int top : m_topLevel) emitChanged(top);
+}
+
 bool LibraryTreeModel::isChecked(const QModelIndex &index) const {
   const int id = nodeId(index);
   return id >= 0 && m_nodes[static_cast<size_t>(id)].check == Check::Checked;
@@ -191,6 +208,23 @@ void LibraryTreeModel::emitChanged(int firstNode) {
       if (!m_nodes[static_cast<size_t>(child)].children.empty()) pending.push_back(child);
     }
   }
+}
+
+void LibraryTreeModel::setMarkProvider(MarkProvider provider) {
+  m_markProvider = std::move(provider);
+  marksChanged();
+}
+
+void LibraryTreeModel::marksChanged() {
+  if (m_nodes.empty()) return;
+  // Rows of different parents cannot share one range: one signal per run of siblings.
+  const auto changed = [this](const std::vector<int> &siblings) {
+    if (!siblings.empty())
+      Q_EMIT dataChanged(indexOfNode(siblings.front()), indexOfNode(siblings.back()),
+                         {Qt::DecorationRole, Qt::ToolTipRole});
+  };
+  changed(m_topLevel);
+  for (const Node &node : m_nodes) changed(node.children);
 }
 
 QModelIndex LibraryTreeModel::index(int row, int column, const QModelIndex &parent) const {
@@ -230,6 +264,10 @@ QVariant LibraryTreeModel::data(const QModelIndex &index, int role) const {
     case Qt::CheckStateRole:
       if (node.check == Check::None) return {};
       return node.check == Check::Checked ? Qt::Checked : Qt::Unchecked;
+    case Qt::DecorationRole:
+    case Qt::ToolTipRole:
+      if (!m_markProvider || !node.entry) return {};
+      return m_markProvider(*node.entry, role);
     default:
       return {};
   }
