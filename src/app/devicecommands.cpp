@@ -334,6 +334,7 @@ void DeviceCommands::checkAgainstWalkFile() {
 
 void DeviceCommands::startCheck(std::unique_ptr<DeviceJob> job, const QString &source) {
   m_checkJob = std::move(job);
+  m_checkJob->setBuildsMarks(true);
   m_progress = new QProgressDialog(
       QStringLiteral("Checking %1 entries against %2...").arg(m_checkedEntries.size()).arg(source),
       QStringLiteral("Cancel"), 0, 0, &m_window);
@@ -368,7 +369,7 @@ void DeviceCommands::checkFinishedWith(const DeviceJob::Outcome &outcome) {
   } else if (result.stoppedBy && !result.sourceAnswered) {
     m_dialogs.message(&m_window, QMessageBox::Warning, result.stoppedBy->message(), QMessageBox::Ok);
   } else {
-    m_marks.setResult(m_checkedEntries, result, outcome.source);
+    m_marks.setResult(outcome.marks, outcome.source);
     m_window.tree()->libraryModel()->marksChanged();
     if (action(Command::AnsweringOnly)->isChecked()) showAnsweringOnly(true);
     if (result.sourceAnswered && result.requests > 0 && m_device)

@@ -6,7 +6,6 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -103,8 +102,13 @@ DeviceDialog::DeviceDialog(const std::vector<SnmpTarget> &recent, DeviceSecrets 
   auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &DeviceDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &DeviceDialog::reject);
+  m_problem = new QLabel;
+  m_problem->setObjectName(QStringLiteral("deviceProblem"));
+  m_problem->setStyleSheet(QStringLiteral("color: #b00000"));
+  m_problem->setVisible(false);
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(form);
+  layout->addWidget(m_problem);
   layout->addWidget(buttons);
 
   connect(m_recentBox, &QComboBox::activated, this, &DeviceDialog::chooseRecent);
@@ -184,10 +188,10 @@ QString DeviceDialog::problem() const {
 
 void DeviceDialog::accept() {
   const QString text = problem();
-  if (!text.isEmpty()) {
-    QMessageBox::warning(this, windowTitle(), text);
-    return;
-  }
+  // Said in the dialog, which stays open for the fix.
+  m_problem->setText(text);
+  m_problem->setVisible(!text.isEmpty());
+  if (!text.isEmpty()) return;
   QDialog::accept();
 }
 

@@ -9,6 +9,7 @@
 class DeviceSecrets;
 class QComboBox;
 class QDoubleSpinBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 
@@ -30,7 +31,8 @@ public:
   void setTarget(const SnmpTarget &target);
   double interval() const;
   void setInterval(double seconds);
-  // What is missing or wrong in the fields ("Enter the host."), or empty.
+  // What is missing or wrong in the fields ("Enter the device's host name or address."), or
+  // empty. OK shows it in the dialog instead of closing it.
   QString problem() const;
 
   void accept() override;
@@ -64,4 +66,5 @@ private:
   QDoubleSpinBox *m_timeout;
   QSpinBox *m_retries;
   QDoubleSpinBox *m_interval;
+  QLabel *m_problem;
 };

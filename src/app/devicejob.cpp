@@ -8,6 +8,12 @@
 #include "snmpsession.h"
 #include "walkfilesource.h"
 
+namespace {
+
+constexpr qint64 kProgressMs = 50;
+
+}  // namespace
+
 DeviceJob::DeviceJob(SnmpTarget target, std::vector<CheckEntry> entries, double intervalSeconds,
                      QObject *parent)
     : QObject(parent),
@@ -57,7 +63,15 @@ DeviceJob::Outcome DeviceJob::run() {
   CheckOptions options;
   options.intervalSeconds = m_interval;
   options.cancel = &m_cancel;
-  options.progress = [this](int done, int total) {
+  // At most one report per kProgressMs: a flood of posted reports holds back the window's timers
+  // and repaints while the events queued before them are handled.
+  QElapsedTimer sinceReport;
+  sinceReport.start();
+  bool reported = false;
+  options.progress = [&, this](int done, int total) {
+    if (reported && done < total && sinceReport.elapsed() < kProgressMs) return;
+    reported = true;
+    sinceReport.restart();
     QMetaObject::invokeMethod(
         this, [this, done, total] { Q_EMIT progress(done, total); }, Qt::QueuedConnection);
   };
@@ -84,6 +98,8 @@ DeviceJob::Outcome DeviceJob::run() {
     m_session = nullptr;
     outcome.failure = e.message();
   }
+  if (m_buildsMarks && outcome.failure.isEmpty())
+    outcome.marks = DeviceMarks::tableOf(m_entries, outcome.result);
   outcome.milliseconds = clock.elapsed();
   return outcome;
 }

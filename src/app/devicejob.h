@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checkentry.h"
+#include "devicemarks.h"
 #include "librarycheck.h"
 #include "snmptarget.h"
 #include "walkfile.h"
@@ -31,6 +32,8 @@ public:
     qint64 milliseconds = 0;  // the whole check, the interval of a difference entry included
     QString failure;          // the session could not be opened, or the walk file not read
     QString source;           // the device's address or the walk file's name
+    // The marks of the entries, when the job was asked for them (see setBuildsMarks).
+    std::shared_ptr<const DeviceMarks::Table> marks;
   };
 
   // Against a device.
@@ -41,6 +44,8 @@ public:
   ~DeviceJob() override;
   Q_DISABLE_COPY_MOVE(DeviceJob)
 
+  // The job also turns its result into marks for the tree, on its own thread.
+  void setBuildsMarks(bool builds) { m_buildsMarks = builds; }
   void start();
   // Stops the check before its next request and cuts a request in progress short.
   void cancel();
@@ -63,4 +68,5 @@ private:
   SnmpSession *m_session = nullptr;
   QThread *m_thread = nullptr;
   bool m_running = false;
+  bool m_buildsMarks = false;
 };

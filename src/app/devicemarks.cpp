@@ -35,28 +35,36 @@ DeviceMarks::DeviceMarks()
       m_silentIcon(dot(QColor(0xc8, 0x32, 0x32))),
       m_uncheckedIcon(dot(QColor(0xa0, 0xa0, 0xa0))) {}
 
-void DeviceMarks::setResult(const std::vector<CheckEntry> &entries, const LibraryCheckResult &result,
-                            const QString &source) {
-  clear();
-  m_source = source;
-  m_marks.reserve(qsizetype(entries.size()));
+std::shared_ptr<const DeviceMarks::Table> DeviceMarks::tableOf(const std::vector<CheckEntry> &entries,
+                                                               const LibraryCheckResult &result) {
+  auto table = std::make_shared<Table>();
+  table->reserve(qsizetype(entries.size()));
   for (size_t i = 0; i < entries.size() && i < result.entries.size(); ++i) {
     const EntryCheck &check = result.entries[i];
-    Mark mark{check.mark, check.mark == EntryMark::Answering ? shownText(check) : check.reason};
-    m_answering += check.mark == EntryMark::Answering ? 1 : 0;
-    m_marks.insert(entries[i].name, std::move(mark));
+    table->insert(entries[i].name,
+                  {check.mark, check.mark == EntryMark::Answering ? shownText(check) : check.reason});
   }
+  return table;
+}
+
+void DeviceMarks::setResult(std::shared_ptr<const Table> table, const QString &source) {
+  m_marks = std::move(table);
+  m_source = source;
+  m_answering = 0;
+  if (m_marks)
+    for (const Mark &mark : *m_marks) m_answering += mark.mark == EntryMark::Answering ? 1 : 0;
 }
 
 void DeviceMarks::clear() {
-  m_marks.clear();
+  m_marks.reset();
   m_source.clear();
   m_answering = 0;
 }
 
 const DeviceMarks::Mark *DeviceMarks::find(const QString &entryName) const {
-  const auto it = m_marks.constFind(entryName);
-  return it == m_marks.constEnd() ? nullptr : &*it;
+  if (!m_marks) return nullptr;
+  const auto it = m_marks->constFind(entryName);
+  return it == m_marks->constEnd() ? nullptr : &*it;
 }
 
 bool DeviceMarks::answers(const OidEntry &entry) const {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 #include "checkentry.h"
@@ -22,22 +23,27 @@ public:
     QString text;  // the value as shown, or why not
   };
 
+  // The marks of a check by entry name: plain data, built on the check's thread (50,000 entries
+  // take tens of milliseconds the window need not wait for).
+  using Table = QHash<QString, Mark>;
+  static std::shared_ptr<const Table> tableOf(const std::vector<CheckEntry> &entries,
+                                              const LibraryCheckResult &result);
+
   DeviceMarks();
 
-  // Takes the marks of a check of `entries` (result.entries in the same order) against `source`.
-  void setResult(const std::vector<CheckEntry> &entries, const LibraryCheckResult &result,
-                 const QString &source);
+  // Takes the marks of a check against `source`.
+  void setResult(std::shared_ptr<const Table> table, const QString &source);
   void clear();
-  bool isEmpty() const { return m_marks.isEmpty(); }
+  bool isEmpty() const { return !m_marks || m_marks->isEmpty(); }
   int answeringCount() const { return m_answering; }
-  int count() const { return int(m_marks.size()); }
+  int count() const { return m_marks ? int(m_marks->size()) : 0; }
   const Mark *find(const QString &entryName) const;
   bool answers(const OidEntry &entry) const;
   // The icon (Qt::DecorationRole) or tooltip (Qt::ToolTipRole) of an entry's node.
   QVariant data(const OidEntry &entry, int role) const;
 
 private:
-  QHash<QString, Mark> m_marks;
+  std::shared_ptr<const Table> m_marks;
   QString m_source;
   int m_answering = 0;
   QIcon m_answersIcon;

@@ -69,6 +69,8 @@ std::vector<SnmpTarget> recentDevices(const SettingsStore &settings) {
 
 bool rememberDevice(SettingsStore &settings, const SnmpTarget &target) {
   std::vector<SnmpTarget> devices = recentDevices(settings);
+  // Already the most recent: nothing to write (a check ends with this call).
+  if (!devices.empty() && encode(devices.front()) == encode(target)) return true;
   std::erase_if(devices, [&](const SnmpTarget &known) { return sameDevice(known, target); });
   devices.insert(devices.begin(), target);
   bool written = true;

@@ -69,7 +69,8 @@ public:
   // entry node's Qt::DecorationRole and Qt::ToolTipRole. An empty provider shows none.
   using MarkProvider = std::function<QVariant(const OidEntry &entry, int role)>;
   void setMarkProvider(MarkProvider provider);
-  // The provider's marks changed: the views ask again.
+  // The provider's marks changed: the views ask again (one dataChanged over the top-level rows,
+  // which makes a view repaint all it shows).
   void marksChanged();
 
   QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
