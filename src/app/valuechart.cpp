@@ -55,9 +55,12 @@ void ValueChart::paintEvent(QPaintEvent *) {
     top += 1;
   }
   const QDateTime newest = m_points.back().time;
+  // The first minute fills the width; longer watches shrink up to the whole span.
+  const int span =
+      int(qBound(qint64(kMinimumSpanSeconds), m_points.front().time.secsTo(newest), qint64(kSpanSeconds)));
   const auto xOf = [&](const QDateTime &time) {
     const double age = double(time.msecsTo(newest)) / 1000.0;
-    return plot.right() - plot.width() * age / kSpanSeconds;
+    return plot.right() - plot.width() * age / span;
   };
   const auto yOf = [&](double value) {
     return plot.bottom() - plot.height() * (value - bottom) / (top - bottom);
@@ -67,7 +70,7 @@ void ValueChart::paintEvent(QPaintEvent *) {
   painter.drawText(QRectF(0, plot.bottom() - metrics.height() / 2.0, labelWidth - margin, metrics.height()),
                    Qt::AlignRight | Qt::AlignVCenter, formatNumber(bottom));
   painter.drawText(QRectF(plot.left(), plot.bottom() + margin, plot.width(), metrics.height()),
-                   Qt::AlignLeft | Qt::AlignTop, QStringLiteral("-%1 min").arg(kSpanSeconds / 60));
+                   Qt::AlignLeft | Qt::AlignTop, QStringLiteral("-%1 s").arg(span));
   painter.drawText(QRectF(plot.left(), plot.bottom() + margin, plot.width(), metrics.height()),
                    Qt::AlignRight | Qt::AlignTop, QStringLiteral("now"));
   QPainterPath line;

@@ -19,6 +19,8 @@ public:
 
   // How far back the chart reaches.
   static constexpr int kSpanSeconds = 300;
+  // The narrowest span drawn across the chart's width.
+  static constexpr int kMinimumSpanSeconds = 60;
 
   explicit ValueChart(QWidget *parent = nullptr);
 

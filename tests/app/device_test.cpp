@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -67,6 +68,8 @@ QStringList windowTexts(QWidget &window) {
     if (auto *edit = qobject_cast<QLineEdit *>(w)) texts << edit->displayText();
     if (auto *button = qobject_cast<QAbstractButton *>(w)) texts << button->text();
     if (auto *combo = qobject_cast<QComboBox *>(w)) texts << combo->currentText();
+    // The import log window among them.
+    if (auto *text = qobject_cast<QPlainTextEdit *>(w)) texts << text->toPlainText();
     if (auto *list = qobject_cast<QTreeWidget *>(w)) {
       for (QTreeWidgetItemIterator it(list); *it; ++it)
         for (int c = 0; c < list->columnCount(); ++c) texts << (*it)->text(c) << (*it)->toolTip(c);
