@@ -19,6 +19,7 @@
 
 #include "devicecommands.h"
 #include "devicedialog.h"
+#include "devicesecrets.h"
 #include "devicesettings.h"
 #include "entrytestpanel.h"
 #include "filterbox.h"
@@ -470,4 +471,80 @@ TEST_F(DeviceTest, CancelsACheckAgainstASilentAgent) {
   EXPECT_FALSE(device().isChecking());
   EXPECT_TRUE(device().marks().isEmpty());
   EXPECT_TRUE(window().statusBar()->currentMessage().contains(u"cancelled"_s));
+}
+
+// The recent devices as the settings keep them: most recent first, one entry per device (the same
+// address, version and user replace it), at most kRecentCount, never a secret; a stored line
+// that is not a device is left out.
+TEST(DeviceSettings, KeepsRecentDevicesWithoutSecrets) {
+  QTemporaryDir dir;
+  SettingsStore store(dir.filePath(u"settings.ini"_s));
+  const auto device = [](const QString &host, quint16 port, SnmpTarget::Version version,
+                         const QString &user) {
+    SnmpTarget t;
+    t.host = host;
+    t.port = port;
+    t.version = version;
+    t.user = user;
+    t.community = u"community-secret"_s;
+    t.authProtocol = SnmpTarget::AuthProtocol::SHA256;
+    t.authPassphrase = u"auth-secret-1"_s;
+    t.privProtocol = SnmpTarget::PrivProtocol::AES;
+    t.privPassphrase = u"priv-secret-1"_s;
+    t.timeoutSeconds = 2.5;
+    t.retries = 3;
+    return t;
+  };
+  using V = SnmpTarget::Version;
+  for (int i = 0; i < devicesettings::kRecentCount + 2; ++i)
+    ASSERT_TRUE(
+        devicesettings::rememberDevice(store, device(u"127.0.0.1"_s, quint16(16100 + i), V::V2c, {})));
+  ASSERT_TRUE(devicesettings::rememberDevice(store, device(u"::1"_s, 161, V::V3, u"admin"_s)));
+  // The same device again moves to the front instead of being listed twice.
+  ASSERT_TRUE(devicesettings::rememberDevice(store, device(u"127.0.0.1"_s, 16105, V::V2c, {})));
+
+  std::vector<SnmpTarget> recent = devicesettings::recentDevices(store);
+  ASSERT_EQ(recent.size(), size_t(devicesettings::kRecentCount));
+  EXPECT_EQ(devicesettings::deviceLabel(recent[0]), u"v2c 127.0.0.1:16105"_s);
+  EXPECT_EQ(devicesettings::deviceLabel(recent[1]), u"v3 admin@[::1]:161"_s);
+  EXPECT_EQ(recent[1].authProtocol, SnmpTarget::AuthProtocol::SHA256);
+  EXPECT_EQ(recent[1].privProtocol, SnmpTarget::PrivProtocol::AES);
+  EXPECT_DOUBLE_EQ(recent[1].timeoutSeconds, 2.5);
+  EXPECT_EQ(recent[1].retries, 3);
+  for (const SnmpTarget &t : recent) {
+    EXPECT_TRUE(t.community.isEmpty() && t.authPassphrase.isEmpty() && t.privPassphrase.isEmpty());
+    EXPECT_NE(t.port, 16100) << "the oldest fell off the list";
+  }
+  QFile ini(dir.filePath(u"settings.ini"_s));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QByteArray stored = ini.readAll();
+  for (const char *secret : {"community-secret", "auth-secret-1", "priv-secret-1"})
+    EXPECT_FALSE(stored.contains(secret)) << secret;
+
+  // Lines that are no device (hand-edited, or from another version) are skipped.
+  const QString key = u"\\software\\quandrel\\Tolvane\\Devices"_s;
+  ASSERT_TRUE(store.writeValue(key, u"recent1"_s, u"not json"_s));
+  ASSERT_TRUE(store.writeValue(key, u"recent2"_s, u"{\"host\":\"h\",\"port\":70000}"_s));
+  recent = devicesettings::recentDevices(store);
+  EXPECT_EQ(recent.size(), size_t(devicesettings::kRecentCount - 2));
+
+  EXPECT_DOUBLE_EQ(devicesettings::testInterval(store), devicesettings::kDefaultInterval);
+  ASSERT_TRUE(devicesettings::setTestInterval(store, 0.25));
+  EXPECT_DOUBLE_EQ(devicesettings::testInterval(store), 0.25);
+}
+
+// Without a keychain to reach (no D-Bus session, as in CI), secrets live in memory for the run:
+// the keychain is asked once, then no more.
+TEST(DeviceSecrets, FallsBackToMemoryWithoutAKeychain) {
+  if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+    GTEST_SKIP() << "a D-Bus session is there: the test would write to the user's keychain";
+  DeviceSecrets secrets(true);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(secrets.secret(u"community 127.0.0.1:161"_s), std::nullopt);
+  EXPECT_FALSE(secrets.keychainReachable());
+  secrets.setSecret(u"community 127.0.0.1:161"_s, u"kept"_s);
+  EXPECT_EQ(secrets.secret(u"community 127.0.0.1:161"_s), u"kept"_s);
+  EXPECT_EQ(secrets.secret(u"auth u@127.0.0.1:161"_s), std::nullopt);
+  EXPECT_LT(clock.elapsed(), 5000) << "an unreachable keychain is given up quickly";
 }
