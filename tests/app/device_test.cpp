@@ -428,6 +428,21 @@ TEST_F(DeviceTest, ChecksTheLibraryAgainstASavedWalk) {
       model()->data(find(u"T/table/name"_s), Qt::ToolTipRole).toString().contains(u"does not answer"_s));
 }
 
+// A check the device refuses as a whole ends with the reason in a message box; the tree keeps
+// no marks.
+TEST_F(DeviceTest, ReportsARefusedCheck) {
+  const TestAgent::User &user = TestAgent::users().front();
+  SnmpTarget wrong = agent->target(user);
+  wrong.authPassphrase = u"not the passphrase"_s;
+  useDevice(wrong);
+  checkLibrary();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages.front().icon, QMessageBox::Warning);
+  EXPECT_EQ(dialogs.lastMessage(), u"authentication failure for user "_s + user.name);
+  EXPECT_TRUE(device().marks().isEmpty());
+  EXPECT_FALSE(model()->data(find(u"T/fixed/text"_s), Qt::DecorationRole).isValid());
+}
+
 // Against an agent that never answers: the progress window's Cancel ends the check at once, and
 // meanwhile the window repaints and takes input.
 TEST_F(DeviceTest, CancelsACheckAgainstASilentAgent) {
