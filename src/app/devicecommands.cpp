@@ -398,6 +398,11 @@ void DeviceCommands::tickAnswering() {
   m_window.tickEntries([this](const OidEntry &entry) { return m_marks.answers(entry); });
 }
 
+void DeviceCommands::forgetLibrary() {
+  stopWatching();
+  clearMarks();
+}
+
 void DeviceCommands::clearMarks() {
   m_marks.clear();
   if (action(Command::AnsweringOnly)->isChecked()) action(Command::AnsweringOnly)->setChecked(false);

@@ -74,6 +74,8 @@ public:
   void showAnsweringOnly(bool only);
   void tickAnswering();
   void clearMarks();
+  // Another library replaces the document: its marks and the watched entry go.
+  void forgetLibrary();
 
 Q_SIGNALS:
   void testFinished();

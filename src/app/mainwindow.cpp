@@ -336,6 +336,7 @@ bool MainWindow::mayLeaveDocument() {
 void MainWindow::newLibrary() {
   if (!mayLeaveDocument()) return;
   m_document->reset();
+  if (m_device) m_device->forgetLibrary();
   clearFilter();
   rebuildTree(TreePlacement::FirstNode);
   m_panel->show(Mode::Empty);
@@ -370,6 +371,7 @@ void MainWindow::openAndRemember(const QString &path) {
 bool MainWindow::openLibraryFile(const QString &path) {
   setStatusText(QStringLiteral("Loading..."));
   m_document->library().clear();
+  if (m_device) m_device->forgetLibrary();
   clearFilter();
   // Nothing may point at the discarded entries while the window repaints.
   rebuildTree(TreePlacement::FirstNode);

@@ -408,6 +408,11 @@ TEST_F(DeviceTest, ChecksTheLibraryMarksFiltersAndTicks) {
   for (int i = 0; i < written.count(); ++i) names << written.entry(i)->name;
   names.sort();
   EXPECT_EQ(names, expected);
+
+  // The marks belong to this library: a new one starts without them.
+  trigger("newAction");
+  EXPECT_TRUE(device().marks().isEmpty());
+  EXPECT_FALSE(action("tickAnsweringAction")->isEnabled());
 }
 
 // The same check against a saved walk: marks from the file, nothing sent anywhere.
