@@ -31,6 +31,12 @@ void EntryFilter::setText(const QString &text) {
   }
 }
 
+void EntryFilter::setCondition(Condition condition) {
+  m_condition = std::move(condition);
+  // The matches so far were made with the other condition.
+  m_matchedText.clear();
+}
+
 void EntryFilter::invalidate() {
   m_foldedValid = false;
   m_matchedText.clear();
@@ -63,13 +69,14 @@ void EntryFilter::update(const OidLibrary &library) {
   prepare(library);
   const QString needle = m_text.toCaseFolded();
   // A longer text only matches where the shorter one did.
-  const bool narrowing = !m_matchedText.isEmpty() && needle.contains(m_matchedText);
+  const bool narrowing = !m_matchedText.isEmpty() && !m_condition && needle.contains(m_matchedText);
   if (!narrowing) m_matches.assign(m_folded.size(), true);
   const QStringMatcher matcher(needle, Qt::CaseSensitive);
   m_matchCount = 0;
   for (size_t i = 0; i < m_folded.size(); ++i) {
     if (!m_matches[i]) continue;
-    const bool found = matcher.indexIn(m_folded[i]) >= 0;
+    const bool found = (needle.isEmpty() || matcher.indexIn(m_folded[i]) >= 0) &&
+                       (!m_condition || m_condition(*library.entry(int(i))));
     m_matches[i] = found;
     m_matchCount += found ? 1 : 0;
   }

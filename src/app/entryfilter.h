@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
+class OidEntry;
 class OidLibrary;
 
 // The filter over the tree: which entries of the library hold a text in their name, OID,
@@ -16,9 +18,14 @@ public:
   Q_DISABLE_COPY_MOVE(EntryFilter)
 
   const QString &text() const { return m_text; }
-  // An empty text filters nothing.
-  bool isActive() const { return !m_text.isEmpty(); }
+  // A condition an entry must meet besides holding the text (say, that a device answers it).
+  using Condition = std::function<bool(const OidEntry &entry)>;
+
+  // An empty text and no condition filter nothing.
+  bool isActive() const { return !m_text.isEmpty() || bool(m_condition); }
   void setText(const QString &text);
+  // An empty condition lets every entry through.
+  void setCondition(Condition condition);
   // The library's entries changed: the kept texts are read again at the next update.
   void invalidate();
 
@@ -36,6 +43,7 @@ public:
 
 private:
   QString m_text;
+  Condition m_condition;
   std::vector<QString> m_folded;  // per entry: its four fields, folded, one per line
   bool m_foldedValid = false;
   std::vector<bool> m_matches;

@@ -1,5 +1,7 @@
 #include "librarytreemodel.h"
 
+#include <algorithm>
+
 #include "entryname.h"
 
 LibraryTreeModel::LibraryTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
@@ -155,6 +157,21 @@ void LibraryTreeModel::setSubtreeCheck(const QModelIndex &index, bool checked) {
   emitChanged(root);
 }
 
+void LibraryTreeModel::tickEntries(const std::function<bool(const OidEntry &)> &ticked) {
+  for (Node &node : m_nodes) {
+    if (node.check != Check::None && node.entry && ticked(*node.entry)) node.check = Check::Checked;
+  }
+  // Nodes come in pre-order: children after their parent, so parents are settled backwards.
+  for (auto node = m_nodes.rbegin(); node != m_nodes.rend(); ++node) {
+    if (node->check == Check::None || node->children.empty()) continue;
+    const bool all = std::all_of(node->children.begin(), node->children.end(), [this](int child) {
+      return m_nodes[static_cast<size_t>(child)].check == Check::Checked;
+    });
+    if (all) node->check = Check::Checked;
+  }
+  for (int top : m_topLevel) emitChanged(top);
+}
+
 bool LibraryTreeModel::isChecked(const QModelIndex &index) const {
   const int id = nodeId(index);
   return id >= 0 && m_nodes[static_cast<size_t>(id)].check == Check::Checked;
@@ -191,6 +208,20 @@ void LibraryTreeModel::emitChanged(int firstNode) {
       if (!m_nodes[static_cast<size_t>(child)].children.empty()) pending.push_back(child);
     }
   }
+}
+
+void LibraryTreeModel::setMarkProvider(MarkProvider provider) {
+  m_markProvider = std::move(provider);
+  marksChanged();
+}
+
+void LibraryTreeModel::marksChanged() {
+  if (m_topLevel.empty()) return;
+  // One signal over the top level: a view repaints every row it shows for a change of more than
+  // one row, and asks for tooltips as they are shown. A signal per group cost 50 ms in a tree of
+  // 50,000 entries.
+  Q_EMIT dataChanged(indexOfNode(m_topLevel.front()), indexOfNode(m_topLevel.back()),
+                     {Qt::DecorationRole, Qt::ToolTipRole});
 }
 
 QModelIndex LibraryTreeModel::index(int row, int column, const QModelIndex &parent) const {
@@ -230,6 +261,10 @@ QVariant LibraryTreeModel::data(const QModelIndex &index, int role) const {
     case Qt::CheckStateRole:
       if (node.check == Check::None) return {};
       return node.check == Check::Checked ? Qt::Checked : Qt::Unchecked;
+    case Qt::DecorationRole:
+    case Qt::ToolTipRole:
+      if (!m_markProvider || !node.entry) return {};
+      return m_markProvider(*node.entry, role);
     default:
       return {};
   }

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 #include "entryname.h"
@@ -55,11 +56,22 @@ public:
   void setAllChecks(bool checked);  // gives every node a check box in that state
   void removeCheckBoxes();
   void setSubtreeCheck(const QModelIndex &index, bool checked);  // descendants only
+  // Ticks the entry nodes with a check box whose entry meets `ticked`, and the nodes above them
+  // whose children are then all ticked.
+  void tickEntries(const std::function<bool(const OidEntry &)> &ticked);
   bool isChecked(const QModelIndex &index) const;
   bool hasCheckBox(const QModelIndex &index) const;
   // Nodes without children (the entry nodes), and how many of them are checked.
   int leafCount() const;
   int checkedLeafCount() const;
+
+  // Marks on entry nodes from elsewhere (a device's answers): the model asks `provider` for an
+  // entry node's Qt::DecorationRole and Qt::ToolTipRole. An empty provider shows none.
+  using MarkProvider = std::function<QVariant(const OidEntry &entry, int role)>;
+  void setMarkProvider(MarkProvider provider);
+  // The provider's marks changed: the views ask again (one dataChanged over the top-level rows,
+  // which makes a view repaint all it shows).
+  void marksChanged();
 
   QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
   QModelIndex parent(const QModelIndex &child) const override;
@@ -89,6 +101,7 @@ private:
   QModelIndex indexOfNode(int id) const;
   void emitChanged(int firstNode);  // dataChanged for the node and everything below it
 
+  MarkProvider m_markProvider;
   std::vector<Node> m_nodes;  // in tree order (pre-order), since runs only append
   std::vector<int> m_topLevel;
   int m_entryNodes = 0;

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "aboutbox.h"
+#include "devicecommands.h"
+#include "devicesecrets.h"
 #include "editorpanel.h"
 #include "entryeditor.h"
 #include "entryfilter.h"
@@ -76,6 +78,10 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
   m_import = std::make_unique<MibImportCommand>(m_program, m_document->library(), this, *m_progressWindow,
                                                 *m_logWindow, m_dialogs);
   m_progress = m_progressWindow;
+  // TOLVANE_KEYCHAIN=off keeps device secrets in memory only (tests must not touch a keychain).
+  m_device = std::make_unique<DeviceCommands>(
+      *this, m_settings, m_dialogs,
+      std::make_unique<DeviceSecrets>(qEnvironmentVariable("TOLVANE_KEYCHAIN") != QStringLiteral("off")));
 
   // The file named on the command line opens once the event loop runs, that is after the window
   // was shown: a message about the file then appears over the window, not on an empty screen.
@@ -84,6 +90,7 @@ MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialo
 }
 
 MainWindow::~MainWindow() {
+  m_device.reset();
   // The commands stop following the state: the panel goes first, and the history empties
   // itself as the document goes.
   disconnect(m_ui.tree->libraryModel(), nullptr, this, nullptr);
@@ -235,6 +242,16 @@ void MainWindow::filterTree(const QString &text) {
   showTreeCounts();
 }
 
+void MainWindow::setFilterCondition(EntryFilter::Condition condition) {
+  m_builder->setFilterCondition(std::move(condition), m_panel->entry());
+  showTreeCounts();
+}
+
+void MainWindow::tickEntries(const std::function<bool(const OidEntry &)> &ticked) {
+  if (!m_panel->isPartialActive()) m_partial->start();
+  m_partial->tickEntries(ticked);
+}
+
 void MainWindow::clearFilter() {
   const QSignalBlocker blocker(m_ui.filterBox);
   m_ui.filterBox->clear();
@@ -327,6 +344,7 @@ bool MainWindow::mayLeaveDocument() {
 void MainWindow::newLibrary() {
   if (!mayLeaveDocument()) return;
   m_document->reset();
+  if (m_device) m_device->forgetLibrary();
   clearFilter();
   rebuildTree(TreePlacement::FirstNode);
   m_panel->show(Mode::Empty);
@@ -361,6 +379,7 @@ void MainWindow::openAndRemember(const QString &path) {
 bool MainWindow::openLibraryFile(const QString &path) {
   setStatusText(QStringLiteral("Loading..."));
   m_document->library().clear();
+  if (m_device) m_device->forgetLibrary();
   clearFilter();
   // Nothing may point at the discarded entries while the window repaints.
   rebuildTree(TreePlacement::FirstNode);

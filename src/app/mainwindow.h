@@ -5,10 +5,12 @@
 
 #include <memory>
 
+#include "entryfilter.h"
 #include "mainwindowwidgets.h"
 #include "programfolder.h"
 #include "treebuilder.h"
 
+class DeviceCommands;
 class EditorPanel;
 class EntryEditor;
 class EntryFilter;
@@ -73,6 +75,13 @@ public:
   SearchDialog *searchDialog() const;
   TreeSearch &search() { return *m_search; }
   MibImportCommand &importCommand() { return *m_import; }
+  DeviceCommands &deviceCommands() { return *m_device; }
+
+  // The tree shows only the entries that meet `condition` besides the filter's text (an empty
+  // condition: every entry).
+  void setFilterCondition(EntryFilter::Condition condition);
+  // Starts partial selection, if it is not on, and ticks the entries that meet `ticked`.
+  void tickEntries(const std::function<bool(const OidEntry &)> &ticked);
 
   // Imports MIB files named on the command line once the event loop runs, after the library
   // named there (if any) is open.
@@ -147,4 +156,5 @@ private:
   std::unique_ptr<EditorPanel> m_panel;
   PartialSelection *m_partial = nullptr;
   WindowCommands *m_commands = nullptr;
+  std::unique_ptr<DeviceCommands> m_device;
 };

@@ -22,6 +22,11 @@ void PartialSelection::setAllChecks(bool checked) {
   showCounter();
 }
 
+void PartialSelection::tickEntries(const std::function<bool(const OidEntry &)> &ticked) {
+  m_model.tickEntries(ticked);
+  showCounter();
+}
+
 void PartialSelection::cancel() {
   m_model.removeCheckBoxes();
   m_panel.setPartialActive(false);

@@ -2,9 +2,12 @@
 
 #include <QObject>
 
+#include <functional>
+
 class EditorPanel;
 class LibraryDocument;
 class LibraryTreeModel;
+class OidEntry;
 class PartialSelectionBox;
 class QModelIndex;
 
@@ -24,6 +27,8 @@ public:
   void start();
   // Ticks or unticks every node.
   void setAllChecks(bool checked);
+  // Ticks the entries that meet `ticked`; the other ticks stay as they are.
+  void tickEntries(const std::function<bool(const OidEntry &)> &ticked);
   // Turns partial selection off: the check boxes go.
   void cancel();
   // Writes the ticked entries to a file the user chooses; partial selection then ends. Stays on

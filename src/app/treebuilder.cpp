@@ -20,8 +20,19 @@ void TreeBuilder::rebuild(Placement placement, const OidEntry *preferred, const 
 
 void TreeBuilder::setFilterText(const QString &text, const OidEntry *current) {
   if (text == m_filter.text()) return;
-  if (!m_filter.isActive()) m_placeBeforeFilter = std::make_unique<TreePlace>(TreePlace::capture(m_tree));
+  const bool wasActive = m_filter.isActive();
   m_filter.setText(text);
+  showFiltered(wasActive, current);
+}
+
+void TreeBuilder::setFilterCondition(EntryFilter::Condition condition, const OidEntry *current) {
+  const bool wasActive = m_filter.isActive();
+  m_filter.setCondition(std::move(condition));
+  showFiltered(wasActive, current);
+}
+
+void TreeBuilder::showFiltered(bool wasActive, const OidEntry *current) {
+  if (!wasActive) m_placeBeforeFilter = std::make_unique<TreePlace>(TreePlace::capture(m_tree));
   if (m_filter.isActive()) {
     fill(TreePlace::capture(m_tree), Placement::KeepPlace, nullptr, nullptr);
     return;

@@ -38,12 +38,17 @@ public:
   // changed. While typing, the tree shows the matches alone; `current` (the entry of the editor
   // panel) is selected again when the filter is cleared.
   void setFilterText(const QString &text, const OidEntry *current);
+  // Filters by a condition on entries besides the text (an empty one lets every entry through)
+  // and rebuilds, as setFilterText does.
+  void setFilterCondition(EntryFilter::Condition condition, const OidEntry *current);
   // Drops the filter without rebuilding (a new document follows).
   void clearFilter();
   // Gets the filter ready for the first key (the filter box has the focus).
   void prepareFilter();
 
 private:
+  // Shows what the filter lets through, after its text or condition changed.
+  void showFiltered(bool wasActive, const OidEntry *current);
   void fill(const TreePlace &place, Placement placement, const OidEntry *preferred, const OidEntry *pinned);
 
   LibraryTreeView &m_tree;

@@ -27,7 +27,34 @@ const NamedLookup *findTable(const LookupStore &store, const QString &name) {
   return at < 0 ? nullptr : store.lookupAt(at);
 }
 
+CheckEntry checkFieldsOf(const OidEntry &entry) {
+  CheckEntry check;
+  check.name = entry.name;
+  check.oid = entry.oid;
+  check.kind = entry.kind;
+  check.useGetNext = entry.useGetNext;
+  ValueDisplay &display = check.display;
+  display.mode = entry.valueMode;
+  display.units = entry.units;
+  display.scale = entry.scale;
+  display.scaleMultiply = entry.scaleMultiply;
+  display.is64Bit = entry.is64Bit;
+  display.isUnsigned = entry.isUnsigned;
+  display.isFloat = entry.isFloat;
+  display.lookupName = entry.lookupName;
+  return check;
+}
+
 }  // namespace
+
+CheckEntry checkEntryOf(const OidEntry &entry, const OidLibrary &library) {
+  CheckEntry check = checkFieldsOf(entry);
+  if (!entry.lookupName.isEmpty()) {
+    const NamedLookup *table = findTable(library.lookups(), entry.lookupName);
+    check.display.lookup = table ? textsOf(*table) : nullptr;
+  }
+  return check;
+}
 
 std::vector<CheckEntry> checkEntriesOf(const OidLibrary &library) {
   std::vector<CheckEntry> entries;
@@ -35,20 +62,8 @@ std::vector<CheckEntry> checkEntriesOf(const OidLibrary &library) {
   QHash<QString, std::shared_ptr<const LookupTexts>> tables;
   for (int i = 0; i < library.count(); ++i) {
     const OidEntry &entry = *library.entry(i);
-    CheckEntry check;
-    check.name = entry.name;
-    check.oid = entry.oid;
-    check.kind = entry.kind;
-    check.useGetNext = entry.useGetNext;
+    CheckEntry check = checkFieldsOf(entry);
     ValueDisplay &display = check.display;
-    display.mode = entry.valueMode;
-    display.units = entry.units;
-    display.scale = entry.scale;
-    display.scaleMultiply = entry.scaleMultiply;
-    display.is64Bit = entry.is64Bit;
-    display.isUnsigned = entry.isUnsigned;
-    display.isFloat = entry.isFloat;
-    display.lookupName = entry.lookupName;
     if (!entry.lookupName.isEmpty()) {
       auto it = tables.find(entry.lookupName);
       if (it == tables.end()) {

@@ -22,3 +22,6 @@ struct CheckEntry {
 // The entries of `library` in order, each with the texts of its lookup table (a table shared by
 // several entries is read once). The library is only read.
 std::vector<CheckEntry> checkEntriesOf(const OidLibrary &library);
+// One entry, which need not belong to `library` (an entry with edits not applied yet), with the
+// texts of the lookup table of `library` it names.
+CheckEntry checkEntryOf(const OidEntry &entry, const OidLibrary &library);

@@ -793,7 +793,7 @@ TEST_F(MainWindowTest, CommandsAreEnabledByTreeAndPartialState) {
   EXPECT_EQ(action("findPreviousAction")->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F3));
   QStringList menus;
   for (QAction *menu : window().menuBar()->actions()) menus << menu->text();
-  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Help"}));
+  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "De&vice", "&Help"}));
 }
 
 // Commands follow the state they depend on as it changes, whatever changes it: no key, click or
