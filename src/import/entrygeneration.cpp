@@ -49,7 +49,7 @@ const QString &parentName(const MibValue &value) {
 void appendArcs(QString &oid, const MibValue &value) {
   for (qsizetype i = 1; i < value.m_oid.size(); ++i) {
     oid += u'.';
-    appendArcText(oid, quint32(value.m_oid[i].number));
+    appendArcText(oid, value.m_oid[i].number);
   }
 }
 
@@ -207,7 +207,7 @@ QString borrowedColumnOid(const ImportModel &reader, const QString &column) {
     seen.insert(value);
     arcs.clear();
     for (qsizetype i = 1; i < value->m_oid.size(); ++i) {
-      appendArcText(arcs, quint32(value->m_oid[i].number));
+      appendArcText(arcs, value->m_oid[i].number);
       arcs += u'.';
     }
     text.prepend(arcs);

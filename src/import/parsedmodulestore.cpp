@@ -24,7 +24,7 @@
 //   name (texts), type (type reference), member count (u32) and per member: name (text), type,
 //   element type (type references); named numbers; element type (type reference), flags (u8);
 //   value count (u32) and per value: table name, name (texts), flags (u8), arc count (u32) and
-//   per arc: name (text), number (i32); clause count (u32) and per clause: keyword, text
+//   per arc: name (text), number (u32); clause count (u32) and per clause: keyword, text
 //   (texts); type, syntax, syntax element (type references), lookups (named numbers, only when
 //   the flags say so), augments (text); whether status texts follow (u8), and when they do,
 //   their length in bytes (u32) and their list, last so that a load without them skips it.
@@ -234,7 +234,7 @@ QByteArray payloadOf(const ParsedModule &module) {
     out.u32(quint32(value.m_oid.size()));
     for (const OidArc &arc : value.m_oid) {
       out.text(arc.name);
-      out.i32(arc.number);
+      out.u32(arc.number);
     }
     out.u32(quint32(value.m_clauses.size()));
     for (const ValueClause &clause : value.m_clauses) {
@@ -373,7 +373,7 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     value->m_oid.reserve(arcs);
     for (qsizetype a = 0; a < arcs && in.ok(); ++a) {
       QString arcName = in.text();
-      value->m_oid.append({std::move(arcName), in.i32()});
+      value->m_oid.append({std::move(arcName), in.u32()});
     }
     const qsizetype clauses = in.count(kMinClauseSize);
     value->m_clauses.reserve(clauses);

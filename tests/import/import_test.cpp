@@ -3,6 +3,8 @@
 #include "importerror.h"
 #include "mibtext.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString q(const char *s) {
@@ -403,6 +405,46 @@ cycCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRI
   EXPECT_FALSE(import("/u/DEEP-MIB.mib"));
   // "1", the arcs of the 128 values kept, and the scalar's ".0".
   ASSERT_EQ(library.count() > 0 ? library.entry(library.count() - 1)->oid.count(u'.') : 0, 129);
+}
+
+// OID arcs are unsigned 32-bit numbers from the reader to the written library; a larger one is a
+// parse error at its place, never another arc.
+TEST_F(Import, ArcsUpTo2To32Minus1ReachTheLibraryWholeLargerOnesAreRefused) {
+  put("/u/BIG-MIB.mib", module("BIG-MIB", R"(
+big OBJECT IDENTIFIER ::= { enterprises 4294967295 }
+bigTable OBJECT-TYPE SYNTAX SEQUENCE OF BigEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION "t" ::= { big 2147483648 }
+bigEntry OBJECT-TYPE SYNTAX BigEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION "r" INDEX { bigIndex } ::= { bigTable 3000000000 }
+BigEntry ::= SEQUENCE { bigIndex Integer32 }
+bigIndex OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "i" ::= { bigEntry 4294967295 }
+bigCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION "c" ::= { big 1 }
+)"));
+  ASSERT_TRUE(import("/u/BIG-MIB.mib"));
+  const OidEntry *count = entryNamed(q("BIG-MIB|big|big count"));
+  ASSERT_NE(count, nullptr) << names().join(u'\n').toStdString();
+  EXPECT_EQ(count->oid, q("1.3.6.1.4.1.4294967295.1.0"));
+  const OidEntry *index = entryWithOid("1.3.6.1.4.1.4294967295.2147483648.3000000000.4294967295");
+  ASSERT_NE(index, nullptr) << names().join(u'\n').toStdString();
+  EXPECT_TRUE(index->name.contains(q("#[1.3.6.1.4.1.4294967295.2147483648.3000000000.1]")))
+      << index->name.toStdString();
+  const QByteArray saved = library.saveToBytes();
+  EXPECT_TRUE(saved.contains("1.3.6.1.4.1.4294967295.1.0"));
+  EXPECT_FALSE(saved.contains(".-"));
+  OidLibrary back;
+  ASSERT_EQ(back.loadBytes(saved), QString());
+  EXPECT_EQ(back.entry(0)->oid, library.entry(0)->oid);
+
+  const QString tooLarge = module("LARGE-MIB", "large OBJECT IDENTIFIER ::= { enterprises 4294967296 }");
+  put("/u/LARGE-MIB.mib", tooLarge);
+  try {
+    import("/u/LARGE-MIB.mib");
+    FAIL() << "no error";
+  } catch (const ParseError &e) {
+    EXPECT_EQ(e.message(), q("OID arc out of range: an arc is a number from 0 to 4294967295."));
+    EXPECT_EQ(e.fileName(), q("/u/LARGE-MIB.mib"));
+    const mibtext::Location at = mibtext::locate(mibtext::decode(tooLarge.toUtf8()), e.position());
+    EXPECT_EQ(at.line, 7);
+    EXPECT_EQ(at.column, 53);  // just after the number
+  }
 }
 
 TEST_F(Import, StandardModuleObjectsBecomeEntriesImportedOnesNever) {

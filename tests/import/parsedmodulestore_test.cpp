@@ -58,7 +58,8 @@ std::shared_ptr<ParsedModule> handMadeModule(int secondImportAt = 57) {
 
   auto value = std::make_unique<MibValue>();
   value->m_name = QStringLiteral("testObject");
-  value->m_oid = {{QStringLiteral("enterprises"), 0}, {QString(), -7}, {QStringLiteral("x"), 2147483647}};
+  value->m_oid = {
+      {QStringLiteral("enterprises"), 0}, {QString(), 4294967289u}, {QStringLiteral("x"), 2147483647}};
   value->m_clauses = {{QStringLiteral("DESCRIPTION"), QStringLiteral("\u00ab\u00a0\u2014\u00bb")},
                       {QStringLiteral("DEFVAL"), QString()}};
   value->m_type = {BuiltinType::None, QStringLiteral("OBJECT-TYPE")};
