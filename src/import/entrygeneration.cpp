@@ -377,10 +377,12 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
     if (chain.length < 2) continue;
 
     QString oid = chain.oid;
-    if (chain.rooted)
-      stat.addObject(object->m_name, oid, ObjectOutcome::ValidOid);
-    else
+    if (!chain.rooted) {
+      // Listed in the report with the arcs it has, and not written: its OID would be made up.
       stat.addObject(object->m_name, chain.stoppingName + u'.' + oid, ObjectOutcome::UnresolvedOid);
+      continue;
+    }
+    stat.addObject(object->m_name, oid, ObjectOutcome::ValidOid);
 
     const Placement placement = place(state, reader, chains, chain, oid, result, borrowedOids);
     if (!placement.make) continue;

@@ -374,37 +374,57 @@ mainValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCR
   EXPECT_TRUE(status.contains(q("Load: /u/C-MIB.mib")));
 }
 
-TEST_F(Import, UnrootedAndCyclicChainsMakeTheResultFalse) {
-  put("/u/ORPHAN-MIB.mib", module("ORPHAN-MIB", R"(
-orphanNode OBJECT IDENTIFIER ::= { nowhere 4 }
-orphanCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION "o" ::= { orphanNode 2 }
-cycA OBJECT IDENTIFIER ::= { cycB 1 }
-cycB OBJECT IDENTIFIER ::= { cycA 2 }
-cycCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION "c" ::= { cycA 3 }
-)"));
-  EXPECT_FALSE(import("/u/ORPHAN-MIB.mib"));
-  // The entry keeps the partial OID; the report lists it twice with its first record.
-  const OidEntry *orphan = entryNamed(q("ORPHAN-MIB|orphan node|orphan count"));
-  ASSERT_NE(orphan, nullptr);
-  EXPECT_EQ(orphan->oid, q("1.4.2.0"));
-  EXPECT_TRUE(statistics.unresolvedOids.contains(q("orphanCount=nowhere.1.4.2")));
-  ASSERT_NE(entryNamed(q("ORPHAN-MIB|cyca|cyc count")), nullptr);
-  QStringList report;
-  statistics.report(report);
-  EXPECT_TRUE(report.contains(q("  - orphanCount -> OBJECT-TYPE")));
-  EXPECT_TRUE(report.contains(q("Sucessfully imported OIDs: 0 of 2")));
-
-  // Deeper than any OID can be: the walk is cut and the object counts as not rooted.
+// An object whose OID does not reach iso (an unknown parent, a cycle of parents, a chain deeper
+// than any OID) is listed in the report and makes the result false, but is not written: its OID
+// would be made up. The module's rooted objects are written as ever.
+TEST_F(Import, UnresolvedObjectsAreListedNotWritten) {
   QString deep = q("deep0 OBJECT IDENTIFIER ::= { enterprises 1 }\n");
   for (int i = 1; i < 200; ++i)
     deep += QStringLiteral("deep%1 OBJECT IDENTIFIER ::= { deep%2 1 }\n").arg(i).arg(i - 1);
-  deep +=
-      q("deepValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"d\" "
-        "::= { deep199 1 }\n");
-  put("/u/DEEP-MIB.mib", module("DEEP-MIB", deep.toLatin1().constData()));
-  EXPECT_FALSE(import("/u/DEEP-MIB.mib"));
-  // "1", the arcs of the 128 values kept, and the scalar's ".0".
-  ASSERT_EQ(library.count() > 0 ? library.entry(library.count() - 1)->oid.count(u'.') : 0, 129);
+  struct Case {
+    const char *what;
+    QString definitions;
+    const char *object;
+    const char *record;  // its unresolved record in the statistics
+  } cases[] = {
+      {"unknown parent", q("orphanNode OBJECT IDENTIFIER ::= { nowhere 4 }\n"), "orphanCount",
+       "orphanCount=nowhere.1.4.2"},
+      {"cycle of parents", q("a OBJECT IDENTIFIER ::= { b 1 }\nb OBJECT IDENTIFIER ::= { a 1 }\n"),
+       "cycCount", nullptr},
+      {"deeper than an OID can be", deep, "deepValue", nullptr},
+  };
+  const char *parents[] = {"orphanNode", "a", "deep199"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case &c = cases[i];
+    SCOPED_TRACE(c.what);
+    library.clear();
+    const QString body =
+        c.definitions +
+        QStringLiteral(
+            "%1 OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION \"o\" "
+            "::= { %2 2 }\n")
+            .arg(q(c.object), q(parents[i])) +
+        q("good OBJECT IDENTIFIER ::= { enterprises 77 }\n"
+          "goodCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION \"g\" "
+          "::= { good 1 }\n");
+    put("/u/ODD-MIB.mib", module("ODD-MIB", body.toLatin1().constData()));
+    EXPECT_FALSE(import("/u/ODD-MIB.mib"));
+    // Only the rooted object is written.
+    EXPECT_EQ(names(), QStringList{q("ODD-MIB|good|good count")});
+    ASSERT_EQ(library.count(), 1);
+    EXPECT_EQ(library.entry(0)->oid, q("1.3.6.1.4.1.77.1.0"));
+    const QStringList records =
+        statistics.unresolvedOids.filter(QRegularExpression(u'^' + q(c.object) + u'='));
+    EXPECT_EQ(records.size(), 2) << statistics.unresolvedOids.join(u'\n').toStdString();
+    if (c.record) {
+      EXPECT_TRUE(statistics.unresolvedOids.contains(q(c.record)));
+    }
+    QStringList report;
+    statistics.report(report);
+    EXPECT_TRUE(report.contains(q("  - ") + q(c.object) + q(" -> OBJECT-TYPE")))
+        << report.join(u'\n').toStdString();
+    EXPECT_TRUE(report.contains(q("Sucessfully imported OIDs: 1 of 2")));
+  }
 }
 
 // OID arcs are unsigned 32-bit numbers from the reader to the written library; a larger one is a
