@@ -34,12 +34,14 @@ QString trimControls(QStringView text) {
 class Mask {
 public:
   explicit Mask(QStringView pattern) : m_pattern(pattern) {
+    m_noExtension = pattern == u"*.";
     const QStringView rest = pattern.sliced(std::min<qsizetype>(1, pattern.size()));
-    m_suffixOnly = pattern.startsWith(u'*') && !rest.contains(u'*') && !rest.contains(u'?');
+    m_suffixOnly = !m_noExtension && pattern.startsWith(u'*') && !rest.contains(u'*') && !rest.contains(u'?');
     if (m_suffixOnly) m_suffix = rest;
   }
 
   bool matches(QStringView name) const {
+    if (m_noExtension) return !name.contains(u'.');
     if (m_suffixOnly)
       return name.size() >= m_suffix.size() && asciitext::equalsNoCase(name.last(m_suffix.size()), m_suffix);
     // Iterative wildcard match with one backtrack point: linear for the masks used here.
@@ -68,6 +70,7 @@ private:
   QStringView m_pattern;
   QStringView m_suffix;
   bool m_suffixOnly = false;
+  bool m_noExtension = false;  // "*.": the names without a dot
 };
 
 QString tooLargeReason(qint64 size) {
@@ -450,7 +453,8 @@ QString findModuleInFolder(ModuleFileCache &cache, const QString &module, const 
     const QString found = byName(QString(module).remove(mibAt, 4) + QStringLiteral(".mib"));
     if (!found.isEmpty()) return found;
   }
-  for (const char *ext : {"*.mib", "*.my", "*.txt"}) {
+  // Files without an extension last, so that what the other scans find stays found.
+  for (const char *ext : {"*.mib", "*.my", "*.txt", "*."}) {
     const QString found = findMibFile(cache, module, folder + QLatin1String(ext), chosenFile, progress);
     if (!found.isEmpty()) return found;
   }

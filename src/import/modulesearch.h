@@ -29,7 +29,8 @@ QString declaredModuleName(const QString &text);
 // Orders file names as folders list them here (filenameorder).
 bool fileNameLess(const QString &a, const QString &b);
 
-// Whether `name` matches the wildcard `pattern` ("*" and "?"), ignoring ASCII letter case.
+// Whether `name` matches the wildcard `pattern` ("*" and "?"), ignoring ASCII letter case. The
+// pattern "*." matches the names without a dot: files without an extension, as Windows reads it.
 bool matchesMask(const QString &name, const QString &pattern);
 
 // What the module search knows about folders, kept across imports by the object that owns the
@@ -169,8 +170,9 @@ QString findMibFile(ModuleFileCache &cache, const QString &module, const QString
 
 // The file of `module` in `folder` (ending in a separator): the fixed names M.mib, M.my, M.txt,
 // MSMI.mib, MSMI.my, M-V1SMI.my, M without its first "-MIB" (or "-mib") plus ".mib", then the
-// header scans of *.mib, *.my and *.txt. File names compare without regard to case. A file found
-// by its name that is too large or cannot be read is skipped as the scans skip one, and the
-// search goes on. Empty when none is found.
+// header scans of *.mib, *.my, *.txt and, last, of the files without an extension (vendors ship
+// modules so). File names compare without regard to case. A file found by its name that is too
+// large or cannot be read is skipped as the scans skip one, and the search goes on. Empty when
+// none is found.
 QString findModuleInFolder(ModuleFileCache &cache, const QString &module, const QString &folder,
                            const QString &chosenFile, const SearchProgress &progress);

@@ -467,6 +467,26 @@ bigCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRI
   }
 }
 
+// A vendor's modules in files without an extension: the chosen one and the one it imports.
+TEST_F(Import, ModulesInFilesWithoutAnExtensionAreFound) {
+  put("/u/EATON-OIDS", module("EATON-OIDS", "eaton OBJECT IDENTIFIER ::= { enterprises 534 }"));
+  put("/u/EATON-EMP-MIB", module("EATON-EMP-MIB", R"(
+emp OBJECT IDENTIFIER ::= { eaton 6 }
+empTemperature OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "t" ::= { emp 1 }
+)",
+                                 "\n    eaton FROM EATON-OIDS"));
+  put("/u/README", q("not a module"));
+  QStringList loads;
+  observer.onStatus = [&](const QString &s) {
+    if (s.startsWith(q("Load: "))) loads.append(s);
+  };
+  ASSERT_TRUE(import("/u/EATON-EMP-MIB"));
+  EXPECT_TRUE(loads.contains(q("Load: /u/EATON-OIDS"))) << loads.join(u'\n').toStdString();
+  const OidEntry *temperature = entryNamed(q("EATON-EMP-MIB|emp|emp temperature"));
+  ASSERT_NE(temperature, nullptr) << names().join(u'\n').toStdString();
+  EXPECT_EQ(temperature->oid, q("1.3.6.1.4.1.534.6.1.0"));
+}
+
 TEST_F(Import, StandardModuleObjectsBecomeEntriesImportedOnesNever) {
   put("/prog/stdmib/QUANDREL-STANDARD-MIB.mib",
       readSource(q(TOLVANE_SOURCE_DIR "/stdmib/QUANDREL-STANDARD-MIB.mib"))

@@ -97,6 +97,12 @@ const StrayFile kStrayFiles[] = {
        return QStringLiteral("HELPER-MIB.mib");
      },
      "68157440 bytes, more than a MIB file holds"},
+    {"huge file without an extension",
+     [](const QString &folder) {
+       makeHuge(folder + QStringLiteral("HELPER"));
+       return QStringLiteral("HELPER");
+     },
+     "68157440 bytes, more than a MIB file holds", false},
 };
 
 struct Row {
