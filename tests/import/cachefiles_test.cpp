@@ -6,10 +6,12 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <future>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +127,53 @@ TEST_F(CacheFiles, FifosNamedLikeCacheFilesAreIgnoredNotWaitedFor) {
     EXPECT_EQ(run.get(), expected);
     ::unlink(fifo.constData());
   }
+}
+
+// Sets a file-size limit for as long as it lives, with SIGXFSZ ignored (as the programs ignore
+// it), so that writes beyond the limit fail with EFBIG.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_handler);
+  }
+  bool isSet() const { return m_set; }
+  FileSizeLimit(const FileSizeLimit &) = delete;
+  FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+  rlimit m_old{};
+  void (*m_handler)(int) = nullptr;
+  bool m_set = false;
+};
+
+TEST_F(CacheFiles, CacheWritesCutByAFileSizeLimitLeaveTheImportWhole) {
+  QTemporaryDir clean;
+  const QString cleanCache = std::exchange(cache, clean.path());
+  const QByteArray expected = import();
+  cache = cleanCache;
+  ASSERT_TRUE(expected.contains("1.3.6.1.4.1.1.4343.1.0")) << expected.toStdString();
+  for (int round = 0; round < 2; ++round) {  // an empty cache, then one the first round left
+    SCOPED_TRACE(round);
+    QByteArray limited;
+    {
+      const FileSizeLimit limit(1024);
+      ASSERT_TRUE(limit.isSet());
+      limited = import();
+    }
+    EXPECT_EQ(limited, expected);
+    // The limit did cut the writes: the stored parse of the standard module is larger than it.
+    EXPECT_FALSE(QFile::exists(storeEntry(QStringLiteral("SNMPv2-SMI.mib"))));
+  }
+  EXPECT_EQ(import(), expected);  // and without the limit, the caches fill as ever
+  EXPECT_TRUE(QFile::exists(storeEntry(QStringLiteral("SNMPv2-SMI.mib"))));
 }
 
 }  // namespace
