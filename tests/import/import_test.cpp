@@ -487,6 +487,27 @@ empTemperature OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current 
   EXPECT_EQ(temperature->oid, q("1.3.6.1.4.1.534.6.1.0"));
 }
 
+// A syntax reached through a long chain of type aliases (T0 ::= T1, ..., Tn ::= Counter32) comes to
+// the chain's base type; a chain that runs in a circle comes to none, and gives no entry.
+TEST_F(Import, LongChainsOfTypeAliasesResolveToTheirBaseType) {
+  QString body = q("chain OBJECT IDENTIFIER ::= { enterprises 88 }\n");
+  constexpr int kLength = 20000;
+  for (int i = 0; i < kLength; ++i) body += QStringLiteral("T%1 ::= T%2\n").arg(i).arg(i + 1);
+  body += QStringLiteral("T%1 ::= Counter32\n").arg(kLength);
+  body += q("L0 ::= L1\nL1 ::= L2\nL2 ::= L0\n");
+  body +=
+      q("chainCount OBJECT-TYPE SYNTAX T0 MAX-ACCESS read-only STATUS current DESCRIPTION \"c\" ::= { chain "
+        "1 }\n"
+        "loopCount OBJECT-TYPE SYNTAX L0 MAX-ACCESS read-only STATUS current DESCRIPTION \"l\" ::= { chain 2 "
+        "}\n");
+  put("/u/CHAIN-MIB.mib", module("CHAIN-MIB", body.toLatin1().constData()));
+  ASSERT_TRUE(import("/u/CHAIN-MIB.mib"));
+  EXPECT_EQ(names(), QStringList{q("CHAIN-MIB|chain|chain count")});
+  ASSERT_EQ(library.count(), 1);
+  EXPECT_EQ(library.entry(0)->oid, q("1.3.6.1.4.1.88.1.0"));
+  EXPECT_EQ(library.entry(0)->valueMode, ValueMode::Difference);  // a counter
+}
+
 TEST_F(Import, StandardModuleObjectsBecomeEntriesImportedOnesNever) {
   put("/prog/stdmib/QUANDREL-STANDARD-MIB.mib",
       readSource(q(TOLVANE_SOURCE_DIR "/stdmib/QUANDREL-STANDARD-MIB.mib"))
