@@ -325,6 +325,10 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
   module->reader = std::make_unique<MibReader>();
   MibReader &reader = *module->reader;
   reader.setModuleName(in.text());
+  // Beyond its checksum, an entry must agree with itself as a parse of the file would: a module
+  // name, and import records made by this file within its text (a missing module is shown there).
+  if (in.ok() && reader.moduleName().isEmpty()) return nullptr;
+  const qint64 textLength = module->cost / qint64(sizeof(QChar));
   const qsizetype importCount = in.count(kMinImportSize);
   for (qsizetype i = 0; i < importCount && in.ok(); ++i) {
     ModuleImport import;
@@ -332,6 +336,8 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     import.symbol = in.text();
     import.file = in.text();
     import.position = in.i32();
+    if (in.ok() && (import.file != path || import.position < 1 || import.position > textLength + 1))
+      return nullptr;
     reader.addImport(std::move(import));
   }
 
