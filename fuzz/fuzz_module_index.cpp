@@ -1,5 +1,7 @@
-// The module index file and the byte header scan, both fed arbitrary bytes. An index the reader
-// accepts must write back to an equal one; the byte scan must give the module that the scan over
+// The module index file and the byte header scan, both fed arbitrary bytes, the index both as a
+// whole file and as the payload of a file whose header and checksum the harness computes (so the
+// decoding behind the checksum is reached). An index the reader accepts must write back to an
+// equal one and answer for each of its entries; the byte scan must give the module that the scan over
 // the decoded text gives, for the whole input and for any start of it it settles on. A mismatch,
 // a crash, a hang or a sanitizer report is a fault.
 
@@ -34,6 +36,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       const std::optional<ModuleIndex> again = ModuleIndex::fromBytes(index->toBytes(), folder);
       if (!again || !(*again == *index))
         __builtin_trap();
+      // Asked as the module search asks an index it loaded: every entry is found under its own
+      // name and stamp, and the listing reads back name for name.
+      for (const ModuleIndex::Entry &entry : index->entries()) {
+        const std::optional<QStringView> module = index->find(index->textOf(entry.name), entry.stamp);
+        if (!module || *module != index->textOf(entry.module))
+          __builtin_trap();
+      }
+      if (const std::optional<ModuleIndex::Listing> listing = index->listing()) {
+        if (listing->names.size() != qsizetype(index->listed().size()))
+          __builtin_trap();
+        ModuleIndex copy(folder);
+        copy.setListing(listing);
+        if (copy.listed().size() != index->listed().size())
+          __builtin_trap();
+      }
     }
   }
 

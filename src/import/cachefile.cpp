@@ -7,8 +7,15 @@
 #include <QtEndian>
 
 #include <bit>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 quint64 cacheChecksum(QByteArrayView bytes) {
   constexpr quint64 k1 = 0x9E3779B185EBCA87ull;
@@ -40,6 +47,33 @@ bool settledForCache(const FileStamp &stamp) {
 }
 
 std::optional<QByteArray> readCacheFile(const QString &path, qint64 maxBytes) {
+#ifndef _WIN32
+  // Opened without waiting and taken only when it is a regular file: a FIFO or a device of the
+  // name would block the open or the read until something wrote to it.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  // Sized by the file, not by the limit: reading up to the limit would reserve all of it.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > maxBytes) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  const qint64 size = qint64(st.st_size);
+  QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+  qint64 done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, bytes.data() + done, size_t(size - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  ::close(fd);
+  if (done != size) return std::nullopt;
+  return bytes;
+#else
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::path(path.toStdWString()), error))
+    return std::nullopt;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
   // Sized by the file, not by the limit: reading up to the limit would reserve all of it.
@@ -48,6 +82,7 @@ std::optional<QByteArray> readCacheFile(const QString &path, qint64 maxBytes) {
   QByteArray bytes(qsizetype(size), Qt::Uninitialized);
   if (file.read(bytes.data(), size) != size) return std::nullopt;
   return bytes;
+#endif
 }
 
 bool writeCacheFile(const QString &path, const QByteArray &bytes) {

@@ -24,8 +24,8 @@ quint64 cacheChecksum(QByteArrayView bytes);
 // coarser than writes).
 bool settledForCache(const FileStamp &stamp);
 
-// The whole file at `path`, or nothing when it is missing, empty, unreadable or larger than
-// `maxBytes` (refused unread).
+// The whole file at `path`, or nothing when it is missing, empty, unreadable, not a regular file
+// (a FIFO is never waited for) or larger than `maxBytes` (refused unread).
 std::optional<QByteArray> readCacheFile(const QString &path, qint64 maxBytes);
 // Writes `bytes` to `path`, creating its folder, through a temporary file and a rename, so a
 // reader sees the old file or the new one. False when it cannot be written.

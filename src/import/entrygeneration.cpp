@@ -49,7 +49,7 @@ const QString &parentName(const MibValue &value) {
 void appendArcs(QString &oid, const MibValue &value) {
   for (qsizetype i = 1; i < value.m_oid.size(); ++i) {
     oid += u'.';
-    appendArcText(oid, quint32(value.m_oid[i].number));
+    appendArcText(oid, value.m_oid[i].number);
   }
 }
 
@@ -207,7 +207,7 @@ QString borrowedColumnOid(const ImportModel &reader, const QString &column) {
     seen.insert(value);
     arcs.clear();
     for (qsizetype i = 1; i < value->m_oid.size(); ++i) {
-      appendArcText(arcs, quint32(value->m_oid[i].number));
+      appendArcText(arcs, value->m_oid[i].number);
       arcs += u'.';
     }
     text.prepend(arcs);
@@ -420,10 +420,12 @@ bool generateEntries(OidLibrary &library, const ImportModel &reader, const Impor
     if (chain.length < 2) continue;
 
     QString oid = chain.oid;
-    if (chain.rooted)
-      stat.addObject(object->m_name, oid, ObjectOutcome::ValidOid);
-    else
+    if (!chain.rooted) {
+      // Listed in the report with the arcs it has, and not written: its OID would be made up.
       stat.addObject(object->m_name, chain.stoppingName + u'.' + oid, ObjectOutcome::UnresolvedOid);
+      continue;
+    }
+    stat.addObject(object->m_name, oid, ObjectOutcome::ValidOid);
 
     const Placement placement = place(state, reader, chains, chain, oid, result, borrowedOids);
     if (!placement.make) continue;

@@ -83,17 +83,14 @@ QStringList splitCommaText(const QString &text);
 // quote or control character.
 QString joinCommaText(const QStringList &items);
 
-// Appends an OID arc as entry OIDs write it, a signed 32-bit decimal, to `out`, without a text
-// of its own: OIDs are built arc by arc for every entry an import makes.
+// Appends an OID arc as entry OIDs write it, an unsigned 32-bit decimal, to `out`, without a
+// text of its own: OIDs are built arc by arc for every entry an import makes.
 inline void appendArcText(QString &out, quint32 arc) {
-  const bool negative = qint32(arc) < 0;
-  quint32 magnitude = negative ? 0u - arc : arc;
-  char16_t digits[11];
+  char16_t digits[10];
   int count = 0;
   do {
-    digits[count++] = char16_t(u'0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) out += u'-';
+    digits[count++] = char16_t(u'0' + arc % 10);
+    arc /= 10;
+  } while (arc != 0);
   while (count > 0) out += QChar(digits[--count]);
 }

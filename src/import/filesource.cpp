@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #ifndef _WIN32
@@ -34,6 +36,32 @@ QString folderOf(const QString &path) {
   return slash < 0 ? QString() : path.left(slash + 1);
 }
 
+#ifndef _WIN32
+// A file name's bytes as a text when it is valid UTF-8 (what QFile::encodeName gives back for
+// the text), else nothing.
+std::optional<QString> decodedName(const char *bytes) {
+  const QByteArrayView name(bytes);
+  if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; }))
+    return QString::fromLatin1(name);
+  QString text = QString::fromUtf8(name);
+  if (text.toUtf8() != name) return std::nullopt;
+  return text;
+}
+
+// A name that no text stands for, shown with every byte outside ASCII as "\xNN".
+QString shownName(const char *bytes) {
+  QString shown;
+  for (const char *c = bytes; *c; ++c) {
+    const uchar byte = uchar(*c);
+    if (byte < 0x80 && byte >= 0x20)
+      shown += QChar(char16_t(byte));
+    else
+      shown += QStringLiteral("\\x") + QString::number(byte, 16).toUpper().rightJustified(2, u'0');
+  }
+  return shown;
+}
+#endif
+
 }  // namespace
 
 QStringList DiskFileSource::listFiles(const QString &folder) {
@@ -42,6 +70,7 @@ QStringList DiskFileSource::listFiles(const QString &folder) {
 #ifndef _WIN32
   // readdir's entry types answer for almost every file without a stat of its own.
   m_linkedFolders.remove(folder);
+  m_undecodable.remove(folder);
   DIR *dir = ::opendir(QFile::encodeName(path).constData());
   if (!dir) return names;
   while (const dirent *entry = ::readdir(dir)) {
@@ -52,8 +81,13 @@ QStringList DiskFileSource::listFiles(const QString &folder) {
       struct stat st {};
       regular = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
     }
-    if (regular)  // QFile::decodeName, without a converter per name: names are UTF-8 here
-      names.append(QString::fromUtf8(entry->d_name));
+    if (!regular) continue;
+    // QFile::decodeName, without a converter per name: names are UTF-8 here. A name that is not
+    // valid UTF-8 would come back as another name, which no open finds.
+    if (std::optional<QString> name = decodedName(entry->d_name))
+      names.append(std::move(*name));
+    else
+      m_undecodable[folder].append(shownName(entry->d_name));
   }
   ::closedir(dir);
 #else
@@ -197,6 +231,10 @@ ReadResult<QString> MemoryFileSource::readText(const QString &path) {
   if (it == m_files.cend())
     return ReadResult<QString>::failure(QStringLiteral("Cannot open \"%1\": No such file").arg(path));
   return mibtext::decode(it->bytes);
+}
+
+QString MemoryFileSource::readProblem(const QString &path) {
+  return m_files.contains(path) ? QString() : QStringLiteral("Cannot open \"%1\": No such file").arg(path);
 }
 
 ReadResult<FileBytes> MemoryFileSource::readBytes(const QString &path, qint64 limit) {

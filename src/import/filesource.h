@@ -33,8 +33,16 @@ public:
   virtual ~FileSource() = default;
 
   // keyAt (without folder) of the regular files of `folder`, symbolic links followed, hidden
-  // files (a leading ".") left out, in any order. A missing folder lists nothing.
+  // files (a leading ".") left out, in any order. A missing folder lists nothing. Names that no
+  // text can stand for (not valid in the file system's encoding) are left out as well: no path
+  // made of a text could open them.
   virtual QStringList listFiles(const QString &folder) = 0;
+  // The names the last listFiles of `folder` left out because no text stands for them, each
+  // shown with its undecodable bytes as "\xNN", for messages.
+  virtual QStringList undecodableNames(const QString &folder) const {
+    Q_UNUSED(folder);
+    return {};
+  }
   // Whether the last listFiles of `folder` followed a symbolic link: such a listing can change
   // without a change of the folder's own stamp (the link's target may go).
   virtual bool listingFollowedLinks(const QString &folder) const {
@@ -57,6 +65,12 @@ public:
   // Reads the first `limit` bytes of a file, or all of them when `limit` is negative, or gives
   // the message readText would give when the file cannot be read.
   virtual ReadResult<FileBytes> readBytes(const QString &path, qint64 limit) = 0;
+  // Why the file at `path` cannot be read (the message readText would give), or an empty text
+  // when its first byte can be read.
+  virtual QString readProblem(const QString &path) {
+    const ReadResult<FileBytes> read = readBytes(path, 1);
+    return read ? QString() : read.error();
+  }
 };
 
 // The real file system.
@@ -64,6 +78,7 @@ class DiskFileSource final : public FileSource {
 public:
   QStringList listFiles(const QString &folder) override;
   bool listingFollowedLinks(const QString &folder) const override { return m_linkedFolders.contains(folder); }
+  QStringList undecodableNames(const QString &folder) const override { return m_undecodable.value(folder); }
   FileStamp stamp(const QString &path) override;
   QList<FileStamp> stamps(const QString &folder, const QStringList &names) override;
   ReadResult<QString> readText(const QString &path) override;
@@ -71,6 +86,7 @@ public:
 
 private:
   QSet<QString> m_linkedFolders;
+  QHash<QString, QStringList> m_undecodable;
 };
 
 // Files held in memory, keyed by full path with "/" as separator. Setting a file bumps its
@@ -88,6 +104,7 @@ public:
   FileStamp stamp(const QString &path) override;
   ReadResult<QString> readText(const QString &path) override;
   ReadResult<FileBytes> readBytes(const QString &path, qint64 limit) override;
+  QString readProblem(const QString &path) override;  // not counted as a read
 
 private:
   struct File {

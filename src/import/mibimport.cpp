@@ -159,8 +159,7 @@ struct ModuleLoading {
         found = findModuleInFolder(modules, module, folder, name, searchProgress);
         for (const ModuleFileCache::SkippedFile &skipped : modules.takeSkippedFiles())
           observer.status(QStringLiteral("Skipped ") + skipped.path +
-                          QStringLiteral(" in the module search: ") + QString::number(skipped.size) +
-                          QStringLiteral(" bytes, more than a MIB file holds"));
+                          QStringLiteral(" in the module search: ") + skipped.reason);
         if (!found.isEmpty()) break;
       }
       if (found.isEmpty()) {

@@ -34,12 +34,14 @@ QString trimControls(QStringView text) {
 class Mask {
 public:
   explicit Mask(QStringView pattern) : m_pattern(pattern) {
+    m_noExtension = pattern == u"*.";
     const QStringView rest = pattern.sliced(std::min<qsizetype>(1, pattern.size()));
-    m_suffixOnly = pattern.startsWith(u'*') && !rest.contains(u'*') && !rest.contains(u'?');
+    m_suffixOnly = !m_noExtension && pattern.startsWith(u'*') && !rest.contains(u'*') && !rest.contains(u'?');
     if (m_suffixOnly) m_suffix = rest;
   }
 
   bool matches(QStringView name) const {
+    if (m_noExtension) return !name.contains(u'.');
     if (m_suffixOnly)
       return name.size() >= m_suffix.size() && asciitext::equalsNoCase(name.last(m_suffix.size()), m_suffix);
     // Iterative wildcard match with one backtrack point: linear for the masks used here.
@@ -68,7 +70,12 @@ private:
   QStringView m_pattern;
   QStringView m_suffix;
   bool m_suffixOnly = false;
+  bool m_noExtension = false;  // "*.": the names without a dot
 };
+
+QString tooLargeReason(qint64 size) {
+  return QString::number(size) + QStringLiteral(" bytes, more than a MIB file holds");
+}
 
 // FNV-1a over the code units: module names are short, and hashed once per file and search.
 size_t moduleHash(QStringView module) {
@@ -144,7 +151,7 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
 
   const QString oldText = std::exchange(f.text, QString());
   const std::vector<File> oldFiles = std::exchange(f.files, {});
-  const QStringList oldErrors = std::exchange(f.errors, {});
+  f.undecodable.clear();
   bool fromDisk = false;
   if (!stamp.exists) {
     f.listingKept = false;
@@ -158,7 +165,10 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
   } else {
     QStringList listed = m_files->listFiles(folder);
     fromDisk = true;
-    f.listingKept = !m_files->listingFollowedLinks(folder) && settledForCache(stamp);
+    f.undecodable = m_files->undecodableNames(folder);
+    // A listing that left names out is taken again by every process, which reports them.
+    f.listingKept =
+        !m_files->listingFollowedLinks(folder) && settledForCache(stamp) && f.undecodable.isEmpty();
     std::sort(listed.begin(), listed.end(), fileNameLess);
     f.files.reserve(size_t(listed.size()));
     for (const QString &name : std::as_const(listed)) f.files.push_back(File{f.add(name)});
@@ -174,10 +184,7 @@ ModuleFileCache::Folder &ModuleFileCache::refreshListing(const QString &folder) 
     file.stamp = old.stamp;
     file.known = old.known;
     file.module = f.add(oldTextOf(old.module));
-    if (old.error >= 0) {
-      file.error = qint32(f.errors.size());
-      f.errors.append(oldErrors.at(old.error));
-    }
+    file.unreadable = old.unreadable;
   }
   joinCachedIndex(f);
   if (fromDisk) {
@@ -261,7 +268,7 @@ void ModuleFileCache::saveIndex(Folder &f) {
   for (const File &file : f.files) {
     const QStringView name = f.nameOf(file);
     if (file.known) {
-      if (file.error < 0 && file.stamp.exists && settledForCache(file.stamp) &&
+      if (!file.unreadable && file.stamp.exists && settledForCache(file.stamp) &&
           file.stamp.size <= kMaxScannedBytes)
         index.insert(name, file.stamp, f.textOf(file.module));
     } else if (file.cached >= 0 && f.cachedIndex.entries()[size_t(file.cached)].stamp == file.stamp) {
@@ -301,7 +308,7 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
     for (size_t i = 0; i < f.files.size(); ++i) {
       File &file = f.files[i];
       const FileStamp &stamp = stamps.at(qsizetype(i));
-      if (file.known && stamp == file.stamp) continue;
+      if (file.known && !file.unreadable && stamp == file.stamp) continue;
       if (file.known) changed = f.indexDirty = true;
       file.known = false;  // read again by the next scan whose pattern it matches
       file.stamp = stamp;
@@ -317,7 +324,7 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
     changed = true;
     file.known = true;
     file.module = {};
-    file.error = -1;
+    file.unreadable = false;
     if (file.cached >= 0 && f.cachedIndex.entries()[size_t(file.cached)].stamp == file.stamp) {
       const TextRef module = f.cachedIndex.entries()[size_t(file.cached)].module;
       file.module = f.sharesIndexPool() ? module : f.add(f.cachedIndex.textOf(module));
@@ -330,7 +337,7 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
     }
     const QString name = f.nameOf(file).toString();
     if (file.stamp.size > kMaxScannedBytes) {
-      m_skipped.append({folder + name, file.stamp.size});
+      skip(folder + name, tooLargeReason(file.stamp.size));
       continue;
     }
     f.indexDirty = true;
@@ -338,21 +345,26 @@ ModuleFileCache::Folder &ModuleFileCache::validate(const QString &folder, const 
     if (const ReadResult<QString> module = readDeclaredModule(*m_files, folder + name)) {
       file.module = f.add(*module);
     } else {
-      file.error = qint32(f.errors.size());
-      f.errors.append(module.error());
+      // Passed over as if it declared nothing; tried again at the next import.
+      file.unreadable = true;
+      skip(folder + name, module.error());
     }
+  }
+  for (auto it = f.undecodable.begin(); it != f.undecodable.end();) {
+    if (!mask.matches(*it)) {
+      ++it;
+      continue;
+    }
+    skip(folder + *it, QStringLiteral("its name is not valid UTF-8, so it cannot be opened"));
+    it = f.undecodable.erase(it);
   }
   if (f.indexDirty && !m_indexFolder.isEmpty()) saveIndex(f);
   if (changed) {
     compactText(f);
     f.byModule.clear();
-    f.unreadable.clear();
     for (int i = 0; i < int(f.files.size()); ++i) {
       const File &file = f.files[size_t(i)];
-      if (!file.known) continue;
-      if (file.error >= 0)
-        f.unreadable.push_back(i);
-      else if (file.module.size > 0)
+      if (file.known && !file.unreadable && file.module.size > 0)
         f.byModule.emplace_back(moduleHash(f.textOf(file.module)), i);
     }
     std::sort(f.byModule.begin(), f.byModule.end());
@@ -386,10 +398,6 @@ QString ModuleFileCache::scan(const QString &folder, const QString &pattern, con
       match = it->second;
       break;
     }
-  for (int i : std::as_const(f.unreadable)) {
-    if (match >= 0 && i > match) break;
-    if (candidate(i)) throw FileError(f.errors.at(f.files[size_t(i)].error));
-  }
   return match < 0 ? QString() : f.nameOf(f.files[size_t(match)]).toString();
 }
 
@@ -405,20 +413,48 @@ QString findMibFile(ModuleFileCache &cache, const QString &module, const QString
   return found.isEmpty() ? QString() : folder + found;
 }
 
+void ModuleFileCache::skip(const QString &path, const QString &reason) {
+  if (m_skippedGeneration != m_generation) {
+    m_skippedGeneration = m_generation;
+    m_skippedPaths.clear();
+  }
+  if (m_skippedPaths.contains(path)) return;
+  m_skippedPaths.insert(path);
+  m_skipped.append({path, reason});
+}
+
+bool ModuleFileCache::isReadableModuleFile(const QString &folder, const QString &name) {
+  const QString path = folder + name;
+  const FileStamp stamp = m_files->stamp(path);
+  if (stamp.size > kMaxScannedBytes) {
+    skip(path, tooLargeReason(stamp.size));
+    return false;
+  }
+  const QString problem = m_files->readProblem(path);
+  if (problem.isEmpty()) return true;
+  skip(path, problem);
+  return false;
+}
+
 QString findModuleInFolder(ModuleFileCache &cache, const QString &module, const QString &folder,
                            const QString &chosenFile, const SearchProgress &progress) {
+  const auto byName = [&](const QString &name) {
+    const QString found = cache.findName(folder, name);
+    return found.isEmpty() || !cache.isReadableModuleFile(folder, found) ? QString() : folder + found;
+  };
   static const char16_t *const kFixed[] = {u".mib", u".my", u".txt", u"SMI.mib", u"SMI.my", u"-V1SMI.my"};
   for (const char16_t *suffix : kFixed) {
-    const QString found = cache.findName(folder, module + QString::fromUtf16(suffix));
-    if (!found.isEmpty()) return folder + found;
+    const QString found = byName(module + QString::fromUtf16(suffix));
+    if (!found.isEmpty()) return found;
   }
   qsizetype mibAt = module.indexOf(QStringLiteral("-MIB"));
   if (mibAt < 0) mibAt = module.indexOf(QStringLiteral("-mib"));
   if (mibAt >= 0) {
-    const QString found = cache.findName(folder, QString(module).remove(mibAt, 4) + QStringLiteral(".mib"));
-    if (!found.isEmpty()) return folder + found;
+    const QString found = byName(QString(module).remove(mibAt, 4) + QStringLiteral(".mib"));
+    if (!found.isEmpty()) return found;
   }
-  for (const char *ext : {"*.mib", "*.my", "*.txt"}) {
+  // Files without an extension last, so that what the other scans find stays found.
+  for (const char *ext : {"*.mib", "*.my", "*.txt", "*."}) {
     const QString found = findMibFile(cache, module, folder + QLatin1String(ext), chosenFile, progress);
     if (!found.isEmpty()) return found;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +29,8 @@ QString declaredModuleName(const QString &text);
 // Orders file names as folders list them here (filenameorder).
 bool fileNameLess(const QString &a, const QString &b);
 
-// Whether `name` matches the wildcard `pattern` ("*" and "?"), ignoring ASCII letter case.
+// Whether `name` matches the wildcard `pattern` ("*" and "?"), ignoring ASCII letter case. The
+// pattern "*." matches the names without a dot: files without an extension, as Windows reads it.
 bool matchesMask(const QString &name, const QString &pattern);
 
 // What the module search knows about folders, kept across imports by the object that owns the
@@ -69,19 +71,24 @@ public:
   // The name of the first file of `folder` in name order that matches `pattern`, is not named
   // `ownName` (compared without regard to case) and whose header declares `module` (in
   // capitals); empty when there is none. Files whose stamp changed are read first, each
-  // announced through `onRead` (file name). Throws FileError when a file that a scan in name
-  // order would have read before finding the module cannot be read.
+  // announced through `onRead` (file name). A candidate that cannot be read, or whose name no
+  // text stands for, is skipped (takeSkippedFiles) and the scan goes on.
   QString scan(const QString &folder, const QString &pattern, const QString &module, const QString &ownName,
                const std::function<void(const QString &)> &onRead);
+  // Whether the file `name` of `folder`, found by its name, may be read as a module: false (and
+  // the file skipped, takeSkippedFiles) when it is larger than kMaxScannedBytes or cannot be read.
+  bool isReadableModuleFile(const QString &folder, const QString &name);
 
-  // Header scans read only the files that match their pattern, and no file larger than this:
-  // far more than any MIB file holds (a firmware image beside the MIB files, say).
+  // Module searches read no file larger than this: far more than any MIB file holds (a firmware
+  // image beside the MIB files, say). Header scans read only the files that match their pattern.
   static constexpr qint64 kMaxScannedBytes = 64 * 1024 * 1024;
-  // The paths and sizes of the candidates skipped as too large since the last call, in the
-  // order met; each file is listed once until it changes.
+  // The files the search passed over since the last call, in the order met, each with why: "N
+  // bytes, more than a MIB file holds", the message of a failed read, or that its name is not
+  // valid. A file too large or badly named is listed once until it changes; one that cannot be
+  // read, at every import that meets it (it may become readable without a change of its stamp).
   struct SkippedFile {
     QString path;
-    qint64 size;
+    QString reason;
   };
   QList<SkippedFile> takeSkippedFiles() { return std::exchange(m_skipped, {}); }
 
@@ -91,9 +98,9 @@ private:
     TextRef name;  // in Folder::text
     FileStamp stamp;
     bool known = false;
-    TextRef module;      // declared module in capitals, or empty; in Folder::text
-    qint32 error = -1;   // why the file could not be read, in Folder::errors; none when negative
-    qint32 cached = -1;  // the cached index's entry of this name, if it has one
+    TextRef module;           // declared module in capitals, or empty; in Folder::text
+    bool unreadable = false;  // its last read failed: read again at the next import
+    qint32 cached = -1;       // the cached index's entry of this name, if it has one
   };
   struct Folder {
     FileStamp stamp;
@@ -105,11 +112,11 @@ private:
     // so a folder left alone costs no text of its own.
     QString text;
     std::vector<File> files;  // in folder order (filenameorder)
-    QStringList errors;
-    // Known files that declare a module, as (hash of the module, position), sorted; and known
-    // files that could not be read, in folder order.
+    // Names of the listing that no text stands for (FileSource::undecodableNames), until a scan
+    // whose pattern they match reports them.
+    QStringList undecodable;
+    // Known files that declare a module, as (hash of the module, position), sorted.
     std::vector<std::pair<size_t, int>> byModule;
-    std::vector<int> unreadable;
     // Indexes from earlier processes: the cache's read at the folder's first listing, the
     // folder's own at its first scan.
     bool cachedIndexLoaded = false;
@@ -141,6 +148,8 @@ private:
   static void compactText(Folder &f);
   void saveListing(Folder &f);
   void saveIndex(Folder &f);
+  // Lists a file as skipped, once per import (a file found by its name is a scan's candidate too).
+  void skip(const QString &path, const QString &reason);
 
   FileSource *m_files;
   QString m_indexFolder;
@@ -148,6 +157,8 @@ private:
   int m_batchDepth = 0;
   QHash<QString, Folder> m_folders;
   QList<SkippedFile> m_skipped;
+  QSet<QString> m_skippedPaths;  // listed in the import of m_skippedGeneration
+  quint64 m_skippedGeneration = 0;
 };
 
 // Header scan: the full path of the first file (in name order) matching `mask` (a folder
@@ -159,7 +170,9 @@ QString findMibFile(ModuleFileCache &cache, const QString &module, const QString
 
 // The file of `module` in `folder` (ending in a separator): the fixed names M.mib, M.my, M.txt,
 // MSMI.mib, MSMI.my, M-V1SMI.my, M without its first "-MIB" (or "-mib") plus ".mib", then the
-// header scans of *.mib, *.my and *.txt. File names compare without regard to case. Empty when
+// header scans of *.mib, *.my, *.txt and, last, of the files without an extension (vendors ship
+// modules so). File names compare without regard to case. A file found by its name that is too
+// large or cannot be read is skipped as the scans skip one, and the search goes on. Empty when
 // none is found.
 QString findModuleInFolder(ModuleFileCache &cache, const QString &module, const QString &folder,
                            const QString &chosenFile, const SearchProgress &progress);

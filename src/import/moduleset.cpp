@@ -1,5 +1,7 @@
 #include "moduleset.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 std::shared_ptr<const ParsedModule> ParsedModuleCache::find(const QString &path, const FileStamp &stamp,
@@ -84,11 +86,13 @@ const AsnType *ImportModel::findType(const QString &name) const {
 BuiltinType ImportModel::resolveSyntax(const MibValue *value) const {
   if (!value->m_syntaxElement.isEmpty()) return BuiltinType::None;
   TypeRef t = value->m_syntax;
-  std::vector<const AsnType *> seen;  // type chains are short
+  // Type chains are short in practice, but a module may alias a type through any number of names:
+  // a set keeps the walk linear in the chain's length.
+  QSet<const AsnType *> seen;
   while (t.builtin == BuiltinType::None && !t.name.isEmpty()) {
     const AsnType *type = findType(t.name);
-    if (!type || std::find(seen.begin(), seen.end(), type) != seen.end()) return BuiltinType::None;
-    seen.push_back(type);
+    if (!type || seen.contains(type)) return BuiltinType::None;
+    seen.insert(type);
     t = type->type();
   }
   return t.builtin;

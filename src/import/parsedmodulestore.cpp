@@ -25,7 +25,7 @@
 //   element type (type references); named numbers; element type, convention syntax (type
 //   references), flags (u8);
 //   value count (u32) and per value: table name, name (texts), flags (u8), arc count (u32) and
-//   per arc: name (text), number (i32); clause count (u32) and per clause: keyword, text
+//   per arc: name (text), number (u32); clause count (u32) and per clause: keyword, text
 //   (texts); type, syntax, syntax element (type references), lookups (named numbers, only when
 //   the flags say so), augments (text); whether status texts follow (u8), and when they do,
 //   their length in bytes (u32) and their list, last so that a load without them skips it.
@@ -239,7 +239,7 @@ QByteArray payloadOf(const ParsedModule &module) {
     out.u32(quint32(value.m_oid.size()));
     for (const OidArc &arc : value.m_oid) {
       out.text(arc.name);
-      out.i32(arc.number);
+      out.u32(arc.number);
     }
     out.u32(quint32(value.m_clauses.size()));
     for (const ValueClause &clause : value.m_clauses) {
@@ -330,6 +330,10 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
   module->reader = std::make_unique<MibReader>();
   MibReader &reader = *module->reader;
   reader.setModuleName(in.text());
+  // Beyond its checksum, an entry must agree with itself as a parse of the file would: a module
+  // name, and import records made by this file within its text (a missing module is shown there).
+  if (in.ok() && reader.moduleName().isEmpty()) return nullptr;
+  const qint64 textLength = module->cost / qint64(sizeof(QChar));
   const qsizetype importCount = in.count(kMinImportSize);
   for (qsizetype i = 0; i < importCount && in.ok(); ++i) {
     ModuleImport import;
@@ -337,6 +341,8 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     import.symbol = in.text();
     import.file = in.text();
     import.position = in.i32();
+    if (in.ok() && (import.file != path || import.position < 1 || import.position > textLength + 1))
+      return nullptr;
     reader.addImport(std::move(import));
   }
 
@@ -381,7 +387,7 @@ std::shared_ptr<ParsedModule> ParsedModuleStore::fromPayload(QByteArrayView payl
     value->m_oid.reserve(arcs);
     for (qsizetype a = 0; a < arcs && in.ok(); ++a) {
       QString arcName = in.text();
-      value->m_oid.append({std::move(arcName), in.i32()});
+      value->m_oid.append({std::move(arcName), in.u32()});
     }
     const qsizetype clauses = in.count(kMinClauseSize);
     value->m_clauses.reserve(clauses);

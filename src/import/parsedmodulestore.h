@@ -19,7 +19,9 @@
 // sent them; a load that needs them uses only such entries.
 //
 // Entries are outside input: read with a bounded size, checked against a checksum, decoded with
-// every count checked against the bytes left, and ignored whole when anything does not match.
+// every count checked against the bytes left, checked for what a parse of the file always gives
+// (a module name, import records of this file within its text), and ignored whole when anything
+// does not match.
 // They are written through a temporary file and a rename, so a reader never sees half of one.
 // Nothing depends on the writes succeeding. The folder is kept below a size limit by removing
 // the oldest entries.

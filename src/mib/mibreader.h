@@ -139,6 +139,8 @@ private:
   void parseSyntaxClause(MibValue &entry, bool &seenSyntax);
   QString parseBraceClause(Token &item, LexerMode mode);
   void parseOidValue(MibValue &entry, Token &item);
+  // The number item `item` as an OID arc; raises ArcOutOfRange outside 0 to 2^32 - 1.
+  quint32 arcNumber(const Token &item) const;
   QString readJoinedTokens(Token &item);
 
   void next(Token &item) { m_lexer.next(item); }

@@ -6,10 +6,11 @@
 #include "asntype.h"
 
 // One arc of an object identifier value: a name with 0 (*mib-2*), a name with its number
-// (*org(3)*), or no name (an empty one) with the number of a bare number arc.
+// (*org(3)*), or no name (an empty one) with the number of a bare number arc. Arcs are unsigned
+// 32-bit numbers; the reader refuses any other.
 struct OidArc {
   QString name;
-  qint32 number = 0;
+  quint32 number = 0;
 
   bool hasName() const { return !name.isEmpty(); }
   bool operator==(const OidArc &) const = default;

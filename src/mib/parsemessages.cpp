@@ -43,9 +43,10 @@ constexpr Row kMessages[] = {
     {ParseMessage::IdentifierOrNumberExpected, u"Identifier or Number expected."},
     {ParseMessage::MissingImportModule, u"Missing import module: %1"},
     {ParseMessage::TypeNestedTooDeeply, u"Type nested too deeply (more than %1 levels)."},
+    {ParseMessage::ArcOutOfRange, u"OID arc out of range: an arc is a number from 0 to 4294967295."},
 };
 
-static_assert(std::size(kMessages) == size_t(ParseMessage::TypeNestedTooDeeply) + 1, "one message per error");
+static_assert(std::size(kMessages) == size_t(ParseMessage::ArcOutOfRange) + 1, "one message per error");
 
 }  // namespace
 

@@ -36,6 +36,7 @@ enum class ParseMessage {
   IdentifierOrNumberExpected,
   MissingImportModule,  // %1: the module name
   TypeNestedTooDeeply,  // %1: the depth limit
+  ArcOutOfRange,
 };
 
 // The message text of `error`, with `argument` put in where the message takes one.

@@ -2,6 +2,8 @@
 
 #include "mibreader.h"
 
+#include <limits>
+
 QString MibReader::flattenText(const QString &s) {
   QString out;
   out.reserve(s.size());
@@ -112,18 +114,26 @@ QString MibReader::parseBraceClause(Token &item, LexerMode mode) {
   return joined;
 }
 
+quint32 MibReader::arcNumber(const Token &item) const {
+  // Arcs are unsigned 32-bit numbers: a larger one (or a negative one) would be cut to another
+  // arc without a word.
+  if (item.number < 0 || item.number > qint64(std::numeric_limits<quint32>::max()))
+    raiseError(ParseMessage::ArcOutOfRange);
+  return quint32(item.number);
+}
+
 void MibReader::parseOidValue(MibValue &entry, Token &item) {
   // The value: a bare number, or an object identifier in braces.
   next(item);
   if (item.kind == TokenKind::Number) {
-    entry.m_oid.append({QString(), qint32(quint32(item.number))});
+    entry.m_oid.append({QString(), arcNumber(item)});
     return;
   }
   if (!item.isChar(u'{')) raiseError(ParseMessage::LeftBraceOrNumberExpected);
   next(item);
   while (!item.isChar(u'}') && item.kind != TokenKind::End) {
     if (item.kind == TokenKind::Number) {
-      entry.m_oid.append({QString(), qint32(quint32(item.number))});
+      entry.m_oid.append({QString(), arcNumber(item)});
       next(item);
     } else if (item.kind == TokenKind::Identifier) {
       entry.m_oid.append({item.text, 0});
@@ -131,7 +141,7 @@ void MibReader::parseOidValue(MibValue &entry, Token &item) {
       if (item.isChar(u'(')) {
         next(item);
         if (item.kind != TokenKind::Number) raiseError(ParseMessage::NumberExpected);
-        entry.m_oid.last().number = qint32(quint32(item.number));
+        entry.m_oid.last().number = arcNumber(item);
         next(item);
         if (!item.isChar(u')')) raiseError(ParseMessage::RightParenExpected);
         next(item);

@@ -235,10 +235,11 @@ TEST(CommaText, SplitsAndJoinsLikeTheStoredLists) {
     appendArcText(text, arc);
     return text.mid(4);
   };
-  EXPECT_EQ(arcText(4294967295u), q("-1"));
+  // Arcs are unsigned 32-bit numbers: written as such, never negative.
+  EXPECT_EQ(arcText(4294967295u), q("4294967295"));
   EXPECT_EQ(arcText(2147483647u), q("2147483647"));
   for (const quint32 arc : {0u, 7u, 10u, 99u, 1000000u, 2147483647u, 2147483648u, 4294967295u, 4294967286u})
-    EXPECT_EQ(arcText(arc), QString::number(qint32(arc))) << arc;
+    EXPECT_EQ(arcText(arc), QString::number(arc)) << arc;
 }
 
 }  // namespace

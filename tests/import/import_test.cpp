@@ -3,6 +3,8 @@
 #include "importerror.h"
 #include "mibtext.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString q(const char *s) {
@@ -372,37 +374,138 @@ mainValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCR
   EXPECT_TRUE(status.contains(q("Load: /u/C-MIB.mib")));
 }
 
-TEST_F(Import, UnrootedAndCyclicChainsMakeTheResultFalse) {
-  put("/u/ORPHAN-MIB.mib", module("ORPHAN-MIB", R"(
-orphanNode OBJECT IDENTIFIER ::= { nowhere 4 }
-orphanCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION "o" ::= { orphanNode 2 }
-cycA OBJECT IDENTIFIER ::= { cycB 1 }
-cycB OBJECT IDENTIFIER ::= { cycA 2 }
-cycCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION "c" ::= { cycA 3 }
-)"));
-  EXPECT_FALSE(import("/u/ORPHAN-MIB.mib"));
-  // The entry keeps the partial OID; the report lists it twice with its first record.
-  const OidEntry *orphan = entryNamed(q("ORPHAN-MIB|orphan node|orphan count"));
-  ASSERT_NE(orphan, nullptr);
-  EXPECT_EQ(orphan->oid, q("1.4.2.0"));
-  EXPECT_TRUE(statistics.unresolvedOids.contains(q("orphanCount=nowhere.1.4.2")));
-  ASSERT_NE(entryNamed(q("ORPHAN-MIB|cyca|cyc count")), nullptr);
-  QStringList report;
-  statistics.report(report);
-  EXPECT_TRUE(report.contains(q("  - orphanCount -> OBJECT-TYPE")));
-  EXPECT_TRUE(report.contains(q("Sucessfully imported OIDs: 0 of 2")));
-
-  // Deeper than any OID can be: the walk is cut and the object counts as not rooted.
+// An object whose OID does not reach iso (an unknown parent, a cycle of parents, a chain deeper
+// than any OID) is listed in the report and makes the result false, but is not written: its OID
+// would be made up. The module's rooted objects are written as ever.
+TEST_F(Import, UnresolvedObjectsAreListedNotWritten) {
   QString deep = q("deep0 OBJECT IDENTIFIER ::= { enterprises 1 }\n");
   for (int i = 1; i < 200; ++i)
     deep += QStringLiteral("deep%1 OBJECT IDENTIFIER ::= { deep%2 1 }\n").arg(i).arg(i - 1);
-  deep +=
-      q("deepValue OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION \"d\" "
-        "::= { deep199 1 }\n");
-  put("/u/DEEP-MIB.mib", module("DEEP-MIB", deep.toLatin1().constData()));
-  EXPECT_FALSE(import("/u/DEEP-MIB.mib"));
-  // "1", the arcs of the 128 values kept, and the scalar's ".0".
-  ASSERT_EQ(library.count() > 0 ? library.entry(library.count() - 1)->oid.count(u'.') : 0, 129);
+  struct Case {
+    const char *what;
+    QString definitions;
+    const char *object;
+    const char *record;  // its unresolved record in the statistics
+  } cases[] = {
+      {"unknown parent", q("orphanNode OBJECT IDENTIFIER ::= { nowhere 4 }\n"), "orphanCount",
+       "orphanCount=nowhere.1.4.2"},
+      {"cycle of parents", q("a OBJECT IDENTIFIER ::= { b 1 }\nb OBJECT IDENTIFIER ::= { a 1 }\n"),
+       "cycCount", nullptr},
+      {"deeper than an OID can be", deep, "deepValue", nullptr},
+  };
+  const char *parents[] = {"orphanNode", "a", "deep199"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case &c = cases[i];
+    SCOPED_TRACE(c.what);
+    library.clear();
+    const QString body =
+        c.definitions +
+        QStringLiteral(
+            "%1 OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION \"o\" "
+            "::= { %2 2 }\n")
+            .arg(q(c.object), q(parents[i])) +
+        q("good OBJECT IDENTIFIER ::= { enterprises 77 }\n"
+          "goodCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION \"g\" "
+          "::= { good 1 }\n");
+    put("/u/ODD-MIB.mib", module("ODD-MIB", body.toLatin1().constData()));
+    EXPECT_FALSE(import("/u/ODD-MIB.mib"));
+    // Only the rooted object is written.
+    EXPECT_EQ(names(), QStringList{q("ODD-MIB|good|good count")});
+    ASSERT_EQ(library.count(), 1);
+    EXPECT_EQ(library.entry(0)->oid, q("1.3.6.1.4.1.77.1.0"));
+    const QStringList records =
+        statistics.unresolvedOids.filter(QRegularExpression(u'^' + q(c.object) + u'='));
+    EXPECT_EQ(records.size(), 2) << statistics.unresolvedOids.join(u'\n').toStdString();
+    if (c.record) {
+      EXPECT_TRUE(statistics.unresolvedOids.contains(q(c.record)));
+    }
+    QStringList report;
+    statistics.report(report);
+    EXPECT_TRUE(report.contains(q("  - ") + q(c.object) + q(" -> OBJECT-TYPE")))
+        << report.join(u'\n').toStdString();
+    EXPECT_TRUE(report.contains(q("Sucessfully imported OIDs: 1 of 2")));
+  }
+}
+
+// OID arcs are unsigned 32-bit numbers from the reader to the written library; a larger one is a
+// parse error at its place, never another arc.
+TEST_F(Import, ArcsUpTo2To32Minus1ReachTheLibraryWholeLargerOnesAreRefused) {
+  put("/u/BIG-MIB.mib", module("BIG-MIB", R"(
+big OBJECT IDENTIFIER ::= { enterprises 4294967295 }
+bigTable OBJECT-TYPE SYNTAX SEQUENCE OF BigEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION "t" ::= { big 2147483648 }
+bigEntry OBJECT-TYPE SYNTAX BigEntry MAX-ACCESS not-accessible STATUS current DESCRIPTION "r" INDEX { bigIndex } ::= { bigTable 3000000000 }
+BigEntry ::= SEQUENCE { bigIndex Integer32 }
+bigIndex OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "i" ::= { bigEntry 4294967295 }
+bigCount OBJECT-TYPE SYNTAX Counter32 MAX-ACCESS read-only STATUS current DESCRIPTION "c" ::= { big 1 }
+)"));
+  ASSERT_TRUE(import("/u/BIG-MIB.mib"));
+  const OidEntry *count = entryNamed(q("BIG-MIB|big|big count"));
+  ASSERT_NE(count, nullptr) << names().join(u'\n').toStdString();
+  EXPECT_EQ(count->oid, q("1.3.6.1.4.1.4294967295.1.0"));
+  const OidEntry *index = entryWithOid("1.3.6.1.4.1.4294967295.2147483648.3000000000.4294967295");
+  ASSERT_NE(index, nullptr) << names().join(u'\n').toStdString();
+  EXPECT_TRUE(index->name.contains(q("#[1.3.6.1.4.1.4294967295.2147483648.3000000000.1]")))
+      << index->name.toStdString();
+  const QByteArray saved = library.saveToBytes();
+  EXPECT_TRUE(saved.contains("1.3.6.1.4.1.4294967295.1.0"));
+  EXPECT_FALSE(saved.contains(".-"));
+  OidLibrary back;
+  ASSERT_EQ(back.loadBytes(saved), QString());
+  EXPECT_EQ(back.entry(0)->oid, library.entry(0)->oid);
+
+  const QString tooLarge = module("LARGE-MIB", "large OBJECT IDENTIFIER ::= { enterprises 4294967296 }");
+  put("/u/LARGE-MIB.mib", tooLarge);
+  try {
+    import("/u/LARGE-MIB.mib");
+    FAIL() << "no error";
+  } catch (const ParseError &e) {
+    EXPECT_EQ(e.message(), q("OID arc out of range: an arc is a number from 0 to 4294967295."));
+    EXPECT_EQ(e.fileName(), q("/u/LARGE-MIB.mib"));
+    const mibtext::Location at = mibtext::locate(mibtext::decode(tooLarge.toUtf8()), e.position());
+    EXPECT_EQ(at.line, 7);
+    EXPECT_EQ(at.column, 53);  // just after the number
+  }
+}
+
+// A vendor's modules in files without an extension: the chosen one and the one it imports.
+TEST_F(Import, ModulesInFilesWithoutAnExtensionAreFound) {
+  put("/u/EATON-OIDS", module("EATON-OIDS", "eaton OBJECT IDENTIFIER ::= { enterprises 534 }"));
+  put("/u/EATON-EMP-MIB", module("EATON-EMP-MIB", R"(
+emp OBJECT IDENTIFIER ::= { eaton 6 }
+empTemperature OBJECT-TYPE SYNTAX Integer32 MAX-ACCESS read-only STATUS current DESCRIPTION "t" ::= { emp 1 }
+)",
+                                 "\n    eaton FROM EATON-OIDS"));
+  put("/u/README", q("not a module"));
+  QStringList loads;
+  observer.onStatus = [&](const QString &s) {
+    if (s.startsWith(q("Load: "))) loads.append(s);
+  };
+  ASSERT_TRUE(import("/u/EATON-EMP-MIB"));
+  EXPECT_TRUE(loads.contains(q("Load: /u/EATON-OIDS"))) << loads.join(u'\n').toStdString();
+  const OidEntry *temperature = entryNamed(q("EATON-EMP-MIB|emp|emp temperature"));
+  ASSERT_NE(temperature, nullptr) << names().join(u'\n').toStdString();
+  EXPECT_EQ(temperature->oid, q("1.3.6.1.4.1.534.6.1.0"));
+}
+
+// A syntax reached through a long chain of type aliases (T0 ::= T1, ..., Tn ::= Counter32) comes to
+// the chain's base type; a chain that runs in a circle comes to none, and gives no entry.
+TEST_F(Import, LongChainsOfTypeAliasesResolveToTheirBaseType) {
+  QString body = q("chain OBJECT IDENTIFIER ::= { enterprises 88 }\n");
+  constexpr int kLength = 20000;
+  for (int i = 0; i < kLength; ++i) body += QStringLiteral("T%1 ::= T%2\n").arg(i).arg(i + 1);
+  body += QStringLiteral("T%1 ::= Counter32\n").arg(kLength);
+  body += q("L0 ::= L1\nL1 ::= L2\nL2 ::= L0\n");
+  body +=
+      q("chainCount OBJECT-TYPE SYNTAX T0 MAX-ACCESS read-only STATUS current DESCRIPTION \"c\" ::= { chain "
+        "1 }\n"
+        "loopCount OBJECT-TYPE SYNTAX L0 MAX-ACCESS read-only STATUS current DESCRIPTION \"l\" ::= { chain 2 "
+        "}\n");
+  put("/u/CHAIN-MIB.mib", module("CHAIN-MIB", body.toLatin1().constData()));
+  ASSERT_TRUE(import("/u/CHAIN-MIB.mib"));
+  EXPECT_EQ(names(), QStringList{q("CHAIN-MIB|chain|chain count")});
+  ASSERT_EQ(library.count(), 1);
+  EXPECT_EQ(library.entry(0)->oid, q("1.3.6.1.4.1.88.1.0"));
+  EXPECT_EQ(library.entry(0)->valueMode, ValueMode::Difference);  // a counter
 }
 
 TEST_F(Import, StandardModuleObjectsBecomeEntriesImportedOnesNever) {

@@ -102,6 +102,25 @@ TEST_F(ModuleSearchTest, HeaderScanTakesMasksInOrderThenNamesInOrder) {
   EXPECT_EQ(find("BAR-MIB", QStringLiteral("/elsewhere/x.MIB")), QStringLiteral("/u/y.mib"));
 }
 
+// Vendors ship modules in files without an extension ("EATON-OIDS"): the header scan reads those
+// last, after the fixed names and the scans of *.mib, *.my and *.txt, so what those find stays.
+TEST_F(ModuleSearchTest, FilesWithoutAnExtensionAreScannedLast) {
+  EXPECT_TRUE(matchesMask(QStringLiteral("EATON-OIDS"), QStringLiteral("*.")));
+  EXPECT_FALSE(matchesMask(QStringLiteral("EATON.OIDS"), QStringLiteral("*.")));
+  EXPECT_FALSE(matchesMask(QStringLiteral("a.mib"), QStringLiteral("*.")));
+
+  files.setFile(QStringLiteral("/u/EATON-OIDS"), header("EATON-OIDS"));
+  files.setFile(QStringLiteral("/u/EATON-EMP-MIB"), header("EATON-EMP-MIB"));
+  files.setFile(QStringLiteral("/u/README"), QStringLiteral("no module here"));
+  files.setFile(QStringLiteral("/u/old.bak"), header("EATON-EMP-MIB"));  // an extension: never a candidate
+  EXPECT_EQ(find("EATON-OIDS"), QStringLiteral("/u/EATON-OIDS"));
+  EXPECT_EQ(find("EATON-EMP-MIB"), QStringLiteral("/u/EATON-EMP-MIB"));
+  EXPECT_EQ(find("EATON-EMP-MIB", QStringLiteral("/u/EATON-EMP-MIB")), QString());  // the chosen file
+  files.setFile(QStringLiteral("/u/zz.txt"), header("EATON-OIDS"));
+  cache.beginImport();
+  EXPECT_EQ(find("EATON-OIDS"), QStringLiteral("/u/zz.txt"));
+}
+
 TEST_F(ModuleSearchTest, CacheReadsEachFileOnceAndNoticesChanges) {
   for (int i = 0; i < 20; ++i)
     files.setFile(QStringLiteral("/u/f%1.mib").arg(i, 2, 10, QChar(u'0')), header("OTHER-MIB"));

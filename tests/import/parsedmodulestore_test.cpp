@@ -62,7 +62,8 @@ std::shared_ptr<ParsedModule> handMadeModule(int secondImportAt = 57) {
 
   auto value = std::make_unique<MibValue>();
   value->m_name = QStringLiteral("testObject");
-  value->m_oid = {{QStringLiteral("enterprises"), 0}, {QString(), -7}, {QStringLiteral("x"), 2147483647}};
+  value->m_oid = {
+      {QStringLiteral("enterprises"), 0}, {QString(), 4294967289u}, {QStringLiteral("x"), 2147483647}};
   value->m_clauses = {{QStringLiteral("DESCRIPTION"), QStringLiteral("\u00ab\u00a0\u2014\u00bb")},
                       {QStringLiteral("DEFVAL"), QString()}};
   value->m_type = {BuiltinType::None, QStringLiteral("OBJECT-TYPE")};
@@ -228,7 +229,8 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
   };
   const QByteArray path = u32(1u << 30 | quint32(kPath.size())) +
                           QByteArray(reinterpret_cast<const char *>(kPath.utf16()), kPath.size() * 2);
-  const QByteArray cost(8, '\0');
+  QByteArray cost(8, '\0');  // 100 bytes of source: a text of 50 code units
+  qToLittleEndian<qint64>(100, cost.data());
   const QByteArray none = u32(0);
   // path, cost, module name, the imports, the types, the values, the status texts
   const auto payload = [&](const QByteArray &name, const QByteArray &imports, const QByteArray &types,
@@ -249,7 +251,12 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
            typeRef('\x80', "OBJECT-TYPE") + typeRef('\x0b') + typeRef('\x80', "") + lookups + latin1("");
   };
   const QByteArray aLookup = u32(1) + latin1("up") + QByteArray(8, '\1');
-  const QByteArray anImport = u32(1) + latin1("M") + latin1("s") + latin1("f") + u32(5);
+  // An import as a parse records it: made by this file (the path, text 0), within its text.
+  const auto importAt = [&](const QByteArray &file, quint32 position) -> QByteArray {
+    return u32(1) + latin1("M") + latin1("s") + file + u32(position);
+  };
+  const QByteArray thisFile = u32(2u << 30);
+  const QByteArray anImport = importAt(thisFile, 5);
   const QByteArray noTexts(1, '\0');
   const auto texts = [&](quint32 length) -> QByteArray {
     return '\1' + u32(length) + u32(1) + latin1("Type: t");
@@ -267,6 +274,7 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
       {"a type and a value", payload(name, none, u32(1) + type('\3'), u32(1) + value(1, '\7'), noTexts)},
       {"a convention's flags", payload(name, none, u32(1) + type('\14'), none, noTexts)},
       {"an import", payload(name, anImport, none, none, noTexts)},
+      {"an import just past the end of the text", payload(name, importAt(thisFile, 51), none, none, noTexts)},
       {"a value with lookups", payload(name, none, none, u32(1) + value(1, '\10', aLookup), noTexts)},
       {"the last built-in type", payload(name, none, u32(1) + type('\0', '\13'), none, noTexts)},
       {"status texts", payload(name, none, none, none, texts(15)), true},
@@ -284,6 +292,12 @@ TEST(ParsedModuleEntry, RefusesMalformedPayloads) {
       {"one type fewer than counted", payload(name, none, u32(2) + type('\0'), none, noTexts)},
       {"huge import count", payload(name, u32(0x7fffffff), none, none, noTexts)},
       {"one import fewer than counted", payload(name, u32(2) + anImport.sliced(4), none, none, noTexts)},
+      // consistent as a parse of the file would be
+      {"an import made by another file",
+       payload(name, importAt(latin1("/mibs/other.mib"), 5), none, none, noTexts)},
+      {"an import beyond the text", payload(name, importAt(thisFile, 52), none, none, noTexts)},
+      {"an import before the text", payload(name, importAt(thisFile, 0), none, none, noTexts)},
+      {"no module name", payload(latin1(""), none, none, none, noTexts)},
       {"unknown built-in type", payload(name, none, u32(1) + type('\0', '\14'), none, noTexts)},
       {"huge arc count", payload(name, none, none, u32(1) + value(0x40000000, '\0'), noTexts)},
       {"text longer than the payload", payload(u32(0x3fffffff), none, none, none, noTexts)},

@@ -68,6 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{u"+a OBJECT IDENTIFIER ::= { iso org(x) }\nEND", "2:36: Number expected."},
         ErrorCase{u"+a OBJECT IDENTIFIER ::= { iso org(3 }\nEND", "2:38: \")\" expected."},
         ErrorCase{u"+a OBJECT IDENTIFIER ::= { Foo Bar 9 }\nEND", "2:30: Identifier or Number expected."},
+        // OID arcs are unsigned 32-bit numbers, however they are written
+        ErrorCase{u"+a OBJECT IDENTIFIER ::= { b 4294967296 }\nEND",
+                  "2:39: OID arc out of range: an arc is a number from 0 to 4294967295."},
+        ErrorCase{u"+a OBJECT IDENTIFIER ::= { b c(18446744073709551616) }\nEND",
+                  "2:51: OID arc out of range: an arc is a number from 0 to 4294967295."},
+        ErrorCase{u"+a OBJECT IDENTIFIER ::= { b -1 }\nEND",
+                  "2:31: OID arc out of range: an arc is a number from 0 to 4294967295."},
+        ErrorCase{u"+a TRAP-TYPE ENTERPRISE b\n ::= 4294967296\nEND",
+                  "3:16: OID arc out of range: an arc is a number from 0 to 4294967295."},
         // files with two modules
         ErrorCase{u"+END\nN DEFINITIONS ::= BEGIN\nEND",
                   "1:1: File contains more than one \"DEFINITIONS ::=\" blocks. Please run the Quandrel MIB "
@@ -133,7 +142,7 @@ TEST(ParseError, EveryMessageHasItsText) {
   EXPECT_EQ(parseMessageText(ParseMessage::MissingImportModule, u"IF-MIB"_s),
             u"Missing import module: IF-MIB");
   EXPECT_EQ(parseMessageText(ParseMessage::UnexpectedCharacter, u"%1"_s), u"Unexpected character \"%1\".");
-  for (int e = 0; e <= int(ParseMessage::TypeNestedTooDeeply); ++e)
+  for (int e = 0; e <= int(ParseMessage::ArcOutOfRange); ++e)
     EXPECT_FALSE(parseMessageText(ParseMessage(e)).isEmpty()) << e;
 }
 
