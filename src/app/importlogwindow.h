@@ -9,11 +9,13 @@
 #include "programfolder.h"
 
 class QPlainTextEdit;
+class QPushButton;
 class UserDialogs;
 
-// "Import Log": the outcome of the last import, or its status texts, in a text box without word
-// wrap. "Save..." writes the text into a .log file, proposed in the logs folder of the program
-// under "MIB-Import-" and the date and time; "Close" hides the window.
+// "Import Log": the outcome of the last import, or its status texts, in a read-only text box
+// without word wrap; the Close button has the focus, so Enter closes the window. "Save..." writes the text
+// into a .log file, proposed in the logs folder of the program under "MIB-Import-" and the date and time;
+// "Close" hides the window.
 class ImportLogWindow final : public QDialog {
   Q_OBJECT
 
@@ -37,6 +39,7 @@ private:
   ProgramFolder m_program;
   UserDialogs &m_dialogs;
   QPlainTextEdit *m_memo;
+  QPushButton *m_close = nullptr;
   std::function<QDateTime()> m_clock;
   bool m_placed = false;
 };
