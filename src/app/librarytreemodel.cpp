@@ -121,6 +121,15 @@ QModelIndex LibraryTreeModel::indexOfEntry(const OidEntry *entry) const {
   return {};
 }
 
+std::vector<const OidEntry *> LibraryTreeModel::shownEntries() const {
+  std::vector<const OidEntry *> entries;
+  entries.reserve(static_cast<size_t>(m_entryNodes));
+  for (const Node &node : m_nodes) {
+    if (node.entry) entries.push_back(node.entry);
+  }
+  return entries;
+}
+
 std::vector<OidEntry *> LibraryTreeModel::checkedEntries() const {
   std::vector<OidEntry *> entries;
   for (const Node &node : m_nodes) {

@@ -48,6 +48,8 @@ public:
   OidEntry *entry(const QModelIndex &index) const;
   // The first node, in tree order, whose entry is the given one.
   QModelIndex indexOfEntry(const OidEntry *entry) const;
+  // Every entry node's entry, in tree order.
+  std::vector<const OidEntry *> shownEntries() const;
   // Every entry node's entry, in tree order, that is checked.
   std::vector<OidEntry *> checkedEntries() const;
 

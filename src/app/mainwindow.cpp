@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <functional>
+#include <unordered_set>
 #include <utility>
 
 #include "aboutbox.h"
@@ -100,9 +102,17 @@ void MainWindow::connectCommands() {
   LibraryDocument *const document = m_document.get();
   run(Command::New, &MainWindow::newLibrary);
   run(Command::Open, &MainWindow::openLibrary);
-  run(Command::Save, [document] { document->save(); });
-  run(Command::SaveAs, [document] { document->saveAs(); });
-  run(Command::SaveForMonitor, [document] { document->saveForMonitor(); });
+  // A save asks about edits not applied first, as the other file commands do: what the panel
+  // shows is what the user expects in the file.
+  run(Command::Save, [this, document] {
+    if (m_panel->settlePendingEdits()) document->save();
+  });
+  run(Command::SaveAs, [this, document] {
+    if (m_panel->settlePendingEdits()) document->saveAs();
+  });
+  run(Command::SaveForMonitor, [this, document] {
+    if (m_panel->settlePendingEdits()) document->saveForMonitor();
+  });
   run(Command::StartPartial, [this] { m_partial->start(); });
   run(Command::SavePartialFromMenu, [this] { m_partial->save(); });
   run(Command::ImportMib, &MainWindow::importMibFiles);
@@ -136,7 +146,8 @@ void MainWindow::connectCommands() {
 void MainWindow::connectState() {
   connect(m_document.get(), &LibraryDocument::fileNameChanged, this, &MainWindow::setCaption);
   connect(m_document.get(), &LibraryDocument::statusText, this, &MainWindow::setStatusText);
-  connect(m_document.get(), &LibraryDocument::changedStateChanged, this, &MainWindow::setWindowModified);
+  connect(m_document.get(), &LibraryDocument::saveEnded, this, &MainWindow::showTreeCounts);
+  connect(m_document.get(), &LibraryDocument::changedStateChanged, this, &MainWindow::showModifiedMark);
   connect(m_document.get(), &LibraryDocument::aboutToSaveAs, m_panel.get(), &EditorPanel::applyPendingEdits);
   connect(&m_document->history(), &LibraryHistory::restored, this, &MainWindow::showRestoredLibrary);
   VetoSelectionModel *selection = m_ui.tree->vetoSelection();
@@ -153,6 +164,7 @@ void MainWindow::connectState() {
   // The commands follow each state they depend on (see WindowCommands::State); an import
   // running is told by setImportRunning.
   connect(m_panel.get(), &EditorPanel::editedChanged, this, &MainWindow::updateCommands);
+  connect(m_panel.get(), &EditorPanel::editedChanged, this, &MainWindow::showModifiedMark);
   connect(m_panel.get(), &EditorPanel::partialActiveChanged, this, &MainWindow::updateCommands);
   // Every change of the library ends in a rebuild of the tree.
   connect(m_ui.tree->libraryModel(), &LibraryTreeModel::modelReset, this, &MainWindow::updateCommands);
@@ -205,7 +217,12 @@ void MainWindow::setCaption() {
   QString file = m_document->fileName();
   file.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
   setWindowTitle(m_captionPrefix + file + QStringLiteral("[*]"));
-  setWindowModified(m_document->isChanged());
+  showModifiedMark();
+}
+
+void MainWindow::showModifiedMark() {
+  // Edits not applied yet are work not saved as well.
+  setWindowModified(m_document->isChanged() || (m_panel && m_panel->isEdited()));
 }
 
 // --- Tree and editor panel ---
@@ -225,6 +242,18 @@ void MainWindow::rebuildTree(TreePlacement placement, const OidEntry *preferred)
 void MainWindow::filterTree(const QString &text) {
   m_builder->setFilterText(text, m_panel->entry());
   showTreeCounts();
+  followTreeSelection();
+}
+
+void MainWindow::followTreeSelection() {
+  // A rebuild selects quietly; the panel must still show what the tree selects. Edits pending
+  // keep their entry in the panel.
+  const QModelIndex node = m_ui.tree->selectedNode();
+  if (!node.isValid() || m_panel->isEdited()) return;
+  OidEntry *entry = m_ui.tree->libraryModel()->entry(node);
+  const bool shown =
+      entry ? m_panel->mode() == Mode::Entry && m_panel->entry() == entry : m_panel->mode() == Mode::Empty;
+  if (!shown) showSelectedNode(node);
 }
 
 void MainWindow::clearFilter() {
@@ -280,11 +309,35 @@ void MainWindow::deleteSelected() {
     m_panel->cancel();
     return;
   }
-  m_document->deleteEntries(model->namePrefix(node), model->kind(node) == LibraryTreeModel::NodeKind::Entry);
+  // Under a filter only the entries the tree shows go: the user sees what Delete removes.
+  std::unordered_set<const OidEntry *> shown;
+  if (m_builder->filter().isActive()) {
+    const std::vector<const OidEntry *> entries = model->shownEntries();
+    shown.insert(entries.begin(), entries.end());
+  }
+  const QString prefix = model->namePrefix(node);
+  const bool wholeName = model->kind(node) == LibraryTreeModel::NodeKind::Entry;
+  int kept = 0;
+  if (!shown.empty()) {
+    for (int i = 0, n = m_document->library().count(); i < n; ++i) {
+      const QString &name = std::as_const(m_document->library()).entry(i)->name;
+      const bool named = wholeName ? name == prefix : name.startsWith(prefix);
+      if (named && !shown.count(std::as_const(m_document->library()).entry(i))) ++kept;
+    }
+  }
+  const int deleted = m_document->deleteEntries(
+      prefix, wholeName,
+      shown.empty() ? std::function<bool(const OidEntry &)>()
+                    : [&shown](const OidEntry &entry) { return shown.count(&entry) > 0; });
   m_panel->show(Mode::Empty);  // its entry may be gone
   rebuildTree();
-  // The panel shows the neighbour that took the deleted node's place.
-  showSelectedNode(m_ui.tree->selectedNode());
+  // The panel shows the neighbour that took the deleted node's place, or nothing when the tree
+  // selects nothing (never a new entry the user did not ask for).
+  const QModelIndex selected = m_ui.tree->selectedNode();
+  if (selected.isValid()) showSelectedNode(selected);
+  if (kept > 0)
+    setStatusText(
+        QStringLiteral("%1 OIDs deleted; %2 hidden by the filter were kept.").arg(deleted).arg(kept));
 }
 
 void MainWindow::showRestoredLibrary(int focus) {

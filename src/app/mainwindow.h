@@ -94,6 +94,9 @@ private:
   void openCommandLineFile(const QString &path);
   void setStatusText(const QString &text);
   void setCaption();
+  // The caption's "*": the library changed since it was saved, or the panel holds edits.
+  void showModifiedMark();
+  void followTreeSelection();
   void filterTree(const QString &text);
   void clearFilter();
   void showTreeCounts();

@@ -445,20 +445,22 @@ TEST_F(MainWindowTest, AFailedSaveReportsAndKeepsTheChangedFlag) {
   ASSERT_FALSE(dialogs.messages.empty());
   EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Critical);
   EXPECT_TRUE(window().document().isChanged());
-  EXPECT_EQ(window().statusText(), QStringLiteral("Saving..."));
+  // "Saving..." is over: the status bar shows the tree's counts again.
+  EXPECT_EQ(window().statusText(), QStringLiteral("1 OIDs in 1 Groups"));
 }
 
 TEST_F(MainWindowTest, SaveAsAppliesPendingEditsOfTheShownEntry) {
   startWith({{"a|g|x"}});
   click(node({0, 0, 0}));
   type(edit("NameEdit"), QStringLiteral("y"));
+  dialogs.answers.push_back(QMessageBox::Yes);  // apply the changes
   dialogs.files.push_back(path(QStringLiteral("copy.vqlib")));
   trigger("saveAsAction");
   EXPECT_EQ(namesIn(path(QStringLiteral("copy.vqlib"))), QStringList{"a|g|y"});
   EXPECT_FALSE(window().panel().isEdited());
 }
 
-TEST_F(MainWindowTest, NoThenCancelledOpenKeepsTheLibraryButForgetsTheChange) {
+TEST_F(MainWindowTest, NoThenCancelledOpenKeepsTheLibraryAndTheChange) {
   startWith({{"a|g|x"}});
   trigger("deleteAction");  // the agent node is selected
   ASSERT_TRUE(window().document().isChanged());
@@ -467,8 +469,10 @@ TEST_F(MainWindowTest, NoThenCancelledOpenKeepsTheLibraryButForgetsTheChange) {
   trigger("openAction");
   EXPECT_EQ(dialogs.messages.at(0).text, kUnsavedBeforeProceeding);
   EXPECT_EQ(window().document().library().count(), 0);
-  EXPECT_FALSE(window().document().isChanged());
-  EXPECT_TRUE(window().close()) << "nothing left to ask";
+  EXPECT_TRUE(window().document().isChanged()) << "nothing was saved";
+  dialogs.answers.push_back(QMessageBox::No);
+  EXPECT_TRUE(window().close());
+  EXPECT_EQ(dialogs.messages.back().text, kUnsavedBeforeExiting);
 }
 
 TEST_F(MainWindowTest, ClosingAsksAndACancelledSaveKeepsTheWindowOpen) {

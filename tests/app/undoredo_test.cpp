@@ -162,14 +162,16 @@ TEST_F(UndoRedoTest, TheCaptionAndTheChangedStateFollowTheSavedState) {
   trigger("redoAction");
   EXPECT_FALSE(window().document().isChanged());
 
-  // "No" to saving makes the present state the unchanged one; a new document starts a new
-  // history.
+  // "No" to saving, then no file chosen: the library is still changed and asked about again; a
+  // new document starts a new history.
   trigger("undoAction");
   dialogs.answers.push_back(QMessageBox::No);
   dialogs.files.push_back(QString());
   trigger("openAction");
-  EXPECT_FALSE(window().document().isChanged());
+  EXPECT_TRUE(window().document().isChanged());
+  EXPECT_EQ(caption(), window().captionPrefix() + file() + u'*');
   EXPECT_TRUE(action("redoAction")->isEnabled());
+  dialogs.answers.push_back(QMessageBox::No);
   trigger("newAction");
   EXPECT_FALSE(action("undoAction")->isEnabled());
   EXPECT_FALSE(action("redoAction")->isEnabled());
