@@ -48,7 +48,7 @@ public:
   QStringList openFileNames(QWidget *, const FileDialogRequest &) override { return files; }
   // Parse errors go on with the next file (Retry); the log window closes at once.
   void runModal(QDialog &dialog) override { dialog.done(dialog.objectName() == u"perror" ? 2 : 1); }
-  void openDocument(const QString &) override {}
+  bool openDocument(const QString &) override { return true; }
 };
 
 double ms(const QElapsedTimer &t) {
