@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QSplitter>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -34,6 +37,7 @@
 #include "oidlibrary.h"
 #include "partialselection.h"
 #include "partialselectionbox.h"
+#include "settingsstore.h"
 #include "treebuilder.h"
 #include "treesearch.h"
 #include "userdialogs.h"
@@ -41,6 +45,13 @@
 #include "windowcommands.h"
 
 using Command = WindowCommands::Command;
+
+namespace {
+
+// Where the window's size, place, splitter and tree columns are kept between runs.
+const QString kOwnKey = QStringLiteral("\\software\\quandrel\\Tolvane");
+
+}  // namespace
 using Mode = EditorPanel::Mode;
 
 MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialogs &dialogs,
@@ -121,7 +132,11 @@ void MainWindow::connectCommands() {
   run(Command::Exit, &MainWindow::close);
   // Edits pending in the panel are applied or cancelled first (the commands are disabled).
   run(Command::Undo, [this] {
-    if (!m_panel->isEdited() && !m_importRunning) m_document->history().stack().undo();
+    if (m_panel->isEdited() || m_importRunning) return;
+    QUndoStack &stack = m_document->history().stack();
+    const QUndoCommand *undone = stack.index() > 0 ? stack.command(stack.index() - 1) : nullptr;
+    stack.undo();
+    reselectDeletedNode(undone);
   });
   run(Command::Redo, [this] {
     if (!m_panel->isEdited() && !m_importRunning) m_document->history().stack().redo();
@@ -132,7 +147,7 @@ void MainWindow::connectCommands() {
   run(Command::FindNext, &MainWindow::findNextEntry);
   run(Command::FindPrevious, [this] { m_search->step(false); });
   run(Command::Replace, &MainWindow::replaceInEntries);
-  run(Command::Help, [this] { m_dialogs.openDocument(m_program.helpPage()); });
+  run(Command::Help, &MainWindow::showHelp);
   run(Command::About, &MainWindow::showAbout);
   run(Command::Apply, [this] { m_panel->apply(); });
   run(Command::Cancel, [this] { m_panel->cancel(); });
@@ -194,10 +209,45 @@ void MainWindow::showPartialMode(bool active) {
 }
 
 void MainWindow::openCommandLineFile(const QString &path) {
-  // At start-up the tree is rebuilt without a progress window.
+  // At start-up the tree is rebuilt without a progress window. A library opened this way (as a
+  // file manager does) is one the user chose: it goes on the recent list like any other.
   ImportProgress *const progress = std::exchange(m_progress, nullptr);
-  openLibraryFile(path);
+  openAndRemember(path);
   m_progress = progress;
+}
+
+void MainWindow::restoreWindowState() {
+  const auto stored = [this](const QString &valueName) {
+    return QByteArray::fromBase64(m_settings.readValue(kOwnKey, valueName).value_or(QString()).toLatin1());
+  };
+  const QByteArray geometry = stored(QStringLiteral("WindowGeometry"));
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
+  const QByteArray splitter = stored(QStringLiteral("WindowSplitter"));
+  if (!splitter.isEmpty()) m_ui.splitter->restoreState(splitter);
+  const QByteArray columns = stored(QStringLiteral("TreeColumns"));
+  if (!columns.isEmpty()) m_ui.tree->header()->restoreState(columns);
+}
+
+void MainWindow::storeWindowState() {
+  // The folders first: writing these creates the program's key, after which the folders are read
+  // from it.
+  m_files->keepStartFolders();
+  const auto store = [this](const QString &valueName, const QByteArray &state) {
+    const QString text = QString::fromLatin1(state.toBase64());
+    if (m_settings.readValue(kOwnKey, valueName) != text) m_settings.writeValue(kOwnKey, valueName, text);
+  };
+  store(QStringLiteral("WindowGeometry"), saveGeometry());
+  store(QStringLiteral("WindowSplitter"), m_ui.splitter->saveState());
+  store(QStringLiteral("TreeColumns"), m_ui.tree->header()->saveState());
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+  // Restored when first shown, so that it wins over the size the window was given on creation.
+  if (!m_windowStateRestored) {
+    m_windowStateRestored = true;
+    restoreWindowState();
+  }
+  QMainWindow::showEvent(event);
 }
 
 SearchDialog *MainWindow::searchDialog() const {
@@ -325,10 +375,23 @@ void MainWindow::deleteSelected() {
       if (named && !shown.count(std::as_const(m_document->library()).entry(i))) ++kept;
     }
   }
+  const bool wasExpanded = m_ui.tree->isExpanded(node);
+  const LibraryTreeModel::NodeKind deletedKind = model->kind(node);
   const int deleted = m_document->deleteEntries(
       prefix, wholeName,
       shown.empty() ? std::function<bool(const OidEntry &)>()
                     : [&shown](const OidEntry &entry) { return shown.count(&entry) > 0; });
+  const QUndoStack &stack = m_document->history().stack();
+  // Keyed by the step; a step freed and another one made at its place is overwritten here, and
+  // only delete steps are looked up.
+  if (stack.index() > 0) {
+    const QUndoCommand *step = stack.command(stack.index() - 1);
+    if (deletedKind == LibraryTreeModel::NodeKind::Entry) {
+      m_deletedNodes.erase(step);
+    } else {
+      m_deletedNodes[step] = {deletedKind, wasExpanded};
+    }
+  }
   m_panel->show(Mode::Empty);  // its entry may be gone
   rebuildTree();
   // The panel shows the neighbour that took the deleted node's place, or nothing when the tree
@@ -338,6 +401,21 @@ void MainWindow::deleteSelected() {
   if (kept > 0)
     setStatusText(
         QStringLiteral("%1 OIDs deleted; %2 hidden by the filter were kept.").arg(deleted).arg(kept));
+}
+
+void MainWindow::reselectDeletedNode(const QUndoCommand *undone) {
+  // Undo brings back the first entry of a deleted agent or group; the node the user deleted is
+  // what is selected again, expanded or collapsed as it was.
+  const auto deleted = m_deletedNodes.find(undone);
+  if (deleted == m_deletedNodes.end() || undone->text() != QStringLiteral("Delete OID")) return;
+  QModelIndex node = m_ui.tree->selectedNode();
+  const int levelsUp = deleted->second.kind == LibraryTreeModel::NodeKind::Agent ? 2 : 1;
+  for (int i = 0; i < levelsUp && node.isValid(); ++i) node = node.parent();
+  if (!node.isValid()) return;
+  m_ui.tree->vetoSelection()->moveTo(node);
+  if (!deleted->second.expanded) m_ui.tree->collapse(node);
+  m_ui.tree->scrollTo(node);
+  showSelectedNode(node);
 }
 
 void MainWindow::showRestoredLibrary(int focus) {
@@ -356,8 +434,8 @@ void MainWindow::showRestoredLibrary(int focus) {
 
 void MainWindow::closeEvent(QCloseEvent *event) {
   // The library is being written; the window closes once the import is over.
-  if (!m_importRunning && m_panel->settlePendingEdits() &&
-      m_document->askToSave(QStringLiteral("Do you want to save them before exiting?"))) {
+  if (!m_importRunning && settleUnsavedWork(QStringLiteral("exiting"))) {
+    storeWindowState();
     event->accept();
   } else {
     event->ignore();
@@ -365,13 +443,30 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 }
 
 bool MainWindow::mayLeaveDocument() {
-  return m_panel->settlePendingEdits() &&
-         m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"));
+  return settleUnsavedWork(QStringLiteral("proceeding"));
+}
+
+bool MainWindow::settleUnsavedWork(const QString &beforeWhat) {
+  if (!m_panel->isEdited())
+    return m_document->askToSave(QStringLiteral("Do you want to save them before ") + beforeWhat + u'?');
+  // An edit applied is a change to save: one question covers both.
+  const QMessageBox::StandardButton answer = m_dialogs.message(
+      this, QMessageBox::Warning,
+      QStringLiteral("Data was edited and your latest changes have not been saved yet.\n\rDo you want to "
+                     "apply and save them before ") +
+          beforeWhat + u'?',
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  if (answer == QMessageBox::Yes) {
+    m_panel->apply();
+    return m_document->save();
+  }
+  return answer == QMessageBox::No;
 }
 
 void MainWindow::newLibrary() {
   if (!mayLeaveDocument()) return;
   m_document->reset();
+  m_deletedNodes.clear();
   clearFilter();
   rebuildTree(TreePlacement::FirstNode);
   m_panel->show(Mode::Empty);
@@ -420,6 +515,7 @@ bool MainWindow::openLibraryFile(const QString &path) {
     newLibrary();
     return false;
   }
+  m_deletedNodes.clear();  // the history starts afresh
   // The panel stays empty, without edits, until a node is chosen.
   rebuildTree(TreePlacement::FirstNode);
   return true;
@@ -495,6 +591,15 @@ void MainWindow::replaceInEntries() {
   // The panel shows the entry as it is now, unless the user has edits of its own pending there.
   if (m_panel->mode() == Mode::Entry && !m_panel->isEdited() && m_panel->entry())
     m_panel->show(Mode::Entry, m_panel->entry());
+}
+
+void MainWindow::showHelp() {
+  const QString page = m_program.helpPage();
+  if (m_dialogs.openDocument(page)) return;
+  m_dialogs.message(this, QMessageBox::Information,
+                    QStringLiteral("The help could not be shown: no program to view ") +
+                        QDir::toNativeSeparators(page) + QStringLiteral(" was found on this system."),
+                    QMessageBox::Ok);
 }
 
 void MainWindow::showAbout() {

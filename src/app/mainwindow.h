@@ -3,8 +3,10 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <map>
 #include <memory>
 
+#include "librarytreemodel.h"
 #include "mainwindowwidgets.h"
 #include "programfolder.h"
 #include "treebuilder.h"
@@ -22,6 +24,7 @@ class LibraryDocument;
 class LibraryTreeView;
 class MibImportCommand;
 class OidEntry;
+class QUndoCommand;
 class PartialSelection;
 class PartialSelectionBox;
 class SearchDialog;
@@ -86,10 +89,15 @@ public Q_SLOTS:
   void findNextEntry();
 
 protected:
+  // Exit stores the window's size and place, the splitter and the tree's columns; the first show
+  // puts them back.
   void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
 private:
   void connectCommands();
+  void restoreWindowState();
+  void storeWindowState();
   void connectState();
   void openCommandLineFile(const QString &path);
   void setStatusText(const QString &text);
@@ -101,6 +109,7 @@ private:
   void clearFilter();
   void showTreeCounts();
   void showRestoredLibrary(int focus);
+  void reselectDeletedNode(const QUndoCommand *undone);
   void showPartialMode(bool active);
   void updateCommands();
   void selectCurrentNode();
@@ -111,6 +120,10 @@ private:
   // Before another document replaces this one: edits not applied and changes not saved are
   // settled with the user; false when the user cancels.
   bool mayLeaveDocument();
+  // Edits not applied and changes not saved, asked about in one question when both are there
+  // ("before proceeding", "before exiting"): Yes applies and saves, No leaves both. False when
+  // the user cancels or the save does not happen.
+  bool settleUnsavedWork(const QString &beforeWhat);
   void newLibrary();
   void openLibrary();
   bool openLibraryFile(const QString &path);
@@ -122,6 +135,8 @@ private:
   void setImportRunning(bool running);
   void showImportLog();
   void replaceInEntries();
+  // Help: the program's page in the desktop's viewer, or a word that there is none.
+  void showHelp();
   void showAbout();
 
   ProgramFolder m_program;
@@ -137,6 +152,14 @@ private:
   std::unique_ptr<TreeBuilder> m_builder;
   FileDropHandler *m_drops = nullptr;
   bool m_importRunning = false;
+  bool m_windowStateRestored = false;
+  // The agent and group nodes deleted, by the undo step that deleted them, and whether they
+  // were expanded: undo selects them again as they were.
+  struct DeletedNode {
+    LibraryTreeModel::NodeKind kind;
+    bool expanded;
+  };
+  std::map<const QUndoCommand *, DeletedNode> m_deletedNodes;
 
   QString m_aboutText;
   QString m_captionPrefix;

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <string>
+#include <string_view>
+
 #include "editorpanel.h"
 #include "entryeditor.h"
 #include "filterbox.h"
@@ -249,6 +252,98 @@ TEST_F(KeptWorkTest, TheMibFolderSurvivesARestartAfterOpenCreatedTheKey) {
   EXPECT_EQ(dialogs.fileRequests.back().folder, mibFolder);
   EXPECT_EQ(window().fileChooser().libraryFolder(),
             QDir::toNativeSeparators(QFileInfo(file).absolutePath()) + u'/');
+}
+
+TEST_F(KeptWorkTest, AnEditNotAppliedAndChangesNotSavedAreOneQuestion) {
+  struct Case {
+    const char *command;
+    QMessageBox::StandardButton answer;
+    bool editInFile;   // Yes applies and saves
+    bool commandRuns;  // Cancel stops the command
+  };
+  const Case cases[] = {
+      {"newAction", QMessageBox::Yes, true, true},      {"newAction", QMessageBox::No, false, true},
+      {"newAction", QMessageBox::Cancel, false, false}, {"exitAction", QMessageBox::Yes, true, true},
+      {"exitAction", QMessageBox::No, false, true},     {"openAction", QMessageBox::No, false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.answer));
+    startWith({{"a|g|x"}, {"a|g|y"}});
+    const QString file = window().document().fileName();
+    click(find(QStringLiteral("a/g/y")));
+    trigger("deleteAction");  // a change not saved
+    click(find(QStringLiteral("a/g/x")));
+    type(edit("IndicatorEdit"), QStringLiteral("pending"));  // and an edit not applied
+    dialogs.messages.clear();
+    dialogs.answers.push_back(c.answer);
+    if (std::string_view(c.command) == "openAction") dialogs.files.push_back(QString());
+    trigger(c.command);
+    ASSERT_EQ(dialogs.messages.size(), 1u) << "one question for both";
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("apply and save")));
+    EXPECT_EQ(namesIn(file).size(), c.editInFile ? 1 : 2);
+    if (c.editInFile) {
+      OidLibrary saved;
+      ASSERT_EQ(saved.loadFile(file), QString());
+      EXPECT_EQ(saved.entry(0)->indicator, QStringLiteral("pending"));
+    }
+    EXPECT_EQ(window().isVisible(), !(c.commandRuns && std::string_view(c.command) == "exitAction"));
+    if (!c.commandRuns) {
+      EXPECT_TRUE(window().panel().isEdited());
+    }
+    TearDown();
+  }
+}
+
+TEST_F(KeptWorkTest, UndoOfADeletedAgentOrGroupSelectsItAgainAsItWas) {
+  struct Case {
+    const char *node;
+    bool expanded;
+  };
+  const Case cases[] = {{"a", false}, {"a", true}, {"a/g", false}, {"a/g", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.node) + (c.expanded ? " expanded" : " collapsed"));
+    startWith({{"a|g|x"}, {"a|g|y"}, {"a|h|z"}, {"b|k|w"}});
+    tree()->expandAll();
+    const QModelIndex deleted = find(QString::fromLatin1(c.node));
+    click(deleted);
+    tree()->setExpanded(deleted, c.expanded);
+    idle();
+    treeKey(Qt::Key_Delete);
+    ASSERT_LT(names().size(), 4);
+    treeKey(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(names().size(), 4);
+    const QModelIndex selected = tree()->selectedNode();
+    EXPECT_EQ(pathOf(selected), QString::fromLatin1(c.node));
+    EXPECT_EQ(tree()->isExpanded(selected), c.expanded);
+    EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Empty);
+    TearDown();
+  }
+}
+
+TEST_F(KeptWorkTest, AnEditTakenBackLeavesNothingToApply) {
+  startWith({{"a|g|x", "", "", ""}});
+  click(find(QStringLiteral("a/g/x")));
+  QLineEdit *indicator = edit("IndicatorEdit");
+  indicator->setFocus();
+  QTest::keyClicks(indicator, QStringLiteral("ab"));
+  idle();
+  EXPECT_TRUE(action("applyAction")->isEnabled());
+  EXPECT_TRUE(caption().endsWith(u'*'));
+  QTest::keyClick(indicator, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(indicator, Qt::Key_Z, Qt::ControlModifier);
+  idle();
+  ASSERT_TRUE(indicator->text().isEmpty());
+  EXPECT_FALSE(window().panel().isEdited());
+  EXPECT_FALSE(action("applyAction")->isEnabled());
+  EXPECT_FALSE(caption().endsWith(u'*'));
+
+  // Applied, the new text is what an edit is measured against.
+  type(indicator, QStringLiteral("new"));
+  trigger("applyAction");
+  type(indicator, QStringLiteral("newer"));
+  EXPECT_TRUE(window().panel().isEdited());
+  type(indicator, QStringLiteral("new"));
+  EXPECT_FALSE(window().panel().isEdited());
 }
 
 }  // namespace
