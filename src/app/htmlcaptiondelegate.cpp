@@ -39,15 +39,30 @@ bool HtmlCaptionDelegate::hasMarkup(const QString &caption) {
   return caption.contains(u'<') || caption.contains(u'&');
 }
 
+QString HtmlCaptionDelegate::highlighted(const QString &caption, const QString &text) {
+  QString html;
+  qsizetype from = 0;
+  for (qsizetype at = caption.indexOf(text, 0, Qt::CaseInsensitive); at >= 0 && !text.isEmpty();
+       at = caption.indexOf(text, from, Qt::CaseInsensitive)) {
+    html += caption.mid(from, at - from).toHtmlEscaped();
+    html += QStringLiteral("<span style=\"background-color:#ffd54f; color:#000000\">") +
+            caption.mid(at, text.size()).toHtmlEscaped() + QStringLiteral("</span>");
+    from = at + text.size();
+  }
+  return html + caption.mid(from).toHtmlEscaped();
+}
+
 void HtmlCaptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                 const QModelIndex &index) const {
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
-  if (!hasMarkup(opt.text)) {
+  const bool marked = !m_highlight.isEmpty() && !hasMarkup(opt.text) && index.column() == 0 &&
+                      opt.text.contains(m_highlight, Qt::CaseInsensitive);
+  if (!hasMarkup(opt.text) && !marked) {
     QStyledItemDelegate::paint(painter, option, index);
     return;
   }
-  const QString html = opt.text;
+  const QString html = marked ? highlighted(opt.text, m_highlight) : opt.text;
   opt.text.clear();
   const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
   // Background, focus, selection and check box as usual; the caption is drawn as HTML below.

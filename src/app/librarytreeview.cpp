@@ -13,10 +13,11 @@
 LibraryTreeView::LibraryTreeView(QWidget *parent)
     : QTreeView(parent),
       m_model(new LibraryTreeModel(this)),
-      m_selection(new VetoSelectionModel(m_model, this)) {
+      m_selection(new VetoSelectionModel(m_model, this)),
+      m_delegate(new HtmlCaptionDelegate(this)) {
   setModel(m_model);
   setSelectionModel(m_selection);
-  setItemDelegate(new HtmlCaptionDelegate(this));
+  setItemDelegate(m_delegate);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -58,6 +59,12 @@ void LibraryTreeView::showFirstNode() {
     selectQuietly(first);
     scrollTo(first, QAbstractItemView::PositionAtTop);
   }
+}
+
+void LibraryTreeView::setHighlightText(const QString &text) {
+  if (text == m_delegate->highlightText()) return;
+  m_delegate->setHighlightText(text);
+  viewport()->update();
 }
 
 void LibraryTreeView::setPlaceholderText(const QString &text) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class HtmlCaptionDelegate;
 class LibraryTreeModel;
 class OidLibrary;
 class VetoSelectionModel;
@@ -36,6 +37,8 @@ public:
   // to the top: how a tree of a document just opened looks.
   void showFirstNode();
 
+  // A text marked wherever a caption holds it (the filter's), letter case ignored; empty for none.
+  void setHighlightText(const QString &text);
   // The hint shown while there are no nodes (several lines may be split by line breaks).
   void setPlaceholderText(const QString &text);
   const QString &placeholderText() const { return m_placeholder; }
@@ -48,4 +51,5 @@ private:
   LibraryTreeModel *m_model;
   VetoSelectionModel *m_selection;
   QString m_placeholder;
+  HtmlCaptionDelegate *m_delegate;
 };

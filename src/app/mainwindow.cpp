@@ -7,10 +7,12 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <functional>
 #include <unordered_set>
 #include <utility>
@@ -170,6 +172,17 @@ void MainWindow::connectState() {
       [this](const QModelIndex &, const QModelIndex &) { return m_panel->confirmSelectionChange(); });
   connect(selection, &VetoSelectionModel::selectionMoved, this, &MainWindow::showSelectedNode);
   connect(m_ui.filterBox, &FilterBox::textChanged, this, &MainWindow::filterTree);
+  m_filterPause = new QTimer(this);
+  m_filterPause->setSingleShot(true);
+  m_filterPause->setInterval(250);
+  connect(m_filterPause, &QTimer::timeout, this, [this] { applyFilter(m_ui.filterBox->text()); });
+  // Ctrl+L goes to the filter from anywhere in the window, its text selected to be typed over.
+  auto *toFilter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+  connect(toFilter, &QShortcut::activated, this, [this] {
+    if (!m_ui.filterBox->isEnabled()) return;
+    m_ui.filterBox->setFocus(Qt::ShortcutFocusReason);
+    m_ui.filterBox->selectAll();
+  });
   connect(m_ui.filterBox, &FilterBox::focusEntered, this, [this] { m_builder->prepareFilter(); });
   connect(m_panel.get(), &EditorPanel::entryRenamed, this,
           [this](const OidEntry *entry) { rebuildTree(TreePlacement::KeepPlace, entry); });
@@ -290,9 +303,34 @@ void MainWindow::rebuildTree(TreePlacement placement, const OidEntry *preferred)
 }
 
 void MainWindow::filterTree(const QString &text) {
+  // The search is quick; building or taking down a tree of many thousand nodes is not. Such a
+  // tree (one or two letters typed, the box emptied, the first letters on the whole library)
+  // waits for a pause in the typing, so that keys never wait for a tree the next key replaces.
+  constexpr int kNodesAtOnce = 2000;
+  m_filterPause->stop();
+  const int shown = text.isEmpty() ? m_document->library().count() : m_builder->countMatches(text);
+  const int showing = m_ui.tree->libraryModel()->entryNodeCount();
+  if (std::max(shown, showing) > kNodesAtOnce && text != m_builder->filter().text()) {
+    showPendingMatches(text.isEmpty() ? -1 : shown);
+    m_filterPause->start();
+    return;
+  }
+  applyFilter(text);
+}
+
+void MainWindow::applyFilter(const QString &text) {
+  m_filterPause->stop();
   m_builder->setFilterText(text, m_panel->entry());
+  m_ui.tree->setHighlightText(text);
   showTreeCounts();
   followTreeSelection();
+}
+
+void MainWindow::showPendingMatches(int count) {
+  m_ui.matches->setVisible(count >= 0);
+  if (count >= 0)
+    m_ui.matches->setText(
+        QStringLiteral("%1 of %2 OIDs match").arg(count).arg(m_document->library().count()));
 }
 
 void MainWindow::followTreeSelection() {
@@ -307,9 +345,11 @@ void MainWindow::followTreeSelection() {
 }
 
 void MainWindow::clearFilter() {
+  m_filterPause->stop();
   const QSignalBlocker blocker(m_ui.filterBox);
   m_ui.filterBox->clear();
   m_builder->clearFilter();
+  m_ui.tree->setHighlightText(QString());
 }
 
 void MainWindow::showTreeCounts() {
@@ -318,9 +358,27 @@ void MainWindow::showTreeCounts() {
                 QString::number(model->groupNodeCount()) + QStringLiteral(" Groups"));
   const EntryFilter &filter = m_builder->filter();
   m_ui.matches->setVisible(filter.isActive());
-  if (filter.isActive())
-    m_ui.matches->setText(
-        QStringLiteral("%1 of %2 OIDs match").arg(filter.matchCount()).arg(filter.entryCount()));
+  if (!filter.isActive()) return;
+  QString text = QStringLiteral("%1 of %2 OIDs match").arg(filter.matchCount()).arg(filter.entryCount());
+  // A match the name does not show is a puzzle: the status says where the text is.
+  const OidEntry *selected = m_ui.tree->libraryModel()->entry(m_ui.tree->selectedNode());
+  if (selected) {
+    switch (filter.matchedField(*selected)) {
+      case EntryFilter::Field::Oid:
+        text += QStringLiteral("; the selected one in its OID");
+        break;
+      case EntryFilter::Field::Indicator:
+        text += QStringLiteral("; the selected one in its indicator");
+        break;
+      case EntryFilter::Field::Description:
+        text += QStringLiteral("; the selected one in its description");
+        break;
+      case EntryFilter::Field::Name:
+      case EntryFilter::Field::None:
+        break;
+    }
+  }
+  m_ui.matches->setText(text);
 }
 
 void MainWindow::selectCurrentNode() {
@@ -333,6 +391,7 @@ void MainWindow::selectCurrentNode() {
 }
 
 void MainWindow::showSelectedNode(const QModelIndex &node) {
+  if (m_builder->filter().isActive()) showTreeCounts();  // which field the selected entry matched
   if (!node.isValid()) {
     m_panel->show(Mode::NewEntry);
   } else if (OidEntry *entry = m_ui.tree->libraryModel()->entry(node)) {

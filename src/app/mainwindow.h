@@ -24,6 +24,7 @@ class LibraryDocument;
 class LibraryTreeView;
 class MibImportCommand;
 class OidEntry;
+class QTimer;
 class QUndoCommand;
 class PartialSelection;
 class PartialSelectionBox;
@@ -106,6 +107,9 @@ private:
   void showModifiedMark();
   void followTreeSelection();
   void filterTree(const QString &text);
+  void applyFilter(const QString &text);
+  // The count of a filter whose tree waits for a pause in the typing (-1: none).
+  void showPendingMatches(int count);
   void clearFilter();
   void showTreeCounts();
   void showRestoredLibrary(int focus);
@@ -153,6 +157,7 @@ private:
   FileDropHandler *m_drops = nullptr;
   bool m_importRunning = false;
   bool m_windowStateRestored = false;
+  QTimer *m_filterPause = nullptr;  // a large tree for the filter waits for a pause in the typing
   // The agent and group nodes deleted, by the undo step that deleted them, and whether they
   // were expanded: undo selects them again as they were.
   struct DeletedNode {

@@ -38,6 +38,8 @@ public:
   // changed. While typing, the tree shows the matches alone; `current` (the entry of the editor
   // panel) is selected again when the filter is cleared.
   void setFilterText(const QString &text, const OidEntry *current);
+  // How many entries a filter by `text` would show (searched now and kept for setFilterText).
+  int countMatches(const QString &text) { return m_filter.countMatches(m_library, text); }
   // Drops the filter without rebuilding (a new document follows).
   void clearFilter();
   // Gets the filter ready for the first key (the filter box has the focus).
