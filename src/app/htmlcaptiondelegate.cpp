@@ -1,10 +1,13 @@
 #include "htmlcaptiondelegate.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
+#include <QToolTip>
 
 namespace {
 
@@ -91,4 +94,28 @@ QSize HtmlCaptionDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
   prepareDocument(document, option, caption);
   size.setWidth(qMax(size.width(), static_cast<int>(document.idealWidth()) + 24));
   return size;
+}
+
+bool HtmlCaptionDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                    const QStyleOptionViewItem &option, const QModelIndex &index) {
+  if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+  // The text's room in the cell, as the view's style lays it out (indentation, check box, margins).
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  const QStyle *style = view ? view->style() : QApplication::style();
+  const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+  // The style keeps a margin on both sides of the text within its rectangle.
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  const int needed = hasMarkup(opt.text) ? sizeHint(option, index).width() - 24
+                                         : opt.fontMetrics.horizontalAdvance(opt.text) + 2 * margin;
+  if (needed <= textRect.width() || index.data(Qt::ToolTipRole).toString().isEmpty()) {
+    QToolTip::hideText();
+    return true;
+  }
+  // Rich text of escaped characters: shown as the caption stands, and never loading anything.
+  QToolTip::showText(event->globalPos(),
+                     QStringLiteral("<p style=\"white-space:pre\">") +
+                         index.data(Qt::ToolTipRole).toString().toHtmlEscaped() + QStringLiteral("</p>"),
+                     view, view ? view->visualRect(index) : QRect());
+  return true;
 }

@@ -1,12 +1,15 @@
 #include "mainwindow.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
@@ -172,6 +175,8 @@ void MainWindow::connectState() {
       [this](const QModelIndex &, const QModelIndex &) { return m_panel->confirmSelectionChange(); });
   connect(selection, &VetoSelectionModel::selectionMoved, this, &MainWindow::showSelectedNode);
   connect(m_ui.filterBox, &FilterBox::textChanged, this, &MainWindow::filterTree);
+  m_ui.tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_ui.tree, &QWidget::customContextMenuRequested, this, &MainWindow::showTreeMenu);
   m_filterPause = new QTimer(this);
   m_filterPause->setSingleShot(true);
   m_filterPause->setInterval(250);
@@ -381,8 +386,60 @@ void MainWindow::showTreeCounts() {
   m_ui.matches->setText(text);
 }
 
+void MainWindow::fillTreeMenu(QMenu &menu, const QModelIndex &node) {
+  const LibraryTreeModel *model = m_ui.tree->libraryModel();
+  const QModelIndex row = node.sibling(node.row(), 0);
+  const OidEntry *entry = model->entry(row);
+  const bool editable = !m_importRunning && !m_panel->isPartialActive();
+  QAction *copyOid = menu.addAction(QStringLiteral("Copy &OID"), this,
+                                    [entry] { QGuiApplication::clipboard()->setText(entry->oid); });
+  copyOid->setObjectName(QStringLiteral("copyOidAction"));
+  copyOid->setEnabled(entry != nullptr);
+  // An entry's whole name; an agent's or a group's name as its entries' names start.
+  const QString name = entry ? entry->name : model->namePrefix(row);
+  QAction *copyName = menu.addAction(QStringLiteral("Copy &Name"), this,
+                                     [name] { QGuiApplication::clipboard()->setText(name); });
+  copyName->setObjectName(QStringLiteral("copyNameAction"));
+  menu.addSeparator();
+  QAction *add = menu.addAction(QStringLiteral("&Add OID Here..."), this, &MainWindow::addEntry);
+  add->setObjectName(QStringLiteral("addHereAction"));
+  add->setEnabled(editable);
+  QAction *remove = menu.addAction(QStringLiteral("&Delete"), this, &MainWindow::deleteSelected);
+  remove->setObjectName(QStringLiteral("deleteHereAction"));
+  remove->setEnabled(editable);
+  menu.addSeparator();
+  QAction *expand = menu.addAction(QStringLiteral("&Expand All Below"), this,
+                                   [this, row] { m_ui.tree->expandRecursively(row); });
+  expand->setObjectName(QStringLiteral("expandBelowAction"));
+  QAction *collapse = menu.addAction(QStringLiteral("&Collapse All Below"), this, [this, row] {
+    // Collapsed from the bottom up, so that the node opens again as it was closed.
+    std::vector<QModelIndex> pending{row};
+    for (size_t i = 0; i < pending.size(); ++i) {
+      const QModelIndex parent = pending[i];
+      for (int child = 0; child < m_ui.tree->libraryModel()->rowCount(parent); ++child)
+        pending.push_back(m_ui.tree->libraryModel()->index(child, 0, parent));
+    }
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) m_ui.tree->collapse(*it);
+  });
+  collapse->setObjectName(QStringLiteral("collapseBelowAction"));
+  const bool hasChildren = model->rowCount(row) > 0;
+  expand->setEnabled(hasChildren);
+  collapse->setEnabled(hasChildren);
+}
+
+void MainWindow::showTreeMenu(const QPoint &at) {
+  const QModelIndex node = m_ui.tree->indexAt(at);
+  if (!node.isValid()) return;
+  // The commands work on the selected node: the click selects it first (asking about edits).
+  if (!m_ui.tree->vetoSelection()->moveTo(node)) return;
+  QMenu menu(this);
+  fillTreeMenu(menu, node);
+  menu.exec(m_ui.tree->viewport()->mapToGlobal(at));
+}
+
 void MainWindow::selectCurrentNode() {
   if (m_panel->mode() != Mode::Entry) return;
+  m_ui.tree->libraryModel()->refreshEntry(m_panel->entry());  // Apply may have changed its columns
   const QModelIndex node = m_ui.tree->libraryModel()->indexOfEntry(m_panel->entry());
   if (!node.isValid()) return;
   m_ui.tree->vetoSelection()->moveTo(node);

@@ -24,6 +24,7 @@ class LibraryDocument;
 class LibraryTreeView;
 class MibImportCommand;
 class OidEntry;
+class QMenu;
 class QTimer;
 class QUndoCommand;
 class PartialSelection;
@@ -78,6 +79,10 @@ public:
   TreeSearch &search() { return *m_search; }
   MibImportCommand &importCommand() { return *m_import; }
 
+  // The tree's context menu for a node: Copy OID, Copy Name, Add OID Here..., Delete, Expand
+  // and Collapse All Below. The commands work on the selected node (the menu selects it first).
+  void fillTreeMenu(QMenu &menu, const QModelIndex &node);
+
 public Q_SLOTS:
   // Rebuilds the tree after the library changed. `preferred`: an entry to select after the
   // rebuild. The panel never keeps an entry the library has discarded.
@@ -106,6 +111,7 @@ private:
   // The caption's "*": the library changed since it was saved, or the panel holds edits.
   void showModifiedMark();
   void followTreeSelection();
+  void showTreeMenu(const QPoint &at);
   void filterTree(const QString &text);
   void applyFilter(const QString &text);
   // The count of a filter whose tree waits for a pause in the typing (-1: none).
