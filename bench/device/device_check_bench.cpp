@@ -59,7 +59,7 @@ public:
     device.setInterval(interval);
     device.accept();
   }
-  void openDocument(const QString &) override {}
+  bool openDocument(const QString &) override { return true; }
 };
 
 void addEntry(OidLibrary &library, const QString &name, const QString &oid, EntryKind kind, ValueMode mode,

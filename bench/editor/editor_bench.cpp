@@ -5,15 +5,19 @@
 //  - undo and redo of an import through the window, against the import itself, for the largest
 //    file of cisco/ and for the largest one whose imports cisco/ holds (AIRESPACE-WIRELESS-MIB),
 //    into an empty library and into the 50,000 entries; goal: undo under 0.5 s;
+//  - the filter box on the library made from every file of cisco/ (tolvane-cli import into a
+//    temporary file; skipped without the files), typed and deleted key by key; goal: median under
+//    50 ms and slowest under 100 ms per keystroke;
 //  - Apply of one field on the 50,000 entries (two snapshots of the library for its undo step),
 //    against the tree rebuild.
-//   build/bin/bench_editor [ENTRIES]
+//   build/bin/bench_editor [ENTRIES | cisco]
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -48,7 +52,7 @@ public:
   QStringList openFileNames(QWidget *, const FileDialogRequest &) override { return files; }
   // Parse errors go on with the next file (Retry); the log window closes at once.
   void runModal(QDialog &dialog) override { dialog.done(dialog.objectName() == u"perror" ? 2 : 1); }
-  void openDocument(const QString &) override {}
+  bool openDocument(const QString &) override { return true; }
 };
 
 double ms(const QElapsedTimer &t) {
@@ -144,6 +148,106 @@ void benchFilter(MainWindow &window, int entries) {
       cleared);
 }
 
+// Keys typed into the filter box one by one, each timed until the window has handled it and
+// painted; then the time until the tree shows the matches of the last text.
+struct TypingTimes {
+  std::vector<double> keystrokes;
+  std::vector<double> settled;  // per text: from its last key until the tree shows its matches
+};
+
+void typeInto(MainWindow &window, const QString &text, TypingTimes &times, bool print) {
+  FilterBox *box = window.filterBox();
+  for (qsizetype typed = 1; typed <= text.size(); ++typed) {
+    QElapsedTimer t;
+    t.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(typed - 1, 1));
+    QApplication::sendEvent(box, &press);
+    QApplication::processEvents();
+    const double time = ms(t);
+    times.keystrokes.push_back(time);
+    if (print) std::printf("    key %-24s %8.1f ms\n", qPrintable(u'"' + text.left(typed) + u'"'), time);
+  }
+  QElapsedTimer t;
+  t.start();
+  while (window.filter().text() != box->text() && t.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  }
+  QApplication::processEvents();
+  times.settled.push_back(ms(t));
+  if (print)
+    std::printf("    tree shows %d matches %.1f ms after the last key\n", window.filter().matchCount(),
+                ms(t));
+}
+
+void clearBox(MainWindow &window, TypingTimes &times) {
+  FilterBox *box = window.filterBox();
+  while (!box->text().isEmpty()) {
+    QElapsedTimer t;
+    t.start();
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(box, &backspace);
+    QApplication::processEvents();
+    times.keystrokes.push_back(ms(t));
+  }
+  QElapsedTimer t;
+  t.start();
+  while (window.filter().isActive() && t.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  }
+  QApplication::processEvents();
+  times.settled.push_back(ms(t));
+}
+
+// The filter on a real library: every file of cisco/ imported once with tolvane-cli into a
+// temporary file, opened in the window, then texts typed and deleted key by key as a user does.
+void benchRealLibrary(MainWindow &window, const QString &cisco) {
+  QTemporaryDir folder;
+  const QString library = folder.filePath(QStringLiteral("cisco.vqlib"));
+  QStringList arguments = {QStringLiteral("import"), QStringLiteral("--program-dir"),
+                           QStringLiteral(TOLVANE_SOURCE_DIR), QStringLiteral("-o"), library};
+  for (QDirIterator it(cisco, QDir::Files); it.hasNext();) arguments << it.next();
+  QProcess cli;
+  cli.setStandardOutputFile(QProcess::nullDevice());
+  cli.setStandardErrorFile(QProcess::nullDevice());
+  QElapsedTimer t;
+  t.start();
+  cli.start(QStringLiteral(TOLVANE_BIN_DIR "/tolvane-cli"), arguments);
+  if (!cli.waitForFinished(600000) || !QFileInfo::exists(library)) {
+    std::printf("filter on the cisco library: tolvane-cli import failed, skipped\n");
+    return;
+  }
+  const double imported = ms(t);
+  t.restart();
+  if (!window.document().open(library)) {
+    std::printf("filter on the cisco library: the imported library does not open, skipped\n");
+    return;
+  }
+  window.rebuildTree(MainWindow::TreePlacement::FirstNode);
+  QApplication::processEvents();
+  std::printf("filter on the cisco library (%d entries; imported in %.0f ms, opened in %.0f ms)\n",
+              window.document().library().count(), imported, ms(t));
+  t.restart();
+  window.activateWindow();
+  window.filterBox()->setFocus();
+  QApplication::processEvents();
+  std::printf("  focus into the box (the texts are read): %.1f ms\n", ms(t));
+  TypingTimes times;
+  for (const QString &text : {QStringLiteral("octets"), QStringLiteral("ifIndex"), QStringLiteral("cpmCPU"),
+                              QStringLiteral("e"), QStringLiteral("1.3.6.1.4.1.9.9.109")}) {
+    std::printf("  typing \"%s\", then deleting it\n", qPrintable(text));
+    typeInto(window, text, times, true);
+    clearBox(window, times);
+  }
+  std::printf(
+      "  cisco library, %zu keystrokes: median %.1f ms, slowest %.1f ms (goal: median under 50 ms, slowest "
+      "under 100 ms); the tree settles %.1f ms (median), %.1f ms (slowest) after the last key\n",
+      times.keystrokes.size(), median(times.keystrokes),
+      *std::max_element(times.keystrokes.begin(), times.keystrokes.end()), median(times.settled),
+      *std::max_element(times.settled.begin(), times.settled.end()));
+  window.document().reset();
+  window.rebuildTree();
+}
+
 void benchApply(MainWindow &window) {
   // The shown entry's indicator, as the panel would store it; two snapshots go with the step.
   const double rebuild = rebuildTime(window);
@@ -216,7 +320,10 @@ void benchImportUndo(MainWindow &window, BenchDialogs &dialogs, const QString &f
 int main(int argc, char *argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int entries = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+  // "cisco" runs the real-library case alone.
+  const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+  const bool ciscoOnly = argument == u"cisco";
+  const int entries = !argument.isEmpty() && !ciscoOnly ? argument.toInt() : 50000;
 
   const ProgramFolder program(QStringLiteral(TOLVANE_BIN_DIR));
   QTemporaryDir folder;
@@ -227,10 +334,14 @@ int main(int argc, char *argv[]) {
   window.show();
   QApplication::processEvents();
 
+  const QString cisco = QStringLiteral(TOLVANE_SHARED_DIR "/mibs/cisco");
+  if (ciscoOnly) {
+    if (QFileInfo(cisco).isDir()) benchRealLibrary(window, cisco);
+    return 0;
+  }
   benchFilter(window, entries);
   benchApply(window);
 
-  const QString cisco = QStringLiteral(TOLVANE_SHARED_DIR "/mibs/cisco");
   QString largest;
   qint64 largestSize = -1;
   for (QDirIterator it(cisco, QDir::Files); it.hasNext();) {
@@ -244,6 +355,7 @@ int main(int argc, char *argv[]) {
     std::printf("no cisco/ MIB files: import undo skipped\n");
     return 0;
   }
+  benchRealLibrary(window, cisco);
   std::printf("undo and redo of an import through the window (goal: undo under 500 ms)\n");
   for (const QString &file : QStringList{largest, cisco + QStringLiteral("/AIRESPACE-WIRELESS-MIB.my")}) {
     for (const int base : {0, entries}) benchImportUndo(window, dialogs, file, base);

@@ -14,14 +14,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "librarydocument.h"
 #include "librarytreemodel.h"
 #include "librarytreeview.h"
-#include "librarydocument.h"
+#include "lookupstore.h"
 #include "mainwindow.h"
 #include "oidlibrary.h"
 #include "settingsstore.h"
 #include "userdialogs.h"
-#include "lookupstore.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ public:
   QString openFileName(QWidget *, const FileDialogRequest &) override { return {}; }
   QString saveFileName(QWidget *, const FileDialogRequest &) override { return {}; }
   void runModal(QDialog &) override {}
-  void openDocument(const QString &) override {}
+  bool openDocument(const QString &) override { return true; }
 };
 
 // Agents of 20 groups, groups of 25 entries: a shape like an import of many modules.

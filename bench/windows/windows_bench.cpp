@@ -18,17 +18,16 @@
 #include <cstdio>
 
 #include "entrysearch.h"
+#include "importprogresswindow.h"
 #include "librarydocument.h"
 #include "mainwindow.h"
-#include "treesearch.h"
 #include "mibimport.h"
 #include "mibimportcommand.h"
-#include "oidlibrary.h"
-#include "importprogresswindow.h"
 #include "mibreader.h"
 #include "oidlibrary.h"
 #include "searchdialog.h"
 #include "settingsstore.h"
+#include "treesearch.h"
 #include "userdialogs.h"
 
 namespace {
@@ -47,7 +46,7 @@ public:
   QStringList openFileNames(QWidget *, const FileDialogRequest &) override { return files; }
   // Parse errors count as "Cancel import" would not: the run goes on (Retry).
   void runModal(QDialog &dialog) override { dialog.done(dialog.objectName() == u"perror" ? 2 : 1); }
-  void openDocument(const QString &) override {}
+  bool openDocument(const QString &) override { return true; }
 };
 
 double ms(const QElapsedTimer &t) {
@@ -86,7 +85,8 @@ int main(int argc, char *argv[]) {
     OidLibrary library;
     for (const QString &file : files) {
       try {
-        importMibFile(library, file, ImportFolders{QFileInfo(file).absolutePath() + u'/', stdFolder, {}}, session);
+        importMibFile(library, file, ImportFolders{QFileInfo(file).absolutePath() + u'/', stdFolder, {}},
+                      session);
       } catch (const std::exception &) {
         // Counted like a file the window's run skips.
       }
@@ -102,7 +102,8 @@ int main(int argc, char *argv[]) {
     std::printf(
         "  run %d: window %8.1f ms, core %8.1f ms, ratio %.2f  (%d entries, %d reports, %d event rounds)\n",
         run, window, core, window / core, mainWindow.document().library().count(),
-        mainWindow.progressWindow()->reportCount() - reports, mainWindow.progressWindow()->eventRounds() - rounds);
+        mainWindow.progressWindow()->reportCount() - reports,
+        mainWindow.progressWindow()->eventRounds() - rounds);
     mainWindow.document().setChanged(false);
   }
 

@@ -11,7 +11,8 @@
 
 EditorPanel::EditorPanel(EntryEditor &editor, LibraryDocument &document, UserDialogs &dialogs, QWidget *owner)
     : m_editor(editor), m_document(document), m_dialogs(dialogs), m_owner(owner) {
-  connect(&m_editor, &EntryEditor::edited, this, [this] { setEdited(true); });
+  // An edit taken back leaves nothing to apply.
+  connect(&m_editor, &EntryEditor::edited, this, [this] { setEdited(m_editor.differsFromShown()); });
 }
 
 void EditorPanel::show(Mode mode, OidEntry *entry) {
@@ -48,6 +49,7 @@ void EditorPanel::store() {
     setEdited(false);
     const QString name = m_editor.composedName();
     m_editor.storeFields(*entry);
+    m_editor.keepFieldsAsShown();
     if (name != entry->name) {
       entry->name = name;
       setShown(Mode::Entry, entry);

@@ -41,6 +41,13 @@ QCheckBox *checkBox(const char *objectName, const QString &text) {
   return box;
 }
 
+// A field's label whose mnemonic (Alt+letter) moves the focus to the field.
+QLabel *buddyLabel(const QString &text, QWidget *field) {
+  auto *label = new QLabel(text);
+  label->setBuddy(field);
+  return label;
+}
+
 // The description box shows line breaks as the platform does; the entry keeps them as CR LF.
 QString descriptionForDisplay(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -58,7 +65,7 @@ QString descriptionForEntry(QString text) {
 EntryEditor::EntryEditor(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("EntryEditor"));
 
-  auto *description = new QGroupBox(QStringLiteral("Description"));
+  auto *description = new QGroupBox(QStringLiteral("&Description"));
   m_description = new QPlainTextEdit;
   m_description->setObjectName(QStringLiteral("DescriptionMemo"));
   m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -72,6 +79,8 @@ EntryEditor::EntryEditor(QWidget *parent) : QWidget(parent) {
   m_lookup->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   m_lookup->setLineWrapMode(QPlainTextEdit::NoWrap);
   m_lookup->setTabChangesFocus(true);
+  // Read-only and without a focus frame of its own: the mouse selects in it, Tab passes it by.
+  m_lookup->setFocusPolicy(Qt::ClickFocus);
   QPalette grey = m_lookup->palette();
   grey.setColor(QPalette::Base, palette().color(QPalette::Window));
   m_lookup->setPalette(grey);
@@ -116,9 +125,9 @@ QWidget *EntryEditor::buildIdentification() {
   m_group = lineEdit("GroupEdit");
   m_name = lineEdit("NameEdit");
   auto *form = new QFormLayout(box);
-  form->addRow(QStringLiteral("Agent:"), m_agent);
-  form->addRow(QStringLiteral("Group:"), m_group);
-  form->addRow(QStringLiteral("Name:"), m_name);
+  form->addRow(QStringLiteral("&Agent:"), m_agent);
+  form->addRow(QStringLiteral("&Group:"), m_group);
+  form->addRow(QStringLiteral("&Name:"), m_name);
   return box;
 }
 
@@ -129,17 +138,17 @@ QWidget *EntryEditor::buildSource() {
   m_type =
       comboBox("TypeCombo", {QStringLiteral("Gauge"), QStringLiteral("Delta"), QStringLiteral("String")});
   m_unsigned = checkBox("UnsignedCheck", QStringLiteral("unsigned"));
-  m_is64bit = checkBox("Is64bitCheck", QStringLiteral("64bit"));
-  m_float = checkBox("FloatCheck", QStringLiteral("float"));
+  m_is64bit = checkBox("Is64bitCheck", QStringLiteral("&64bit"));
+  m_float = checkBox("FloatCheck", QStringLiteral("f&loat"));
   m_getnext = checkBox("GetnextCheck", QStringLiteral("Use GETNEXT instead of GET"));
   m_getnext->setVisible(false);  // carried with the entry, never offered
 
   auto *grid = new QGridLayout(box);
-  grid->addWidget(new QLabel(QStringLiteral("Kind:")), 0, 0);
+  grid->addWidget(buddyLabel(QStringLiteral("&Kind:"), m_kind), 0, 0);
   grid->addWidget(m_kind, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("OID:")), 1, 0);
+  grid->addWidget(buddyLabel(QStringLiteral("&OID:"), m_oid), 1, 0);
   grid->addWidget(m_oid, 1, 1, 1, 3);
-  grid->addWidget(new QLabel(QStringLiteral("Type:")), 2, 0);
+  grid->addWidget(buddyLabel(QStringLiteral("&Type:"), m_type), 2, 0);
   grid->addWidget(m_type, 2, 1);
   auto *flags = new QHBoxLayout;
   flags->addWidget(m_unsigned);
@@ -162,12 +171,12 @@ QWidget *EntryEditor::buildValue() {
   m_multiply = comboBox("MultiplyCombo", {QStringLiteral("Divide"), QStringLiteral("Multiply")});
 
   auto *grid = new QGridLayout(box);
-  grid->addWidget(new QLabel(QStringLiteral("Unit:")), 0, 0);
+  grid->addWidget(buddyLabel(QStringLiteral("&Unit:"), m_unit), 0, 0);
   grid->addWidget(m_unit, 0, 1);
   grid->addWidget(m_units, 0, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Indicator:")), 1, 0);
+  grid->addWidget(buddyLabel(QStringLiteral("&Indicator:"), m_indicator), 1, 0);
   grid->addWidget(m_indicator, 1, 1, 1, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Scale:")), 2, 0);
+  grid->addWidget(buddyLabel(QStringLiteral("&Scale:"), m_scale), 2, 0);
   grid->addWidget(m_scale, 2, 1);
   grid->addWidget(m_multiply, 2, 2);
   grid->setColumnStretch(2, 1);
@@ -228,6 +237,7 @@ void EntryEditor::fill(const OidEntry &entry) {
   m_lookupName->setText(entry.lookupName);
   m_lookup->clear();
   setFilling(false);
+  keepFieldsAsShown();
 }
 
 void EntryEditor::clear() {
@@ -246,6 +256,27 @@ void EntryEditor::clear() {
   m_float->setChecked(false);
   m_is64bit->setChecked(false);
   setFilling(false);
+  keepFieldsAsShown();
+}
+
+QStringList EntryEditor::fieldValues() const {
+  QStringList values;
+  for (const QLineEdit *edit : {m_agent, m_group, m_name, m_oid, m_units, m_indicator, m_scale})
+    values << edit->text();
+  for (const QComboBox *combo : {m_kind, m_type, m_unit, m_multiply})
+    values << QString::number(combo->currentIndex());
+  for (const QCheckBox *box : {m_unsigned, m_is64bit, m_float, m_getnext})
+    values << QString::number(box->isChecked());
+  values << m_description->toPlainText();
+  return values;
+}
+
+void EntryEditor::keepFieldsAsShown() {
+  m_shownValues = fieldValues();
+}
+
+bool EntryEditor::differsFromShown() const {
+  return fieldValues() != m_shownValues;
 }
 
 void EntryEditor::storeFields(OidEntry &entry) const {

@@ -34,6 +34,11 @@ public:
   void clear();
   // Writes the controls into an entry: every shown field except the name and the lookup name.
   void storeFields(OidEntry &entry) const;
+  // Whether the fields differ from what fill() or clear() put there, or keepFieldsAsShown()
+  // kept: an edit taken back (Ctrl+Z, or typed back) is no edit.
+  bool differsFromShown() const;
+  // The fields as they are now count as shown (after they were stored).
+  void keepFieldsAsShown();
   // Agent, "|", Group, "|", Name, as typed.
   QString composedName() const;
 
@@ -69,6 +74,7 @@ private:
   void connectEdits();
   void setFilling(bool filling) { m_filling = filling; }
   void fitLookupWidth();
+  QStringList fieldValues() const;
 
   QLineEdit *m_agent;
   QLineEdit *m_group;
@@ -91,5 +97,6 @@ private:
   QPushButton *m_apply;
   QPushButton *m_cancel;
   QList<QWidget *> m_controls;
+  QStringList m_shownValues;
   bool m_filling = false;
 };

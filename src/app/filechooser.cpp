@@ -74,6 +74,13 @@ void FileChooser::keepStartFolders() {
 }
 
 void FileChooser::storeFolder(const QString &valueName, const QString &folder) {
+  // The first value written creates the key, after which both folders are read from it: the
+  // other one is stored with it, or the next run would start its dialog at the root folder.
+  if (!m_settings.keyExists(kOwnKeyRead)) {
+    const bool mib = valueName == QStringLiteral("mibpath");
+    m_settings.writeValue(kOwnKeyWrite, mib ? QStringLiteral("oidpath") : QStringLiteral("mibpath"),
+                          mib ? m_libraryFolder : m_mibFolder);
+  }
   // Written only when it changed; a store that cannot be written keeps the folder for this run.
   const std::optional<QString> stored = m_settings.readValue(kOwnKeyWrite, valueName);
   if (!stored || *stored != folder) m_settings.writeValue(kOwnKeyWrite, valueName, folder);

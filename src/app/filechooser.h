@@ -53,8 +53,11 @@ public:
   // Remembers the folder of MIB files chosen otherwise (dropped on the window).
   void useMibFiles(const QStringList &files);
 
-private:
+  // Creates the program's key with the folders the dialogs start in, unless it exists: once it
+  // exists they are read from it (done before anything else is stored under it).
   void keepStartFolders();
+
+private:
   void storeFolder(const QString &valueName, const QString &folder);
 
   SettingsStore &m_settings;

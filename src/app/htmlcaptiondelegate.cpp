@@ -1,10 +1,13 @@
 #include "htmlcaptiondelegate.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
+#include <QToolTip>
 
 namespace {
 
@@ -39,15 +42,30 @@ bool HtmlCaptionDelegate::hasMarkup(const QString &caption) {
   return caption.contains(u'<') || caption.contains(u'&');
 }
 
+QString HtmlCaptionDelegate::highlighted(const QString &caption, const QString &text) {
+  QString html;
+  qsizetype from = 0;
+  for (qsizetype at = caption.indexOf(text, 0, Qt::CaseInsensitive); at >= 0 && !text.isEmpty();
+       at = caption.indexOf(text, from, Qt::CaseInsensitive)) {
+    html += caption.mid(from, at - from).toHtmlEscaped();
+    html += QStringLiteral("<span style=\"background-color:#ffd54f; color:#000000\">") +
+            caption.mid(at, text.size()).toHtmlEscaped() + QStringLiteral("</span>");
+    from = at + text.size();
+  }
+  return html + caption.mid(from).toHtmlEscaped();
+}
+
 void HtmlCaptionDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                 const QModelIndex &index) const {
   QStyleOptionViewItem opt = option;
   initStyleOption(&opt, index);
-  if (!hasMarkup(opt.text)) {
+  const bool marked = !m_highlight.isEmpty() && !hasMarkup(opt.text) && index.column() == 0 &&
+                      opt.text.contains(m_highlight, Qt::CaseInsensitive);
+  if (!hasMarkup(opt.text) && !marked) {
     QStyledItemDelegate::paint(painter, option, index);
     return;
   }
-  const QString html = opt.text;
+  const QString html = marked ? highlighted(opt.text, m_highlight) : opt.text;
   opt.text.clear();
   const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
   // Background, focus, selection and check box as usual; the caption is drawn as HTML below.
@@ -76,4 +94,32 @@ QSize HtmlCaptionDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
   prepareDocument(document, option, caption);
   size.setWidth(qMax(size.width(), static_cast<int>(document.idealWidth()) + 24));
   return size;
+}
+
+bool HtmlCaptionDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                    const QStyleOptionViewItem &option, const QModelIndex &index) {
+  if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+  // The text's room in the cell, as the view's style lays it out (indentation, check box, margins).
+  QStyleOptionViewItem opt = option;
+  initStyleOption(&opt, index);
+  const QStyle *style = view ? view->style() : QApplication::style();
+  const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+  // The style keeps a margin on both sides of the text within its rectangle.
+  const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  const int needed = hasMarkup(opt.text) ? sizeHint(option, index).width() - 24
+                                         : opt.fontMetrics.horizontalAdvance(opt.text) + 2 * margin;
+  // A tip that only repeats the caption is shown where the cell cuts the caption; one that says
+  // more (a device's answer) always.
+  const QString tip = index.data(Qt::ToolTipRole).toString();
+  const bool saysMore = tip != index.data(Qt::DisplayRole).toString();
+  if ((needed <= textRect.width() && !saysMore) || tip.isEmpty()) {
+    QToolTip::hideText();
+    return true;
+  }
+  // Rich text of escaped characters: shown as the caption stands, and never loading anything.
+  QToolTip::showText(event->globalPos(),
+                     QStringLiteral("<p style=\"white-space:pre\">") +
+                         tip.toHtmlEscaped() + QStringLiteral("</p>"),
+                     view, view ? view->visualRect(index) : QRect());
+  return true;
 }

@@ -38,6 +38,12 @@ bool inActiveModal(QObject *receiver) {
   return false;
 }
 
+bool inWindow(QObject *receiver, QWidget *window) {
+  if (auto *widget = qobject_cast<QWidget *>(receiver)) return widget->window() == window;
+  if (auto *handle = qobject_cast<QWindow *>(receiver)) return handle == window->windowHandle();
+  return false;
+}
+
 }  // namespace
 
 ImportInputGuard::ImportInputGuard() {
@@ -58,6 +64,7 @@ void ImportInputGuard::release() {
 
 bool ImportInputGuard::eventFilter(QObject *watched, QEvent *event) {
   if (!m_active || !isUserInput(event->type()) || inActiveModal(watched)) return false;
+  if (m_allowed && inWindow(watched, m_allowed)) return false;
   // An accepted override tells the shortcut map that the key is taken, so no action fires.
   if (event->type() == QEvent::ShortcutOverride) event->accept();
   ++m_dropped;

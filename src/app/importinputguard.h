@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QWidget;
+
 // Keeps keyboard and mouse input from reaching the program while an import runs: the windows
 // still repaint, but a click or a shortcut could start New, Open or another import and free
 // entries the import is writing. Input aimed at a modal dialog opened meanwhile (the parse-error
@@ -15,6 +17,8 @@ public:
   ~ImportInputGuard() override;
   Q_DISABLE_COPY_MOVE(ImportInputGuard)
 
+  // Lets input aimed at `window` (the progress window's Cancel) pass.
+  void allow(QWidget *window) { m_allowed = window; }
   // Drops the queued input and stops guarding; the destructor does the same.
   void release();
   // User input events swallowed so far.
@@ -25,5 +29,6 @@ protected:
 
 private:
   bool m_active = true;
+  QWidget *m_allowed = nullptr;
   int m_dropped = 0;
 };

@@ -27,15 +27,20 @@ ImportLogWindow::ImportLogWindow(ProgramFolder program, UserDialogs &dialogs, QW
   m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The log is read, selected and copied, never typed into: keys go to the buttons.
+  m_memo->setReadOnly(true);
+  m_memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  m_memo->setFocusPolicy(Qt::ClickFocus);
 
-  auto *save = new QPushButton(QStringLiteral("Save..."));
+  auto *save = new QPushButton(QStringLiteral("&Save..."));
   save->setObjectName(QStringLiteral("LogSaveButton"));
   save->setAutoDefault(false);
-  auto *close = new QPushButton(QStringLiteral("Close"));
+  auto *close = new QPushButton(QStringLiteral("&Close"));
   close->setObjectName(QStringLiteral("LogCloseButton"));
   close->setDefault(true);
   connect(save, &QPushButton::clicked, this, &ImportLogWindow::saveLog);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  m_close = close;
 
   auto *buttons = new QHBoxLayout;
   m_savedNote->setObjectName(QStringLiteral("LogSavedNote"));
@@ -53,6 +58,8 @@ ImportLogWindow::ImportLogWindow(ProgramFolder program, UserDialogs &dialogs, QW
 void ImportLogWindow::setLines(const QStringList &lines) {
   m_savedNote->clear();
   m_memo->setPlainText(lines.join(u'\n'));
+  // The summary leads the log: it is what is shown first.
+  m_memo->moveCursor(QTextCursor::Start);
 }
 
 QString ImportLogWindow::text() const {
@@ -91,6 +98,7 @@ void ImportLogWindow::saveLog() {
 
 void ImportLogWindow::showEvent(QShowEvent *event) {
   QDialog::showEvent(event);
+  m_close->setFocus(Qt::OtherFocusReason);
   // Centred the first time; afterwards it comes back where the user left it.
   if (m_placed) return;
   m_placed = true;

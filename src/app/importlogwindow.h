@@ -10,12 +10,14 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class UserDialogs;
 
-// "Import Log": the outcome of the last import, or its status texts, in a text box without word
-// wrap. "Save..." writes the text into a .log file, proposed in the logs folder (the program's,
-// or the user's data folder's when the program's cannot be written) under "MIB-Import-" and the
-// date and time, and says where it went; "Close" hides the window.
+// "Import Log": the outcome of the last import, or its status texts, in a read-only text box
+// without word wrap; the Close button has the focus, so Enter closes the window. "Save..." writes
+// the text into a .log file, proposed in the logs folder (the program's, or the user's data
+// folder's when the program's cannot be written) under "MIB-Import-" and the date and time, and
+// says where it went; "Close" hides the window.
 class ImportLogWindow final : public QDialog {
   Q_OBJECT
 
@@ -42,6 +44,7 @@ private:
   UserDialogs &m_dialogs;
   QPlainTextEdit *m_memo;
   QLabel *m_savedNote;
+  QPushButton *m_close = nullptr;
   std::function<QDateTime()> m_clock;
   bool m_placed = false;
 };

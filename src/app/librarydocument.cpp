@@ -41,20 +41,23 @@ void LibraryDocument::followHistory() {
   Q_EMIT changedStateChanged(changed);
 }
 
-void LibraryDocument::deleteEntries(const QString &name, bool wholeName) {
+int LibraryDocument::deleteEntries(const QString &name, bool wholeName,
+                                   const std::function<bool(const OidEntry &)> &shown) {
   const auto deleted = [&](const OidEntry &entry) {
-    return wholeName ? entry.name == name : entry.name.startsWith(name);
+    return (wholeName ? entry.name == name : entry.name.startsWith(name)) && (!shown || shown(entry));
   };
   const OidEntry *first = nullptr;  // selected again by undo
   for (int i = 0, n = m_library->count(); i < n && !first; ++i) {
     const OidEntry *entry = std::as_const(*m_library).entry(i);
     if (deleted(*entry)) first = entry;
   }
+  const int before = m_library->count();
   m_history->record(QStringLiteral("Delete OID"), first, [&] {
     m_library->removeIf(deleted);
     return nullptr;
   });
   setChanged(true);
+  return before - m_library->count();
 }
 
 bool LibraryDocument::askToSave(const QString &secondLine) {
@@ -67,11 +70,9 @@ bool LibraryDocument::askToSave(const QString &secondLine) {
     save();
     return !m_changed;
   }
-  if (answer == QMessageBox::No) {
-    setChanged(false);
-    return true;
-  }
-  return false;
+  // No lets the command go on; the library stays changed until another one replaces it, since
+  // the command may still be cancelled (a file dialog closed without a choice).
+  return answer == QMessageBox::No;
 }
 
 void LibraryDocument::reset() {
@@ -104,28 +105,51 @@ bool LibraryDocument::write(OidLibrary &library, const QString &path) {
 bool LibraryDocument::save() {
   if (m_fileName.isEmpty()) return saveAs();
   Q_EMIT statusText(QStringLiteral("Saving..."));
-  if (!write(*m_library, m_fileName)) return false;
+  if (!write(*m_library, m_fileName)) {
+    Q_EMIT saveEnded(false);
+    return false;
+  }
   setChanged(false);
   m_files.addRecentFile(m_fileName);
-  Q_EMIT statusText(QString());
+  Q_EMIT saveEnded(true);
   return true;
+}
+
+QString LibraryDocument::fileToSaveAs() {
+  // The dialog starts with the library's own name; a file chosen that exists already is
+  // replaced only when the user says so, otherwise the dialog comes back.
+  QString prefill = m_fileName;
+  for (;;) {
+    const QString path =
+        m_files.libraryToSave(QStringLiteral("Save Complete Library As"), m_files.libraryFolder(), prefill);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return path;
+    const QMessageBox::StandardButton answer = m_dialogs.message(
+        m_owner, QMessageBox::Warning,
+        QDir::toNativeSeparators(path) + QStringLiteral("\r\nalready exists. Do you want to replace it?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes) return path;
+    if (answer != QMessageBox::No) return QString();
+    prefill = path;
+  }
 }
 
 bool LibraryDocument::saveAs() {
   Q_EMIT aboutToSaveAs();
-  const QString path =
-      m_files.libraryToSave(QStringLiteral("Save Complete Library As"), m_files.libraryFolder(), QString());
+  const QString path = fileToSaveAs();
   if (path.isEmpty()) return false;
   Q_EMIT statusText(QStringLiteral("Saving..."));
   // A failed save changes neither the file name nor the stored folder: a folder that cannot
   // be written (or read, as /proc/sys/) must not become the next dialog's start.
-  if (!write(*m_library, path)) return false;
+  if (!write(*m_library, path)) {
+    Q_EMIT saveEnded(false);
+    return false;
+  }
   m_files.useLibraryFile(path);
   m_fileName = path;
   setChanged(false);
   m_files.addRecentFile(m_fileName);
   Q_EMIT fileNameChanged();
-  Q_EMIT statusText(QString());
+  Q_EMIT saveEnded(true);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,12 +40,15 @@ public:
   LibraryHistory &history() { return *m_history; }
 
   // Removes the entries whose name is `name` (wholeName) or starts with it (an agent's or a
-  // group's "agent|group|") as one undo step, "Delete OID", and marks the library changed.
-  // Undo selects the first of them again.
-  void deleteEntries(const QString &name, bool wholeName);
+  // group's "agent|group|") and that `shown` accepts (all when it is empty: a filter hides the
+  // others) as one undo step, "Delete OID", and marks the library changed. Undo selects the
+  // first of them again. Returns how many went.
+  int deleteEntries(const QString &name, bool wholeName,
+                    const std::function<bool(const OidEntry &)> &shown = {});
 
-  // "Your latest changes have not been saved yet." with `secondLine`: Yes saves, No drops the
-  // changes. True when the command may go on.
+  // "Your latest changes have not been saved yet." with `secondLine`: Yes saves, No goes on
+  // without saving (the library stays changed until the command replaces it). True when the
+  // command may go on.
   bool askToSave(const QString &secondLine);
   // An empty library without a file name.
   void reset();
@@ -54,7 +58,8 @@ public:
   bool open(const QString &path);
   // Writes the library to its file, or asks for one (saveAs) when it has none. A save that
   // fails changes neither the file name nor the stored folders. A saved file goes first on the
-  // list of recent files.
+  // list of recent files. Save As offers the present file name and asks before it replaces an
+  // existing file.
   bool save();
   bool saveAs();
   // Writes a copy into the monitor's library folder under the file's own name; a library
@@ -71,9 +76,12 @@ Q_SIGNALS:
   // The library is about to be saved under a new name (Save As, Save for the monitor): edits
   // pending in the window are to count. Handled before the file dialog opens.
   void aboutToSaveAs();
+  // Save or Save As has written the library (`saved`) or failed; "Saving..." is over.
+  void saveEnded(bool saved);
 
 private:
   bool write(OidLibrary &library, const QString &path);
+  QString fileToSaveAs();
   void followHistory();
 
   FileChooser &m_files;

@@ -3,6 +3,30 @@
 #include <algorithm>
 
 #include "entryname.h"
+#include "oidentry.h"
+
+namespace {
+
+// The texts the editor's Kind and Type lists show.
+QString kindText(const OidEntry &entry) {
+  return entry.kind == EntryKind::Table ? QStringLiteral("Table") : QStringLiteral("Single");
+}
+
+QString typeText(const OidEntry &entry) {
+  switch (entry.valueMode) {
+    case ValueMode::Absolute:
+      return QStringLiteral("Gauge");
+    case ValueMode::Difference:
+      return QStringLiteral("Delta");
+    case ValueMode::String:
+      return QStringLiteral("String");
+    case ValueMode::Trap:
+      return QStringLiteral("Trap");
+  }
+  return {};
+}
+
+}  // namespace
 
 LibraryTreeModel::LibraryTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
 
@@ -48,6 +72,11 @@ int LibraryTreeModel::appendNode(NodeKind kind, const QString &caption, int pare
   Node node;
   node.caption = caption;
   node.entry = entry;
+  if (entry) {
+    node.oid = entry->oid;
+    node.kindText = kindText(*entry);
+    node.typeText = typeText(*entry);
+  }
   node.parent = parent;
   node.row = static_cast<int>(siblings.size());
   node.kind = kind;
@@ -115,12 +144,34 @@ OidEntry *LibraryTreeModel::entry(const QModelIndex &index) const {
   return id < 0 ? nullptr : m_nodes[static_cast<size_t>(id)].entry;
 }
 
+void LibraryTreeModel::refreshEntry(const OidEntry *entry) {
+  if (!entry) return;
+  for (size_t id = 0; id < m_nodes.size(); ++id) {
+    Node &node = m_nodes[id];
+    if (node.entry != entry) continue;
+    node.oid = entry->oid;
+    node.kindText = kindText(*entry);
+    node.typeText = typeText(*entry);
+    const QModelIndex row = indexOfNode(static_cast<int>(id));
+    Q_EMIT dataChanged(row.siblingAtColumn(OidColumn), row.siblingAtColumn(TypeColumn));
+  }
+}
+
 QModelIndex LibraryTreeModel::indexOfEntry(const OidEntry *entry) const {
   if (!entry) return {};
   for (size_t id = 0; id < m_nodes.size(); ++id) {
     if (m_nodes[id].entry == entry) return indexOfNode(static_cast<int>(id));
   }
   return {};
+}
+
+std::vector<const OidEntry *> LibraryTreeModel::shownEntries() const {
+  std::vector<const OidEntry *> entries;
+  entries.reserve(static_cast<size_t>(m_entryNodes));
+  for (const Node &node : m_nodes) {
+    if (node.entry) entries.push_back(node.entry);
+  }
+  return entries;
 }
 
 std::vector<OidEntry *> LibraryTreeModel::checkedEntries() const {
@@ -225,13 +276,13 @@ void LibraryTreeModel::marksChanged() {
 }
 
 QModelIndex LibraryTreeModel::index(int row, int column, const QModelIndex &parent) const {
-  if (column != 0 || row < 0) return {};
+  if (column < 0 || column >= ColumnCount || row < 0) return {};
   const int parentId = nodeId(parent);
   if (parent.isValid() && parentId < 0) return {};
   const std::vector<int> &siblings =
       parentId < 0 ? m_topLevel : m_nodes[static_cast<size_t>(parentId)].children;
   if (static_cast<size_t>(row) >= siblings.size()) return {};
-  return createIndex(row, 0, static_cast<quintptr>(siblings[static_cast<size_t>(row)]));
+  return createIndex(row, column, static_cast<quintptr>(siblings[static_cast<size_t>(row)]));
 }
 
 QModelIndex LibraryTreeModel::parent(const QModelIndex &child) const {
@@ -248,13 +299,42 @@ int LibraryTreeModel::rowCount(const QModelIndex &parent) const {
 }
 
 int LibraryTreeModel::columnCount(const QModelIndex &) const {
-  return 1;
+  return ColumnCount;
+}
+
+QVariant LibraryTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  switch (section) {
+    case NameColumn:
+      return QStringLiteral("Name");
+    case OidColumn:
+      return QStringLiteral("OID");
+    case KindColumn:
+      return QStringLiteral("Kind");
+    case TypeColumn:
+      return QStringLiteral("Type");
+    default:
+      return {};
+  }
 }
 
 QVariant LibraryTreeModel::data(const QModelIndex &index, int role) const {
   const int id = nodeId(index);
   if (id < 0) return {};
   const Node &node = m_nodes[static_cast<size_t>(id)];
+  if (index.column() != NameColumn) {
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    switch (index.column()) {
+      case OidColumn:
+        return node.oid;
+      case KindColumn:
+        return node.kindText;
+      case TypeColumn:
+        return node.typeText;
+      default:
+        return {};
+    }
+  }
   switch (role) {
     case Qt::DisplayRole:
       return node.caption;
@@ -262,9 +342,17 @@ QVariant LibraryTreeModel::data(const QModelIndex &index, int role) const {
       if (node.check == Check::None) return {};
       return node.check == Check::Checked ? Qt::Checked : Qt::Unchecked;
     case Qt::DecorationRole:
-    case Qt::ToolTipRole:
       if (!m_markProvider || !node.entry) return {};
       return m_markProvider(*node.entry, role);
+    case Qt::ToolTipRole: {
+      // The whole caption, and what the device answered where the entry carries a mark.
+      QString tip = node.caption;
+      if (m_markProvider && node.entry) {
+        const QString mark = m_markProvider(*node.entry, role).toString();
+        if (!mark.isEmpty()) tip += u'\n' + mark;
+      }
+      return tip;
+    }
     default:
       return {};
   }
@@ -286,7 +374,8 @@ Qt::ItemFlags LibraryTreeModel::flags(const QModelIndex &index) const {
   const int id = nodeId(index);
   if (id < 0) return Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (m_nodes[static_cast<size_t>(id)].check != Check::None) flags |= Qt::ItemIsUserCheckable;
+  if (index.column() == NameColumn && m_nodes[static_cast<size_t>(id)].check != Check::None)
+    flags |= Qt::ItemIsUserCheckable;
   if (m_nodes[static_cast<size_t>(id)].children.empty()) flags |= Qt::ItemNeverHasChildren;
   return flags;
 }

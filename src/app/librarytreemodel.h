@@ -15,7 +15,8 @@ class OidEntry;
 // Nodes come in library order, grouped by runs: an agent or group that comes back after another
 // one gets a node of its own. Entry nodes refer to their entry without owning it; the owner
 // rebuilds the tree whenever the library discards entries. Captions are the name parts as they
-// stand (simple HTML, drawn by HtmlCaptionDelegate).
+// stand (simple HTML, drawn by HtmlCaptionDelegate); entry rows show their OID, kind and type in
+// further columns, and every cell's whole text is its tool tip.
 // While partial selection is on, nodes carry check boxes; a check box the user clicks is
 // reported through checkBoxClicked, changes made through the methods below are not.
 class LibraryTreeModel final : public QAbstractItemModel {
@@ -23,6 +24,8 @@ class LibraryTreeModel final : public QAbstractItemModel {
 
 public:
   enum class NodeKind : quint8 { Agent, Group, Entry };
+  // The columns: the caption, then the entry's OID, kind and type (empty for agents and groups).
+  enum Column { NameColumn, OidColumn, KindColumn, TypeColumn, ColumnCount };
 
   explicit LibraryTreeModel(QObject *parent = nullptr);
   Q_DISABLE_COPY_MOVE(LibraryTreeModel)
@@ -47,8 +50,12 @@ public:
   QString namePrefix(const QModelIndex &index) const;
   // The entry of an entry node; nullptr for other nodes and invalid indexes.
   OidEntry *entry(const QModelIndex &index) const;
+  // Reads the columns of the entry's nodes again (after Apply changed its fields).
+  void refreshEntry(const OidEntry *entry);
   // The first node, in tree order, whose entry is the given one.
   QModelIndex indexOfEntry(const OidEntry *entry) const;
+  // Every entry node's entry, in tree order.
+  std::vector<const OidEntry *> shownEntries() const;
   // Every entry node's entry, in tree order, that is checked.
   std::vector<OidEntry *> checkedEntries() const;
 
@@ -79,6 +86,7 @@ public:
   int columnCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 Q_SIGNALS:
@@ -88,6 +96,11 @@ private:
   enum class Check : quint8 { None, Unchecked, Checked };
   struct Node {
     QString caption;
+    // The entry's columns, copied: a repaint may come between the library discarding the entry
+    // and the rebuild.
+    QString oid;
+    QString kindText;
+    QString typeText;
     OidEntry *entry = nullptr;
     int parent = -1;
     int row = 0;

@@ -1,6 +1,7 @@
 #include "librarytreeview.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -13,17 +14,38 @@
 LibraryTreeView::LibraryTreeView(QWidget *parent)
     : QTreeView(parent),
       m_model(new LibraryTreeModel(this)),
-      m_selection(new VetoSelectionModel(m_model, this)) {
+      m_selection(new VetoSelectionModel(m_model, this)),
+      m_delegate(new HtmlCaptionDelegate(this)) {
   setModel(m_model);
   setSelectionModel(m_selection);
-  setItemDelegate(new HtmlCaptionDelegate(this));
+  setItemDelegate(m_delegate);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setHeaderHidden(true);
   setUniformRowHeights(true);  // keeps layout linear in the visible rows, not the whole tree
   setExpandsOnDoubleClick(true);
-  header()->setStretchLastSection(true);
+  // Columns the user sizes, and hides or shows again from the header's menu (the name stays).
+  QHeaderView *columns = header();
+  columns->setStretchLastSection(true);
+  columns->setSectionsMovable(false);
+  columns->resizeSection(LibraryTreeModel::NameColumn, 260);
+  columns->resizeSection(LibraryTreeModel::OidColumn, 200);
+  columns->resizeSection(LibraryTreeModel::KindColumn, 60);
+  columns->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(columns, &QHeaderView::customContextMenuRequested, this, [this](const QPoint &at) {
+    QMenu menu(this);
+    fillColumnMenu(menu);
+    menu.exec(header()->viewport()->mapToGlobal(at));
+  });
+}
+
+void LibraryTreeView::fillColumnMenu(QMenu &menu) {
+  for (int column = LibraryTreeModel::OidColumn; column < LibraryTreeModel::ColumnCount; ++column) {
+    QAction *shown = menu.addAction(m_model->headerData(column, Qt::Horizontal).toString());
+    shown->setCheckable(true);
+    shown->setChecked(!isColumnHidden(column));
+    connect(shown, &QAction::toggled, this, [this, column](bool on) { setColumnHidden(column, !on); });
+  }
 }
 
 QModelIndex LibraryTreeView::selectedNode() const {
@@ -58,6 +80,12 @@ void LibraryTreeView::showFirstNode() {
     selectQuietly(first);
     scrollTo(first, QAbstractItemView::PositionAtTop);
   }
+}
+
+void LibraryTreeView::setHighlightText(const QString &text) {
+  if (text == m_delegate->highlightText()) return;
+  m_delegate->setHighlightText(text);
+  viewport()->update();
 }
 
 void LibraryTreeView::setPlaceholderText(const QString &text) {

@@ -4,14 +4,17 @@
 
 #include <functional>
 
+class HtmlCaptionDelegate;
 class LibraryTreeModel;
+class QMenu;
 class OidLibrary;
 class VetoSelectionModel;
 
 // The tree of library entries: single selection with a veto (see VetoSelectionModel), captions
-// drawn as simple HTML, check boxes while partial selection is on. Dragging with the mouse
-// button held does not move the selection, so one click asks about unapplied edits once.
-// Without nodes the view shows a hint in their place.
+// drawn as simple HTML, check boxes while partial selection is on, columns for the OID, kind and
+// type that the header's menu hides or shows; a cell whose text is cut shows it as a tool tip. Dragging with
+// the mouse button held does not move the selection, so one click asks about unapplied edits once. Without
+// nodes the view shows a hint in their place.
 class LibraryTreeView final : public QTreeView {
   Q_OBJECT
 
@@ -36,6 +39,10 @@ public:
   // to the top: how a tree of a document just opened looks.
   void showFirstNode();
 
+  // The header's menu: a check item per column besides the name, which shows or hides it.
+  void fillColumnMenu(QMenu &menu);
+  // A text marked wherever a caption holds it (the filter's), letter case ignored; empty for none.
+  void setHighlightText(const QString &text);
   // The hint shown while there are no nodes (several lines may be split by line breaks).
   void setPlaceholderText(const QString &text);
   const QString &placeholderText() const { return m_placeholder; }
@@ -48,4 +55,5 @@ private:
   LibraryTreeModel *m_model;
   VetoSelectionModel *m_selection;
   QString m_placeholder;
+  HtmlCaptionDelegate *m_delegate;
 };

@@ -1,13 +1,23 @@
 #include "mainwindow.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QShortcut>
+#include <QSplitter>
 #include <QTimer>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <functional>
+#include <unordered_set>
 #include <utility>
 
 #include "aboutbox.h"
@@ -35,6 +45,7 @@
 #include "oidlibrary.h"
 #include "partialselection.h"
 #include "partialselectionbox.h"
+#include "settingsstore.h"
 #include "treebuilder.h"
 #include "treesearch.h"
 #include "userdialogs.h"
@@ -42,6 +53,13 @@
 #include "windowcommands.h"
 
 using Command = WindowCommands::Command;
+
+namespace {
+
+// Where the window's size, place, splitter and tree columns are kept between runs.
+const QString kOwnKey = QStringLiteral("\\software\\quandrel\\Tolvane");
+
+}  // namespace
 using Mode = EditorPanel::Mode;
 
 MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialogs &dialogs,
@@ -108,9 +126,17 @@ void MainWindow::connectCommands() {
   LibraryDocument *const document = m_document.get();
   run(Command::New, &MainWindow::newLibrary);
   run(Command::Open, &MainWindow::openLibrary);
-  run(Command::Save, [document] { document->save(); });
-  run(Command::SaveAs, [document] { document->saveAs(); });
-  run(Command::SaveForMonitor, [document] { document->saveForMonitor(); });
+  // A save asks about edits not applied first, as the other file commands do: what the panel
+  // shows is what the user expects in the file.
+  run(Command::Save, [this, document] {
+    if (m_panel->settlePendingEdits()) document->save();
+  });
+  run(Command::SaveAs, [this, document] {
+    if (m_panel->settlePendingEdits()) document->saveAs();
+  });
+  run(Command::SaveForMonitor, [this, document] {
+    if (m_panel->settlePendingEdits()) document->saveForMonitor();
+  });
   run(Command::StartPartial, [this] { m_partial->start(); });
   run(Command::SavePartialFromMenu, [this] { m_partial->save(); });
   run(Command::ImportMib, &MainWindow::importMibFiles);
@@ -126,7 +152,11 @@ void MainWindow::connectCommands() {
   run(Command::Exit, &MainWindow::close);
   // Edits pending in the panel are applied or cancelled first (the commands are disabled).
   run(Command::Undo, [this] {
-    if (!m_panel->isEdited() && !m_importRunning) m_document->history().stack().undo();
+    if (m_panel->isEdited() || m_importRunning) return;
+    QUndoStack &stack = m_document->history().stack();
+    const QUndoCommand *undone = stack.index() > 0 ? stack.command(stack.index() - 1) : nullptr;
+    stack.undo();
+    reselectDeletedNode(undone);
   });
   run(Command::Redo, [this] {
     if (!m_panel->isEdited() && !m_importRunning) m_document->history().stack().redo();
@@ -137,7 +167,7 @@ void MainWindow::connectCommands() {
   run(Command::FindNext, &MainWindow::findNextEntry);
   run(Command::FindPrevious, [this] { m_search->step(false); });
   run(Command::Replace, &MainWindow::replaceInEntries);
-  run(Command::Help, [this] { m_dialogs.openDocument(m_program.helpPage()); });
+  run(Command::Help, &MainWindow::showHelp);
   run(Command::About, &MainWindow::showAbout);
   run(Command::Apply, [this] { m_panel->apply(); });
   run(Command::Cancel, [this] { m_panel->cancel(); });
@@ -151,7 +181,8 @@ void MainWindow::connectCommands() {
 void MainWindow::connectState() {
   connect(m_document.get(), &LibraryDocument::fileNameChanged, this, &MainWindow::setCaption);
   connect(m_document.get(), &LibraryDocument::statusText, this, &MainWindow::setStatusText);
-  connect(m_document.get(), &LibraryDocument::changedStateChanged, this, &MainWindow::setWindowModified);
+  connect(m_document.get(), &LibraryDocument::saveEnded, this, &MainWindow::showTreeCounts);
+  connect(m_document.get(), &LibraryDocument::changedStateChanged, this, &MainWindow::showModifiedMark);
   connect(m_document.get(), &LibraryDocument::aboutToSaveAs, m_panel.get(), &EditorPanel::applyPendingEdits);
   connect(&m_document->history(), &LibraryHistory::restored, this, &MainWindow::showRestoredLibrary);
   VetoSelectionModel *selection = m_ui.tree->vetoSelection();
@@ -159,6 +190,19 @@ void MainWindow::connectState() {
       [this](const QModelIndex &, const QModelIndex &) { return m_panel->confirmSelectionChange(); });
   connect(selection, &VetoSelectionModel::selectionMoved, this, &MainWindow::showSelectedNode);
   connect(m_ui.filterBox, &FilterBox::textChanged, this, &MainWindow::filterTree);
+  m_ui.tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_ui.tree, &QWidget::customContextMenuRequested, this, &MainWindow::showTreeMenu);
+  m_filterPause = new QTimer(this);
+  m_filterPause->setSingleShot(true);
+  m_filterPause->setInterval(250);
+  connect(m_filterPause, &QTimer::timeout, this, [this] { applyFilter(m_ui.filterBox->text()); });
+  // Ctrl+L goes to the filter from anywhere in the window, its text selected to be typed over.
+  auto *toFilter = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+  connect(toFilter, &QShortcut::activated, this, [this] {
+    if (!m_ui.filterBox->isEnabled()) return;
+    m_ui.filterBox->setFocus(Qt::ShortcutFocusReason);
+    m_ui.filterBox->selectAll();
+  });
   connect(m_ui.filterBox, &FilterBox::focusEntered, this, [this] { m_builder->prepareFilter(); });
   connect(m_panel.get(), &EditorPanel::entryRenamed, this,
           [this](const OidEntry *entry) { rebuildTree(TreePlacement::KeepPlace, entry); });
@@ -168,6 +212,7 @@ void MainWindow::connectState() {
   // The commands follow each state they depend on (see WindowCommands::State); an import
   // running is told by setImportRunning.
   connect(m_panel.get(), &EditorPanel::editedChanged, this, &MainWindow::updateCommands);
+  connect(m_panel.get(), &EditorPanel::editedChanged, this, &MainWindow::showModifiedMark);
   connect(m_panel.get(), &EditorPanel::partialActiveChanged, this, &MainWindow::updateCommands);
   // Every change of the library ends in a rebuild of the tree.
   connect(m_ui.tree->libraryModel(), &LibraryTreeModel::modelReset, this, &MainWindow::updateCommands);
@@ -197,10 +242,45 @@ void MainWindow::showPartialMode(bool active) {
 }
 
 void MainWindow::openCommandLineFile(const QString &path) {
-  // At start-up the tree is rebuilt without a progress window.
+  // At start-up the tree is rebuilt without a progress window. A library opened this way (as a
+  // file manager does) is one the user chose: it goes on the recent list like any other.
   ImportProgress *const progress = std::exchange(m_progress, nullptr);
-  openLibraryFile(path);
+  openAndRemember(path);
   m_progress = progress;
+}
+
+void MainWindow::restoreWindowState() {
+  const auto stored = [this](const QString &valueName) {
+    return QByteArray::fromBase64(m_settings.readValue(kOwnKey, valueName).value_or(QString()).toLatin1());
+  };
+  const QByteArray geometry = stored(QStringLiteral("WindowGeometry"));
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
+  const QByteArray splitter = stored(QStringLiteral("WindowSplitter"));
+  if (!splitter.isEmpty()) m_ui.splitter->restoreState(splitter);
+  const QByteArray columns = stored(QStringLiteral("TreeColumns"));
+  if (!columns.isEmpty()) m_ui.tree->header()->restoreState(columns);
+}
+
+void MainWindow::storeWindowState() {
+  // The folders first: writing these creates the program's key, after which the folders are read
+  // from it.
+  m_files->keepStartFolders();
+  const auto store = [this](const QString &valueName, const QByteArray &state) {
+    const QString text = QString::fromLatin1(state.toBase64());
+    if (m_settings.readValue(kOwnKey, valueName) != text) m_settings.writeValue(kOwnKey, valueName, text);
+  };
+  store(QStringLiteral("WindowGeometry"), saveGeometry());
+  store(QStringLiteral("WindowSplitter"), m_ui.splitter->saveState());
+  store(QStringLiteral("TreeColumns"), m_ui.tree->header()->saveState());
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+  // Restored when first shown, so that it wins over the size the window was given on creation.
+  if (!m_windowStateRestored) {
+    m_windowStateRestored = true;
+    restoreWindowState();
+  }
+  QMainWindow::showEvent(event);
 }
 
 SearchDialog *MainWindow::searchDialog() const {
@@ -220,7 +300,12 @@ void MainWindow::setCaption() {
   QString file = m_document->fileName();
   file.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
   setWindowTitle(m_captionPrefix + file + QStringLiteral("[*]"));
-  setWindowModified(m_document->isChanged());
+  showModifiedMark();
+}
+
+void MainWindow::showModifiedMark() {
+  // Edits not applied yet are work not saved as well.
+  setWindowModified(m_document->isChanged() || (m_panel && m_panel->isEdited()));
 }
 
 // --- Tree and editor panel ---
@@ -238,8 +323,45 @@ void MainWindow::rebuildTree(TreePlacement placement, const OidEntry *preferred)
 }
 
 void MainWindow::filterTree(const QString &text) {
+  // The search is quick; building or taking down a tree of many thousand nodes is not. Such a
+  // tree (one or two letters typed, the box emptied, the first letters on the whole library)
+  // waits for a pause in the typing, so that keys never wait for a tree the next key replaces.
+  constexpr int kNodesAtOnce = 2000;
+  m_filterPause->stop();
+  const int shown = text.isEmpty() ? m_document->library().count() : m_builder->countMatches(text);
+  const int showing = m_ui.tree->libraryModel()->entryNodeCount();
+  if (std::max(shown, showing) > kNodesAtOnce && text != m_builder->filter().text()) {
+    showPendingMatches(text.isEmpty() ? -1 : shown);
+    m_filterPause->start();
+    return;
+  }
+  applyFilter(text);
+}
+
+void MainWindow::applyFilter(const QString &text) {
+  m_filterPause->stop();
   m_builder->setFilterText(text, m_panel->entry());
+  m_ui.tree->setHighlightText(text);
   showTreeCounts();
+  followTreeSelection();
+}
+
+void MainWindow::showPendingMatches(int count) {
+  m_ui.matches->setVisible(count >= 0);
+  if (count >= 0)
+    m_ui.matches->setText(
+        QStringLiteral("%1 of %2 OIDs match").arg(count).arg(m_document->library().count()));
+}
+
+void MainWindow::followTreeSelection() {
+  // A rebuild selects quietly; the panel must still show what the tree selects. Edits pending
+  // keep their entry in the panel.
+  const QModelIndex node = m_ui.tree->selectedNode();
+  if (!node.isValid() || m_panel->isEdited()) return;
+  OidEntry *entry = m_ui.tree->libraryModel()->entry(node);
+  const bool shown =
+      entry ? m_panel->mode() == Mode::Entry && m_panel->entry() == entry : m_panel->mode() == Mode::Empty;
+  if (!shown) showSelectedNode(node);
 }
 
 void MainWindow::setFilterCondition(EntryFilter::Condition condition) {
@@ -253,9 +375,11 @@ void MainWindow::tickEntries(const std::function<bool(const OidEntry &)> &ticked
 }
 
 void MainWindow::clearFilter() {
+  m_filterPause->stop();
   const QSignalBlocker blocker(m_ui.filterBox);
   m_ui.filterBox->clear();
   m_builder->clearFilter();
+  m_ui.tree->setHighlightText(QString());
 }
 
 void MainWindow::showTreeCounts() {
@@ -264,13 +388,83 @@ void MainWindow::showTreeCounts() {
                 QString::number(model->groupNodeCount()) + QStringLiteral(" Groups"));
   const EntryFilter &filter = m_builder->filter();
   m_ui.matches->setVisible(filter.isActive());
-  if (filter.isActive())
-    m_ui.matches->setText(
-        QStringLiteral("%1 of %2 OIDs match").arg(filter.matchCount()).arg(filter.entryCount()));
+  if (!filter.isActive()) return;
+  QString text = QStringLiteral("%1 of %2 OIDs match").arg(filter.matchCount()).arg(filter.entryCount());
+  // A match the name does not show is a puzzle: the status says where the text is.
+  const OidEntry *selected = m_ui.tree->libraryModel()->entry(m_ui.tree->selectedNode());
+  if (selected) {
+    switch (filter.matchedField(*selected)) {
+      case EntryFilter::Field::Oid:
+        text += QStringLiteral("; the selected one in its OID");
+        break;
+      case EntryFilter::Field::Indicator:
+        text += QStringLiteral("; the selected one in its indicator");
+        break;
+      case EntryFilter::Field::Description:
+        text += QStringLiteral("; the selected one in its description");
+        break;
+      case EntryFilter::Field::Name:
+      case EntryFilter::Field::None:
+        break;
+    }
+  }
+  m_ui.matches->setText(text);
+}
+
+void MainWindow::fillTreeMenu(QMenu &menu, const QModelIndex &node) {
+  const LibraryTreeModel *model = m_ui.tree->libraryModel();
+  const QModelIndex row = node.sibling(node.row(), 0);
+  const OidEntry *entry = model->entry(row);
+  const bool editable = !m_importRunning && !m_panel->isPartialActive();
+  QAction *copyOid = menu.addAction(QStringLiteral("Copy &OID"), this,
+                                    [entry] { QGuiApplication::clipboard()->setText(entry->oid); });
+  copyOid->setObjectName(QStringLiteral("copyOidAction"));
+  copyOid->setEnabled(entry != nullptr);
+  // An entry's whole name; an agent's or a group's name as its entries' names start.
+  const QString name = entry ? entry->name : model->namePrefix(row);
+  QAction *copyName = menu.addAction(QStringLiteral("Copy &Name"), this,
+                                     [name] { QGuiApplication::clipboard()->setText(name); });
+  copyName->setObjectName(QStringLiteral("copyNameAction"));
+  menu.addSeparator();
+  QAction *add = menu.addAction(QStringLiteral("&Add OID Here..."), this, &MainWindow::addEntry);
+  add->setObjectName(QStringLiteral("addHereAction"));
+  add->setEnabled(editable);
+  QAction *remove = menu.addAction(QStringLiteral("&Delete"), this, &MainWindow::deleteSelected);
+  remove->setObjectName(QStringLiteral("deleteHereAction"));
+  remove->setEnabled(editable);
+  menu.addSeparator();
+  QAction *expand = menu.addAction(QStringLiteral("&Expand All Below"), this,
+                                   [this, row] { m_ui.tree->expandRecursively(row); });
+  expand->setObjectName(QStringLiteral("expandBelowAction"));
+  QAction *collapse = menu.addAction(QStringLiteral("&Collapse All Below"), this, [this, row] {
+    // Collapsed from the bottom up, so that the node opens again as it was closed.
+    std::vector<QModelIndex> pending{row};
+    for (size_t i = 0; i < pending.size(); ++i) {
+      const QModelIndex parent = pending[i];
+      for (int child = 0; child < m_ui.tree->libraryModel()->rowCount(parent); ++child)
+        pending.push_back(m_ui.tree->libraryModel()->index(child, 0, parent));
+    }
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) m_ui.tree->collapse(*it);
+  });
+  collapse->setObjectName(QStringLiteral("collapseBelowAction"));
+  const bool hasChildren = model->rowCount(row) > 0;
+  expand->setEnabled(hasChildren);
+  collapse->setEnabled(hasChildren);
+}
+
+void MainWindow::showTreeMenu(const QPoint &at) {
+  const QModelIndex node = m_ui.tree->indexAt(at);
+  if (!node.isValid()) return;
+  // The commands work on the selected node: the click selects it first (asking about edits).
+  if (!m_ui.tree->vetoSelection()->moveTo(node)) return;
+  QMenu menu(this);
+  fillTreeMenu(menu, node);
+  menu.exec(m_ui.tree->viewport()->mapToGlobal(at));
 }
 
 void MainWindow::selectCurrentNode() {
   if (m_panel->mode() != Mode::Entry) return;
+  m_ui.tree->libraryModel()->refreshEntry(m_panel->entry());  // Apply may have changed its columns
   const QModelIndex node = m_ui.tree->libraryModel()->indexOfEntry(m_panel->entry());
   if (!node.isValid()) return;
   m_ui.tree->vetoSelection()->moveTo(node);
@@ -279,6 +473,7 @@ void MainWindow::selectCurrentNode() {
 }
 
 void MainWindow::showSelectedNode(const QModelIndex &node) {
+  if (m_builder->filter().isActive()) showTreeCounts();  // which field the selected entry matched
   if (!node.isValid()) {
     m_panel->show(Mode::NewEntry);
   } else if (OidEntry *entry = m_ui.tree->libraryModel()->entry(node)) {
@@ -305,11 +500,63 @@ void MainWindow::deleteSelected() {
     m_panel->cancel();
     return;
   }
-  m_document->deleteEntries(model->namePrefix(node), model->kind(node) == LibraryTreeModel::NodeKind::Entry);
+  // Under a filter only the entries the tree shows go: the user sees what Delete removes.
+  std::unordered_set<const OidEntry *> shown;
+  if (m_builder->filter().isActive()) {
+    const std::vector<const OidEntry *> entries = model->shownEntries();
+    shown.insert(entries.begin(), entries.end());
+  }
+  const QString prefix = model->namePrefix(node);
+  const bool wholeName = model->kind(node) == LibraryTreeModel::NodeKind::Entry;
+  int kept = 0;
+  if (!shown.empty()) {
+    for (int i = 0, n = m_document->library().count(); i < n; ++i) {
+      const QString &name = std::as_const(m_document->library()).entry(i)->name;
+      const bool named = wholeName ? name == prefix : name.startsWith(prefix);
+      if (named && !shown.count(std::as_const(m_document->library()).entry(i))) ++kept;
+    }
+  }
+  const bool wasExpanded = m_ui.tree->isExpanded(node);
+  const LibraryTreeModel::NodeKind deletedKind = model->kind(node);
+  const int deleted = m_document->deleteEntries(
+      prefix, wholeName,
+      shown.empty() ? std::function<bool(const OidEntry &)>()
+                    : [&shown](const OidEntry &entry) { return shown.count(&entry) > 0; });
+  const QUndoStack &stack = m_document->history().stack();
+  // Keyed by the step; a step freed and another one made at its place is overwritten here, and
+  // only delete steps are looked up.
+  if (stack.index() > 0) {
+    const QUndoCommand *step = stack.command(stack.index() - 1);
+    if (deletedKind == LibraryTreeModel::NodeKind::Entry) {
+      m_deletedNodes.erase(step);
+    } else {
+      m_deletedNodes[step] = {deletedKind, wasExpanded};
+    }
+  }
   m_panel->show(Mode::Empty);  // its entry may be gone
   rebuildTree();
-  // The panel shows the neighbour that took the deleted node's place.
-  showSelectedNode(m_ui.tree->selectedNode());
+  // The panel shows the neighbour that took the deleted node's place, or nothing when the tree
+  // selects nothing (never a new entry the user did not ask for).
+  const QModelIndex selected = m_ui.tree->selectedNode();
+  if (selected.isValid()) showSelectedNode(selected);
+  if (kept > 0)
+    setStatusText(
+        QStringLiteral("%1 OIDs deleted; %2 hidden by the filter were kept.").arg(deleted).arg(kept));
+}
+
+void MainWindow::reselectDeletedNode(const QUndoCommand *undone) {
+  // Undo brings back the first entry of a deleted agent or group; the node the user deleted is
+  // what is selected again, expanded or collapsed as it was.
+  const auto deleted = m_deletedNodes.find(undone);
+  if (deleted == m_deletedNodes.end() || undone->text() != QStringLiteral("Delete OID")) return;
+  QModelIndex node = m_ui.tree->selectedNode();
+  const int levelsUp = deleted->second.kind == LibraryTreeModel::NodeKind::Agent ? 2 : 1;
+  for (int i = 0; i < levelsUp && node.isValid(); ++i) node = node.parent();
+  if (!node.isValid()) return;
+  m_ui.tree->vetoSelection()->moveTo(node);
+  if (!deleted->second.expanded) m_ui.tree->collapse(node);
+  m_ui.tree->scrollTo(node);
+  showSelectedNode(node);
 }
 
 void MainWindow::showRestoredLibrary(int focus) {
@@ -328,8 +575,8 @@ void MainWindow::showRestoredLibrary(int focus) {
 
 void MainWindow::closeEvent(QCloseEvent *event) {
   // The library is being written; the window closes once the import is over.
-  if (!m_importRunning && m_panel->settlePendingEdits() &&
-      m_document->askToSave(QStringLiteral("Do you want to save them before exiting?"))) {
+  if (!m_importRunning && settleUnsavedWork(QStringLiteral("exiting"))) {
+    storeWindowState();
     event->accept();
   } else {
     event->ignore();
@@ -337,14 +584,31 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 }
 
 bool MainWindow::mayLeaveDocument() {
-  return m_panel->settlePendingEdits() &&
-         m_document->askToSave(QStringLiteral("Do you want to save them before proceeding?"));
+  return settleUnsavedWork(QStringLiteral("proceeding"));
+}
+
+bool MainWindow::settleUnsavedWork(const QString &beforeWhat) {
+  if (!m_panel->isEdited())
+    return m_document->askToSave(QStringLiteral("Do you want to save them before ") + beforeWhat + u'?');
+  // An edit applied is a change to save: one question covers both.
+  const QMessageBox::StandardButton answer = m_dialogs.message(
+      this, QMessageBox::Warning,
+      QStringLiteral("Data was edited and your latest changes have not been saved yet.\n\rDo you want to "
+                     "apply and save them before ") +
+          beforeWhat + u'?',
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  if (answer == QMessageBox::Yes) {
+    m_panel->apply();
+    return m_document->save();
+  }
+  return answer == QMessageBox::No;
 }
 
 void MainWindow::newLibrary() {
   if (!mayLeaveDocument()) return;
   m_document->reset();
   if (m_device) m_device->forgetLibrary();
+  m_deletedNodes.clear();
   clearFilter();
   rebuildTree(TreePlacement::FirstNode);
   m_panel->show(Mode::Empty);
@@ -394,6 +658,7 @@ bool MainWindow::openLibraryFile(const QString &path) {
     newLibrary();
     return false;
   }
+  m_deletedNodes.clear();  // the history starts afresh
   // The panel stays empty, without edits, until a node is chosen.
   rebuildTree(TreePlacement::FirstNode);
   return true;
@@ -475,6 +740,15 @@ void MainWindow::replaceInEntries() {
   // The panel shows the entry as it is now, unless the user has edits of its own pending there.
   if (m_panel->mode() == Mode::Entry && !m_panel->isEdited() && m_panel->entry())
     m_panel->show(Mode::Entry, m_panel->entry());
+}
+
+void MainWindow::showHelp() {
+  const QString page = m_program.helpPage();
+  if (m_dialogs.openDocument(page)) return;
+  m_dialogs.message(this, QMessageBox::Information,
+                    QStringLiteral("The help could not be shown: no program to view ") +
+                        QDir::toNativeSeparators(page) + QStringLiteral(" was found on this system."),
+                    QMessageBox::Ok);
 }
 
 void MainWindow::showAbout() {

@@ -3,9 +3,11 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <map>
 #include <memory>
 
 #include "entryfilter.h"
+#include "librarytreemodel.h"
 #include "mainwindowwidgets.h"
 #include "programfolder.h"
 #include "treebuilder.h"
@@ -24,6 +26,9 @@ class LibraryDocument;
 class LibraryTreeView;
 class MibImportCommand;
 class OidEntry;
+class QMenu;
+class QTimer;
+class QUndoCommand;
 class PartialSelection;
 class PartialSelectionBox;
 class SearchDialog;
@@ -87,6 +92,10 @@ public:
   // named there (if any) is open.
   void importFilesAtStart(const QStringList &files);
 
+  // The tree's context menu for a node: Copy OID, Copy Name, Add OID Here..., Delete, Expand
+  // and Collapse All Below. The commands work on the selected node (the menu selects it first).
+  void fillTreeMenu(QMenu &menu, const QModelIndex &node);
+
 public Q_SLOTS:
   // Rebuilds the tree after the library changed. `preferred`: an entry to select after the
   // rebuild. The panel never keeps an entry the library has discarded.
@@ -99,18 +108,31 @@ public Q_SLOTS:
   void findNextEntry();
 
 protected:
+  // Exit stores the window's size and place, the splitter and the tree's columns; the first show
+  // puts them back.
   void closeEvent(QCloseEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
 private:
   void connectCommands();
+  void restoreWindowState();
+  void storeWindowState();
   void connectState();
   void openCommandLineFile(const QString &path);
   void setStatusText(const QString &text);
   void setCaption();
+  // The caption's "*": the library changed since it was saved, or the panel holds edits.
+  void showModifiedMark();
+  void followTreeSelection();
+  void showTreeMenu(const QPoint &at);
   void filterTree(const QString &text);
+  void applyFilter(const QString &text);
+  // The count of a filter whose tree waits for a pause in the typing (-1: none).
+  void showPendingMatches(int count);
   void clearFilter();
   void showTreeCounts();
   void showRestoredLibrary(int focus);
+  void reselectDeletedNode(const QUndoCommand *undone);
   void showPartialMode(bool active);
   void updateCommands();
   void selectCurrentNode();
@@ -121,6 +143,10 @@ private:
   // Before another document replaces this one: edits not applied and changes not saved are
   // settled with the user; false when the user cancels.
   bool mayLeaveDocument();
+  // Edits not applied and changes not saved, asked about in one question when both are there
+  // ("before proceeding", "before exiting"): Yes applies and saves, No leaves both. False when
+  // the user cancels or the save does not happen.
+  bool settleUnsavedWork(const QString &beforeWhat);
   void newLibrary();
   void openLibrary();
   bool openLibraryFile(const QString &path);
@@ -132,6 +158,8 @@ private:
   void setImportRunning(bool running);
   void showImportLog();
   void replaceInEntries();
+  // Help: the program's page in the desktop's viewer, or a word that there is none.
+  void showHelp();
   void showAbout();
 
   ProgramFolder m_program;
@@ -147,6 +175,15 @@ private:
   std::unique_ptr<TreeBuilder> m_builder;
   FileDropHandler *m_drops = nullptr;
   bool m_importRunning = false;
+  bool m_windowStateRestored = false;
+  QTimer *m_filterPause = nullptr;  // a large tree for the filter waits for a pause in the typing
+  // The agent and group nodes deleted, by the undo step that deleted them, and whether they
+  // were expanded: undo selects them again as they were.
+  struct DeletedNode {
+    LibraryTreeModel::NodeKind kind;
+    bool expanded;
+  };
+  std::map<const QUndoCommand *, DeletedNode> m_deletedNodes;
 
   QString m_aboutText;
   QString m_captionPrefix;

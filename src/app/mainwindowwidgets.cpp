@@ -36,6 +36,7 @@ MainWindowWidgets MainWindowWidgets::build(QMainWindow &window) {
   splitter->setStretchFactor(0, 1);
   splitter->setStretchFactor(1, 0);
   splitter->setChildrenCollapsible(false);
+  w.splitter = splitter;
 
   auto *central = new QWidget;
   auto *layout = new QHBoxLayout(central);

@@ -6,6 +6,7 @@ class LibraryTreeView;
 class PartialSelectionBox;
 class QLabel;
 class QMainWindow;
+class QSplitter;
 
 // The main window's widgets, laid out as the user sees them: the filter box over the tree with
 // the partial-selection box under it (hidden until partial selection starts), the entry editor
@@ -19,6 +20,7 @@ struct MainWindowWidgets {
   LibraryTreeView *tree = nullptr;
   EntryEditor *editor = nullptr;
   PartialSelectionBox *partialBox = nullptr;
-  QLabel *status = nullptr;   // the tree's counts and what the commands report
-  QLabel *matches = nullptr;  // the filter's matches, shown while a filter is set
+  QSplitter *splitter = nullptr;  // the tree's side and the editor
+  QLabel *status = nullptr;       // the tree's counts and what the commands report
+  QLabel *matches = nullptr;      // the filter's matches, shown while a filter is set
 };

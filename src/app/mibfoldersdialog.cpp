@@ -1,5 +1,6 @@
 #include "mibfoldersdialog.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,9 +38,9 @@ MibFoldersDialog::MibFoldersDialog(UserDialogs &dialogs, QWidget *parent)
       m_dialogs(dialogs),
       m_list(new QListWidget),
       m_netSnmp(new QLabel),
-      m_remove(button(QStringLiteral("Remove"), "MibFolderRemoveButton")),
-      m_up(button(QStringLiteral("Move Up"), "MibFolderUpButton")),
-      m_down(button(QStringLiteral("Move Down"), "MibFolderDownButton")) {
+      m_remove(button(QStringLiteral("&Remove"), "MibFolderRemoveButton")),
+      m_up(button(QStringLiteral("Move &Up"), "MibFolderUpButton")),
+      m_down(button(QStringLiteral("Move &Down"), "MibFolderDownButton")) {
   setObjectName(QStringLiteral("mibfoldersdlg"));
   setWindowTitle(QStringLiteral("MIB Folders"));
   m_list->setObjectName(QStringLiteral("MibFolderList"));
@@ -50,9 +51,13 @@ MibFoldersDialog::MibFoldersDialog(UserDialogs &dialogs, QWidget *parent)
   m_netSnmp->setTextInteractionFlags(Qt::TextSelectableByMouse);
   m_netSnmp->setIndent(12);
 
-  auto *add = button(QStringLiteral("Add..."), "MibFolderAddButton");
-  auto *ok = button(QStringLiteral("Ok"), "MibFoldersOkButton");
-  auto *cancel = button(QStringLiteral("Cancel"), "MibFoldersCancelButton");
+  auto *add = button(QStringLiteral("&Add..."), "MibFolderAddButton");
+  // OK and Cancel as the platform spells and orders them.
+  auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QPushButton *ok = box->button(QDialogButtonBox::Ok);
+  QPushButton *cancel = box->button(QDialogButtonBox::Cancel);
+  ok->setObjectName(QStringLiteral("MibFoldersOkButton"));
+  cancel->setObjectName(QStringLiteral("MibFoldersCancelButton"));
   ok->setDefault(true);
   connect(add, &QPushButton::clicked, this, &MibFoldersDialog::addFolder);
   connect(m_remove, &QPushButton::clicked, this, &MibFoldersDialog::removeFolder);
@@ -62,10 +67,6 @@ MibFoldersDialog::MibFoldersDialog(UserDialogs &dialogs, QWidget *parent)
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(m_list, &QListWidget::currentRowChanged, this, &MibFoldersDialog::updateButtons);
 
-  auto *intro = new QLabel(
-      QStringLiteral("Imported modules that neither the folder of the chosen file nor the standard folder "
-                     "holds are searched for in these folders, from top to bottom:"));
-  intro->setWordWrap(true);
   auto *edits = new QVBoxLayout;
   for (QPushButton *b : {add, m_remove, m_up, m_down}) edits->addWidget(b);
   edits->addStretch(1);
@@ -73,17 +74,17 @@ MibFoldersDialog::MibFoldersDialog(UserDialogs &dialogs, QWidget *parent)
   listRow->addWidget(m_list, 1);
   listRow->addLayout(edits);
 
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-
   auto *layout = new QVBoxLayout(this);
-  layout->addWidget(intro);
+  auto *listLabel = new QLabel(
+      QStringLiteral("Imported modules that neither the folder of the chosen file nor the standard folder "
+                     "holds are searched for in these &folders, from top to bottom:"));
+  listLabel->setWordWrap(true);
+  listLabel->setBuddy(m_list);
+  layout->addWidget(listLabel);
   layout->addLayout(listRow, 1);
   layout->addWidget(new QLabel(QStringLiteral("Then in the folders of net-snmp (MIBDIRS):")));
   layout->addWidget(m_netSnmp);
-  layout->addLayout(buttons);
+  layout->addWidget(box);
   setNetSnmpFolders({});
   updateButtons();
 }
@@ -137,10 +138,13 @@ void MibFoldersDialog::addFolder() {
   const QList<QListWidgetItem *> present = m_list->findItems(folder, Qt::MatchExactly);
   if (!present.isEmpty()) {
     m_list->setCurrentItem(present.first());
+    m_list->setFocus(Qt::OtherFocusReason);
     return;
   }
   m_list->addItem(folder);
   m_list->setCurrentRow(m_list->count() - 1);
+  // The new folder is where the user goes on (Move Up, Enter for OK), not Add... again.
+  m_list->setFocus(Qt::OtherFocusReason);
 }
 
 void MibFoldersDialog::removeFolder() {

@@ -28,21 +28,33 @@ public:
   QString standardFolder() const;
 
   // Imports the files in order (the user folder ends in a separator), making the entries as
-  // `options` say, and shows the log window with the outcome. Modules that neither the user
-  // folder nor the standard folder holds are searched in `mibFolders` (the editor's list), then in
-  // net-snmp's folders (folderpath::extraMibFolders).
-  // An error other than a parse error answered with "Retry" ends the run. Afterwards the status
-  // texts of the run are in logLines until finish().
+  // `options` say, and shows the log window with the outcome. Modules that neither the user folder nor the standard folder holds are
+  // searched in `mibFolders` (the editor's list), then in net-snmp's folders
+  // (folderpath::extraMibFolders).
+  // An error other than a parse error the user skips ends the run, as does Cancel in the
+  // progress window (read between files). A run of several files starts its log with a summary:
+  // files imported, failed and skipped, entries added, and the files that failed. Afterwards
+  // the status texts of the run are in logLines until finish().
   void importFiles(const QStringList &files, const QString &userFolder, const QStringList &mibFolders = {},
                    const ImportOptions &options = {});
   // Ends the run: returns its status texts and forgets them and the reports.
   QStringList finish();
 
-  // Imports one file; a parse error is shown in the parse-error dialog: "Retry" returns false,
-  // "Cancel import" raises an error with the parse error's message. `log`: whether the file's
-  // report joins reportLines. `extraFolders` are searched after the user and standard folders.
-  bool importFile(const QString &path, const QString &userFolder, bool log, const QString &standardFolder,
-                  const QStringList &extraFolders = {}, const ImportOptions &options = {});
+  // What became of one file of a run.
+  enum class FileOutcome {
+    Imported,    // read, every object placed
+    Incomplete,  // read, but some OIDs do not reach iso
+    Failed,      // a parse error, shown to the user, who went on with the next file
+    Skipped,     // a parse error the user chose to skip for the whole run
+  };
+  // Imports one file; a parse error is shown in the parse-error dialog: "Skip This File" gives
+  // Failed, "Skip All Like This" Failed as well and Skipped for later files with the same
+  // message, "Cancel Import" raises an error with the parse error's message. `log`: whether the
+  // file's report joins reportLines. `extraFolders` are searched after the user and standard
+  // folders.
+  FileOutcome importFile(const QString &path, const QString &userFolder, bool log,
+                         const QString &standardFolder, const QStringList &extraFolders = {},
+                         const ImportOptions &options = {});
   // Receives the library's status texts while a run is going on.
   void reportStatus(const QString &text);
 
@@ -52,7 +64,20 @@ public:
   ImportSession &session() { return m_session; }
 
 private:
+  // What a run of files came to, for the summary at the top of its log.
+  struct RunSummary {
+    int chosen = 0;
+    int reached = 0;  // files whose import started
+    int imported = 0;
+    int failed = 0;
+    int skipped = 0;
+    int entriesAdded = 0;
+    QStringList failures;         // "file: message" of each file that failed or was skipped
+    QStringList skippedMessages;  // parse errors skipped without asking for the rest of the run
+  };
+
   void showLog(const QStringList &lines);
+  QStringList summaryLines() const;
 
   ImportSession m_session;
   OidLibrary &m_library;
@@ -62,4 +87,5 @@ private:
   UserDialogs &m_dialogs;
   std::optional<QStringList> m_logLines;
   std::optional<QStringList> m_reportLines;
+  RunSummary m_run;
 };

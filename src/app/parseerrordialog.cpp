@@ -52,16 +52,23 @@ ParseErrorDialog::ParseErrorDialog(QWidget *parent)
   band->setHorizontalSpacing(10);
   band->setVerticalSpacing(3);
 
-  auto *retry = new QPushButton(QStringLiteral("Retry"));
+  auto *retry = new QPushButton(QStringLiteral("&Skip This File"));
   retry->setObjectName(QStringLiteral("RetryButton"));
-  auto *cancel = new QPushButton(QStringLiteral("Cancel import"));
+  auto *skipAll = new QPushButton(QStringLiteral("Skip &All Like This"));
+  skipAll->setObjectName(QStringLiteral("SkipAllButton"));
+  skipAll->setToolTip(
+      QStringLiteral("Skips this file and, until the import ends, every file that fails with "
+                     "the same message, without asking"));
+  auto *cancel = new QPushButton(QStringLiteral("&Cancel Import"));
   cancel->setObjectName(QStringLiteral("CancelImportButton"));
   connect(retry, &QPushButton::clicked, this, [this] { done(Retry); });
+  connect(skipAll, &QPushButton::clicked, this, [this] { done(SkipAll); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::accept);
   auto *buttons = new QHBoxLayout;
   buttons->setSpacing(6);
   buttons->addStretch(1);
   buttons->addWidget(retry);
+  buttons->addWidget(skipAll);
   buttons->addWidget(cancel);
 
   auto *layout = new QVBoxLayout(this);

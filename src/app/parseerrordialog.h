@@ -8,14 +8,17 @@ class QLabel;
 class QStatusBar;
 
 // "Parse Error": names the file, the message and the line of a MIB parse error and shows the
-// whole file with that line active, scrolled to be the tenth line shown. "Retry" goes on with
-// the next file of the import; "Cancel import" (or closing the dialog) stops the import.
+// whole file with that line active, scrolled to be the tenth line shown. "Skip This File" (the
+// result Retry) goes on with the next file of the import; "Skip All Like This" (SkipAll) does so
+// too and passes over, for the rest of the import, every file that fails with the same message;
+// "Cancel Import" (or closing the dialog) stops the import.
 class ParseErrorDialog final : public QDialog {
   Q_OBJECT
 
 public:
   // Dialog results: "Cancel import" closes with Accepted, as the dialog's OK.
   static constexpr int Retry = 2;
+  static constexpr int SkipAll = 3;
 
   explicit ParseErrorDialog(QWidget *parent = nullptr);
   Q_DISABLE_COPY_MOVE(ParseErrorDialog)

@@ -98,6 +98,6 @@ void QtUserDialogs::runModal(QDialog &dialog) {
   dialog.exec();
 }
 
-void QtUserDialogs::openDocument(const QString &path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool QtUserDialogs::openDocument(const QString &path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -15,5 +15,5 @@ public:
   QStringList openFileNames(QWidget *parent, const FileDialogRequest &request) override;
   QString existingDirectory(QWidget *parent, const FileDialogRequest &request) override;
   void runModal(QDialog &dialog) override;
-  void openDocument(const QString &path) override;
+  bool openDocument(const QString &path) override;
 };

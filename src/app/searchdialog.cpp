@@ -24,15 +24,15 @@ QCheckBox *checkBox(const QString &text, const char *objectName, bool checked) {
 SearchDialog::SearchDialog(QWidget *parent)
     : QDialog(parent),
       m_find(new QLineEdit),
-      m_replaceLabel(new QLabel(QStringLiteral("Replace:"))),
+      m_replaceLabel(new QLabel(QStringLiteral("R&eplace:"))),
       m_replace(new QLineEdit),
-      m_name(checkBox(QStringLiteral("Agent/Group/Name"), "SearchNameBox", true)),
-      m_description(checkBox(QStringLiteral("Description"), "SearchDescriptionBox", false)),
-      m_indicator(checkBox(QStringLiteral("Indicator"), "SearchIndicatorBox", false)),
-      m_unit(checkBox(QStringLiteral("Unit"), "SearchUnitBox", false)),
-      m_oid(checkBox(QStringLiteral("OID"), "SearchOidBox", false)),
-      m_case(checkBox(QStringLiteral("Case Sensitive"), "CaseSensitiveBox", false)),
-      m_ok(new QPushButton(QStringLiteral("Ok"))) {
+      m_name(checkBox(QStringLiteral("Agent/Group/&Name"), "SearchNameBox", true)),
+      m_description(checkBox(QStringLiteral("&Description"), "SearchDescriptionBox", false)),
+      m_indicator(checkBox(QStringLiteral("&Indicator"), "SearchIndicatorBox", false)),
+      m_unit(checkBox(QStringLiteral("&Unit"), "SearchUnitBox", false)),
+      m_oid(checkBox(QStringLiteral("&OID"), "SearchOidBox", false)),
+      m_case(checkBox(QStringLiteral("&Case Sensitive"), "CaseSensitiveBox", false)),
+      m_ok(new QPushButton(QStringLiteral("OK"))) {
   setObjectName(QStringLiteral("searchdlg"));
   setWindowTitle(QStringLiteral("Search"));
   m_find->setObjectName(QStringLiteral("FindEdit"));
@@ -45,7 +45,7 @@ SearchDialog::SearchDialog(QWidget *parent)
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   auto *texts = new QGridLayout;
-  auto *findLabel = new QLabel(QStringLiteral("Find: "));
+  auto *findLabel = new QLabel(QStringLiteral("&Find: "));
   findLabel->setBuddy(m_find);
   m_replaceLabel->setBuddy(m_replace);
   texts->addWidget(findLabel, 0, 0);

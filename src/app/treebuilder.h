@@ -41,6 +41,8 @@ public:
   // Filters by a condition on entries besides the text (an empty one lets every entry through)
   // and rebuilds, as setFilterText does.
   void setFilterCondition(EntryFilter::Condition condition, const OidEntry *current);
+  // How many entries a filter by `text` would show (searched now and kept for setFilterText).
+  int countMatches(const QString &text) { return m_filter.countMatches(m_library, text); }
   // Drops the filter without rebuilding (a new document follows).
   void clearFilter();
   // Gets the filter ready for the first key (the filter box has the focus).

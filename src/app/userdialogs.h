@@ -49,8 +49,8 @@ public:
   }
   // Runs a dialog of ours modally.
   virtual void runModal(QDialog &dialog) = 0;
-  // Opens a document with the desktop's default viewer; failures are ignored.
-  virtual void openDocument(const QString &path) = 0;
+  // Opens a document with the desktop's default viewer; false when no viewer could be started.
+  virtual bool openDocument(const QString &path) = 0;
 
   // Runs a command step; an error it raises is shown in the standard error box and gives false.
   bool guarded(QWidget *parent, const std::function<void()> &step);

@@ -30,7 +30,17 @@ void VetoSelectionModel::moveUnasked(const QModelIndex &target) {
   }
 }
 
-bool VetoSelectionModel::moveTo(const QModelIndex &index) {
+namespace {
+
+// A node is its first column: a click on another column of its row selects the same node.
+QModelIndex nodeOf(const QModelIndex &index) {
+  return index.isValid() && index.column() != 0 ? index.sibling(index.row(), 0) : index;
+}
+
+}  // namespace
+
+bool VetoSelectionModel::moveTo(const QModelIndex &node) {
+  const QModelIndex index = nodeOf(node);
   if (!mayMoveTo(index)) return false;
   moveUnasked(index);
   return true;
@@ -42,10 +52,11 @@ void VetoSelectionModel::setCurrentIndex(const QModelIndex &index,
     QItemSelectionModel::setCurrentIndex(index, command);
     return;
   }
-  if (!mayMoveTo(index)) return;
+  const QModelIndex node = nodeOf(index);
+  if (!mayMoveTo(node)) return;
   // The selection always follows the current node, whatever the caller asked for.
   (void)command;
-  moveUnasked(index);
+  moveUnasked(node);
 }
 
 void VetoSelectionModel::select(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) {

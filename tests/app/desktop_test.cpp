@@ -107,11 +107,11 @@ TEST_F(DesktopTest, RecentLibrariesSurviveARestartAndAMissingOneIsTakenOff) {
     library.add(std::unique_ptr<OidEntry>(entry));
     library.saveToFile(files.last());
   }
-  // Opened from the command line: no settings are written.
+  // Opened from the command line (as a file manager opens it): the library is remembered.
   start(files[0]);
-  EXPECT_FALSE(settings->keyExists(kOwnKey));
-  EXPECT_TRUE(recentMenu().isEmpty());
-  EXPECT_FALSE(window().findChild<RecentFilesMenu *>()->menuAction()->isEnabled());
+  EXPECT_TRUE(settings->keyExists(kOwnKey));
+  EXPECT_EQ(recentMenu(), QStringList{QStringLiteral("&1 ") + files[0]});
+  EXPECT_TRUE(window().findChild<RecentFilesMenu *>()->menuAction()->isEnabled());
 
   for (const QString &file : files) {
     dialogs.files.push_back(file);
@@ -170,7 +170,7 @@ TEST_F(DesktopTest, TheListKeepsTheLastEightAndTheFoldersOfANewKey) {
   QFile::remove(path(QStringLiteral("settings.ini")));
   const QString saved = writeLibrary({{QStringLiteral("a|g|x")}});
   restart(saved);
-  ASSERT_FALSE(settings->keyExists(kOwnKey));
+  ASSERT_TRUE(settings->keyExists(kOwnKey)) << "the library named on the command line is remembered";
   trigger("saveAction");
   restart();
   const QString beside = QDir::toNativeSeparators(programPath(QString()));

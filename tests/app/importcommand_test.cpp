@@ -174,9 +174,14 @@ TEST_F(ImportCommandTest, SuccessShowsTheReportsStoresTheFolderAndShowsTheReplac
   importFiles({a, cFile});
 
   const QStringList log = logLines();
-  ASSERT_GE(log.size(), 4);
-  EXPECT_EQ(log.mid(0, 4), (QStringList{QStringLiteral("Import successful!"), QString(), QString(),
-                                        QStringLiteral("Report for ") + a + u':'}));
+  // A run of several files starts with its summary; the outcome follows.
+  ASSERT_FALSE(log.isEmpty());
+  EXPECT_TRUE(log[0].startsWith(QStringLiteral("Summary: 2 of 2 files imported, 0 failed, 0 skipped;")))
+      << log[0].toStdString();
+  const qsizetype outcome = log.indexOf(QStringLiteral("Import successful!"));
+  ASSERT_GE(outcome, 1);
+  EXPECT_EQ(log.mid(outcome, 4), (QStringList{QStringLiteral("Import successful!"), QString(), QString(),
+                                              QStringLiteral("Report for ") + a + u':'}));
   EXPECT_EQ(log.filter(QStringLiteral("Report for ")).size(), 2);
   EXPECT_EQ(names(), (QStringList{QStringLiteral("Z|z|z"), QStringLiteral("A-MIB|astats|ain octets"),
                                   QStringLiteral("C-MIB|cstats|cin octets")}));
@@ -250,9 +255,16 @@ TEST_F(ImportCommandTest, WithoutTheStandardFolderTheFirstFileFailsAndTheRestIsS
   // The unreadable standard module ends the command: no report, the error's message, no second file.
   const QStringList log = logLines();
   ASSERT_GE(log.size(), 4);
-  EXPECT_EQ(log.mid(0, 2), (QStringList{QString(), kFailureNotice}));
-  EXPECT_TRUE(log.at(2).contains(QStringLiteral("QUANDREL-STANDARD-MIB.mib"))) << log.at(2).toStdString();
-  EXPECT_EQ(log.at(3), QStringLiteral("Adding Importlog:"));
+  EXPECT_TRUE(log[0].startsWith(QStringLiteral("Summary: 0 of 2 files imported, 1 failed, 0 skipped;")))
+      << log[0].toStdString();
+  const qsizetype notice = log.indexOf(kFailureNotice);
+  ASSERT_GE(notice, 1);
+  ASSERT_GE(log.size(), notice + 3);
+  EXPECT_EQ(log.at(notice - 1), QString());
+  EXPECT_TRUE(log.at(notice + 1).contains(QStringLiteral("QUANDREL-STANDARD-MIB.mib")))
+      << log.at(notice + 1).toStdString();
+  EXPECT_EQ(log.at(notice + 2), QStringLiteral("Adding Importlog:"));
+  EXPECT_TRUE(log.filter(QStringLiteral("Report for ")).isEmpty());
   EXPECT_TRUE(shown.errorFile.isEmpty());
   EXPECT_TRUE(names().isEmpty());
   EXPECT_TRUE(window().document().isChanged());

@@ -445,20 +445,22 @@ TEST_F(MainWindowTest, AFailedSaveReportsAndKeepsTheChangedFlag) {
   ASSERT_FALSE(dialogs.messages.empty());
   EXPECT_EQ(dialogs.messages.back().icon, QMessageBox::Critical);
   EXPECT_TRUE(window().document().isChanged());
-  EXPECT_EQ(window().statusText(), QStringLiteral("Saving..."));
+  // "Saving..." is over: the status bar shows the tree's counts again.
+  EXPECT_EQ(window().statusText(), QStringLiteral("1 OIDs in 1 Groups"));
 }
 
 TEST_F(MainWindowTest, SaveAsAppliesPendingEditsOfTheShownEntry) {
   startWith({{"a|g|x"}});
   click(node({0, 0, 0}));
   type(edit("NameEdit"), QStringLiteral("y"));
+  dialogs.answers.push_back(QMessageBox::Yes);  // apply the changes
   dialogs.files.push_back(path(QStringLiteral("copy.vqlib")));
   trigger("saveAsAction");
   EXPECT_EQ(namesIn(path(QStringLiteral("copy.vqlib"))), QStringList{"a|g|y"});
   EXPECT_FALSE(window().panel().isEdited());
 }
 
-TEST_F(MainWindowTest, NoThenCancelledOpenKeepsTheLibraryButForgetsTheChange) {
+TEST_F(MainWindowTest, NoThenCancelledOpenKeepsTheLibraryAndTheChange) {
   startWith({{"a|g|x"}});
   trigger("deleteAction");  // the agent node is selected
   ASSERT_TRUE(window().document().isChanged());
@@ -467,8 +469,10 @@ TEST_F(MainWindowTest, NoThenCancelledOpenKeepsTheLibraryButForgetsTheChange) {
   trigger("openAction");
   EXPECT_EQ(dialogs.messages.at(0).text, kUnsavedBeforeProceeding);
   EXPECT_EQ(window().document().library().count(), 0);
-  EXPECT_FALSE(window().document().isChanged());
-  EXPECT_TRUE(window().close()) << "nothing left to ask";
+  EXPECT_TRUE(window().document().isChanged()) << "nothing was saved";
+  dialogs.answers.push_back(QMessageBox::No);
+  EXPECT_TRUE(window().close());
+  EXPECT_EQ(dialogs.messages.back().text, kUnsavedBeforeExiting);
 }
 
 TEST_F(MainWindowTest, ClosingAsksAndACancelledSaveKeepsTheWindowOpen) {
@@ -566,7 +570,7 @@ TEST_F(MainWindowTest, OpenPutsThePanelIntoEmptyMode) {
   dialogs.answers.push_back(QMessageBox::No);  // drop the pending edit
   dialogs.files.push_back(other);
   trigger("openAction");
-  EXPECT_EQ(dialogs.messages.at(0).text, kDataWasEdited);
+  EXPECT_TRUE(dialogs.messages.at(0).text.startsWith(QStringLiteral("Data was edited")));
   EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Empty);
   EXPECT_EQ(window().panel().entry(), nullptr);
   EXPECT_FALSE(window().panel().isEdited());
@@ -596,14 +600,18 @@ TEST_F(MainWindowTest, CommandsThatEmptyThePanelAskAboutUnappliedEdits) {
     dialogs.answers.push_back(c.answer);
     const bool import = std::string_view(c.command) == "importMibAction";
     if (c.commandRuns) {
-      // Applied, the edit makes the library changed: New, Open and Exit then ask to save it.
-      if (!import) dialogs.answers.push_back(QMessageBox::Yes);
       if (std::string_view(c.command) == "openAction") dialogs.files.push_back(QString());
       if (import) dialogs.fileLists.push_back({});
     }
     trigger(c.command);
     ASSERT_FALSE(dialogs.messages.empty());
-    EXPECT_EQ(dialogs.messages[0].text, kDataWasEdited);
+    // New, Open and Exit would ask to save the applied edit as well: one question asks both.
+    EXPECT_EQ(dialogs.messages[0].text,
+              import ? kDataWasEdited
+                     : QStringLiteral("Data was edited and your latest changes have not been saved yet.\n\r"
+                                      "Do you want to apply and save them before ") +
+                           (std::string_view(c.command) == "exitAction" ? QStringLiteral("exiting?")
+                                                                        : QStringLiteral("proceeding?")));
     if (!c.commandRuns) {
       EXPECT_EQ(dialogs.messages.size(), 1u) << "Cancel stops the command";
       EXPECT_TRUE(window().panel().isEdited()) << "the edit stays pending";
@@ -616,10 +624,8 @@ TEST_F(MainWindowTest, CommandsThatEmptyThePanelAskAboutUnappliedEdits) {
       ASSERT_EQ(window().document().library().count(), 1);
       EXPECT_EQ(window().document().library().entry(0)->indicator, QStringLiteral("pending"));
     } else {
-      ASSERT_EQ(dialogs.messages.size(), 2u);
-      EXPECT_TRUE(
-          dialogs.messages[1].text.startsWith(QStringLiteral("Your latest changes have not been saved")));
-      // Yes answered the save question too: the applied edit is in the file.
+      ASSERT_EQ(dialogs.messages.size(), 1u);
+      // Yes applied and saved: the edit is in the file.
       OidLibrary saved;
       ASSERT_EQ(saved.loadFile(file), QString());
       EXPECT_EQ(saved.entry(0)->indicator, QStringLiteral("pending"));
@@ -634,13 +640,13 @@ TEST_F(MainWindowTest, ANewEntryWithUnappliedEditsIsStoredByYesBeforeExit) {
   type(edit("AgentEdit"), QStringLiteral("a"));
   type(edit("NameEdit"), QStringLiteral("x"));
   ASSERT_TRUE(window().panel().isEdited());
-  dialogs.answers.push_back(QMessageBox::Yes);  // apply
-  dialogs.answers.push_back(QMessageBox::No);   // do not save
+  dialogs.answers.push_back(QMessageBox::Yes);  // apply and save
+  dialogs.files.push_back(path(QStringLiteral("new.vqlib")));
   trigger("exitAction");
-  ASSERT_EQ(dialogs.messages.size(), 2u);
-  EXPECT_EQ(dialogs.messages[0].text, kDataWasEdited);
-  EXPECT_EQ(dialogs.messages[1].text, kUnsavedBeforeExiting);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("Data was edited and")));
   EXPECT_EQ(names(), QStringList{"a||x"});
+  EXPECT_EQ(namesIn(path(QStringLiteral("new.vqlib"))), QStringList{"a||x"});
   EXPECT_FALSE(window().isVisible());
 }
 
@@ -660,8 +666,11 @@ TEST_F(MainWindowTest, AFailedSaveAsChangesNeitherTheFileNameNorTheStoredFolder)
   EXPECT_EQ(window().document().fileName(), file);
   EXPECT_EQ(window().windowTitle(), caption);
   EXPECT_EQ(window().fileChooser().libraryFolder(), folderBefore);
-  EXPECT_FALSE(
-      SettingsStore(path(QStringLiteral("settings.ini"))).readValue(kOwnKey, QStringLiteral("oidpath")));
+  // The folder stored when the library was opened, not the one of the failed save.
+  EXPECT_EQ(SettingsStore(path(QStringLiteral("settings.ini")))
+                .readValue(kOwnKey, QStringLiteral("oidpath"))
+                .value_or(QString()),
+            folderBefore);
   trigger("saveAction");
   EXPECT_FALSE(window().document().isChanged());
   EXPECT_EQ(namesIn(file), QStringList{"a|g|y"});

@@ -30,6 +30,7 @@ public:
   std::vector<Message> messages;
   std::vector<FileDialogRequest> fileRequests;
   std::vector<QString> openedDocuments;
+  bool documentViewerFound = true;  // what openDocument answers
   std::function<void(QDialog &)> onModal;
   // Called for every message box as it is shown, before it is answered.
   std::function<void(const Message &)> onMessage;
@@ -79,7 +80,10 @@ public:
     if (onModal) onModal(dialog);
   }
 
-  void openDocument(const QString &path) override { openedDocuments.push_back(path); }
+  bool openDocument(const QString &path) override {
+    openedDocuments.push_back(path);
+    return documentViewerFound;
+  }
 
   QString lastMessage() const { return messages.empty() ? QString() : messages.back().text; }
 

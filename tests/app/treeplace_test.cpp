@@ -277,8 +277,11 @@ TEST_F(TreePlaceTest, TheFilterFollowsTypingOnFiftyThousandEntries) {
         }
       }
     }
-    ASSERT_EQ(model()->entryNodeCount(), expected) << part.toStdString();
-    ASSERT_EQ(matchesText(), QStringLiteral("%1 of 50000 OIDs match").arg(expected));
+    // The count follows each key; a tree of thousands of nodes waits for the pause in the typing.
+    ASSERT_TRUE(matchesText().startsWith(QStringLiteral("%1 of 50000 OIDs match").arg(expected)))
+        << matchesText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->entryNodeCount() == expected; }, 5000))
+        << part.toStdString() << ": " << model()->entryNodeCount();
   }
   EXPECT_EQ(model()->entryNodeCount(), 1) << "Traffic 49994, the one multiple of 7 that holds 4999";
   RecordProperty("slowest_keystroke_ms", int(slowest));
@@ -287,7 +290,7 @@ TEST_F(TreePlaceTest, TheFilterFollowsTypingOnFiftyThousandEntries) {
 
   QTest::keyClick(window().filterBox(), Qt::Key_Escape);
   idle();
-  EXPECT_EQ(model()->entryNodeCount(), 50000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return model()->entryNodeCount() == 50000; }, 5000));
 }
 
 }  // namespace

@@ -162,14 +162,16 @@ TEST_F(UndoRedoTest, TheCaptionAndTheChangedStateFollowTheSavedState) {
   trigger("redoAction");
   EXPECT_FALSE(window().document().isChanged());
 
-  // "No" to saving makes the present state the unchanged one; a new document starts a new
-  // history.
+  // "No" to saving, then no file chosen: the library is still changed and asked about again; a
+  // new document starts a new history.
   trigger("undoAction");
   dialogs.answers.push_back(QMessageBox::No);
   dialogs.files.push_back(QString());
   trigger("openAction");
-  EXPECT_FALSE(window().document().isChanged());
+  EXPECT_TRUE(window().document().isChanged());
+  EXPECT_EQ(caption(), window().captionPrefix() + file() + u'*');
   EXPECT_TRUE(action("redoAction")->isEnabled());
+  dialogs.answers.push_back(QMessageBox::No);
   trigger("newAction");
   EXPECT_FALSE(action("undoAction")->isEnabled());
   EXPECT_FALSE(action("redoAction")->isEnabled());
@@ -195,12 +197,22 @@ TEST_F(UndoRedoTest, UndoAndRedoSelectTheEntryOfTheStep) {
   EXPECT_EQ(pathOf(tree()->selectedNode()), QStringLiteral("IF-MIB/moved/ifOutOctets"));
   EXPECT_EQ(edit("GroupEdit")->text(), QStringLiteral("moved"));
 
-  // Undo of a deletion brings back the first entry deleted, selected and shown.
-  click(find(QStringLiteral("IF-MIB")));
+  // Undo of a deleted entry brings it back, selected and shown; of a deleted agent, the agent
+  // selected again as it was.
+  click(find(QStringLiteral("IF-MIB/ifTable/ifInOctets")));
   trigger("deleteAction");
   trigger("undoAction");
   EXPECT_EQ(pathOf(tree()->selectedNode()), QStringLiteral("IF-MIB/ifTable/ifInOctets"));
+  ASSERT_NE(window().panel().entry(), nullptr);
   EXPECT_EQ(window().panel().entry()->name, QStringLiteral("IF-MIB|ifTable|ifInOctets"));
+  EXPECT_TRUE(inView(tree()->selectedNode()));
+  click(find(QStringLiteral("IF-MIB")));
+  const bool expanded = tree()->isExpanded(find(QStringLiteral("IF-MIB")));
+  trigger("deleteAction");
+  trigger("undoAction");
+  EXPECT_EQ(pathOf(tree()->selectedNode()), QStringLiteral("IF-MIB"));
+  EXPECT_EQ(tree()->isExpanded(tree()->selectedNode()), expanded);
+  EXPECT_EQ(window().panel().mode(), EditorPanel::Mode::Empty);
   EXPECT_TRUE(inView(tree()->selectedNode()));
 }
 
@@ -217,7 +229,8 @@ TEST_F(UndoRedoTest, EditsPendingInThePanelComeFirst) {
   idle();
   EXPECT_EQ(edit("IndicatorEdit")->text(), QString());
   EXPECT_EQ(window().document().library().count(), 4);
-  trigger("cancelAction");
+  // The typing taken back leaves nothing to apply or cancel.
+  EXPECT_FALSE(action("cancelAction")->isEnabled());
   EXPECT_TRUE(action("undoAction")->isEnabled());
   trigger("undoAction");
   EXPECT_EQ(window().document().library().count(), 5);
