@@ -117,9 +117,9 @@ bool HtmlCaptionDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     return true;
   }
   // Rich text of escaped characters: shown as the caption stands, and never loading anything.
-  QToolTip::showText(event->globalPos(),
-                     QStringLiteral("<p style=\"white-space:pre\">") +
-                         tip.toHtmlEscaped() + QStringLiteral("</p>"),
-                     view, view ? view->visualRect(index) : QRect());
+  QToolTip::showText(
+      event->globalPos(),
+      QStringLiteral("<p style=\"white-space:pre\">") + tip.toHtmlEscaped() + QStringLiteral("</p>"), view,
+      view ? view->visualRect(index) : QRect());
   return true;
 }

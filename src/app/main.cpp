@@ -89,11 +89,12 @@ int main(int argc, char *argv[]) {
   window.show();
   if (!undecodable.isEmpty())
     QTimer::singleShot(0, &window, [&] {
-      dialogs.message(&window, QMessageBox::Warning,
-                      QStringLiteral("These files given on the command line were not opened: their names are not "
-                                     "valid UTF-8, so they cannot be named exactly.\n") +
-                          undecodable.join(u'\n'),
-                      QMessageBox::Ok);
+      dialogs.message(
+          &window, QMessageBox::Warning,
+          QStringLiteral("These files given on the command line were not opened: their names are not "
+                         "valid UTF-8, so they cannot be named exactly.\n") +
+              undecodable.join(u'\n'),
+          QMessageBox::Ok);
     });
   if (parser.isSet(screenshot)) saveScreenshotAndQuit(window, parser.value(screenshot));
   return app.exec();

@@ -28,8 +28,8 @@ public:
   QString standardFolder() const;
 
   // Imports the files in order (the user folder ends in a separator), making the entries as
-  // `options` say, and shows the log window with the outcome. Modules that neither the user folder nor the standard folder holds are
-  // searched in `mibFolders` (the editor's list), then in net-snmp's folders
+  // `options` say, and shows the log window with the outcome. Modules that neither the user folder nor the
+  // standard folder holds are searched in `mibFolders` (the editor's list), then in net-snmp's folders
   // (folderpath::extraMibFolders).
   // An error other than a parse error the user skips ends the run, as does Cancel in the
   // progress window (read between files). A run of several files starts its log with a summary:
