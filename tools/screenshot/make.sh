@@ -46,12 +46,12 @@ xdotool windowsize "$window" 1100 680 windowmove "$window" 0 0
 sleep 1
 # As a user would, without a window manager to pass the focus: a click in the filter box, a few
 # words, then clicks that open the first match and select it (the editor then shows the entry).
-xdotool mousemove --window "$window" 300 35 click 1
+xdotool mousemove --window "$window" 300 64 click 1
 xdotool type --delay 60 "octets"
 sleep 1.5
-xdotool mousemove --window "$window" 80 89 click 1
+xdotool mousemove --window "$window" 80 136 click 1
 sleep 0.5
-xdotool mousemove --window "$window" 150 103 click 1
+xdotool mousemove --window "$window" 150 150 click 1
 sleep 1
 import -window "$window" "$out"
 echo "wrote $out"
