@@ -13,8 +13,6 @@
 namespace {
 
 const QString kMonitorKey = QStringLiteral("\\software\\quandrel\\Volq Network Monitor\\Setup");
-const QString kOwnKeyRead = QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane");
-const QString kOwnKeyWrite = QStringLiteral("\\software\\quandrel\\Tolvane");
 const QString kLibraryFilter = QStringLiteral("Quandrel SNMP Library (*.vqlib)");
 
 // A stored folder as the program uses it: the text unchanged, with the system's separator appended
@@ -41,13 +39,14 @@ FileChooser::FileChooser(const ProgramFolder &program, SettingsStore &settings, 
     : m_settings(settings),
       m_dialogs(dialogs),
       m_owner(owner),
-      m_recentFiles(std::make_unique<RecentFiles>(settings, kOwnKeyWrite)) {
+      m_recentFiles(std::make_unique<RecentFiles>(settings, SettingsStore::programKey())) {
   const QString programFolder = withTrailingSeparator(QDir::toNativeSeparators(program.root()));
   const std::optional<QString> installPath = m_settings.readValue(kMonitorKey, QStringLiteral("installpath"));
   m_monitorFolder = installPath ? withTrailingSeparator(*installPath) : QString();
-  const bool ownKey = m_settings.keyExists(kOwnKeyRead);
+  const bool ownKey = m_settings.keyExists(SettingsStore::programKey());
   const auto stored = [&](const QString &valueName) {
-    return ownKey ? withTrailingSeparator(m_settings.readValue(kOwnKeyRead, valueName).value_or(QString()))
+    return ownKey ? withTrailingSeparator(
+                        m_settings.readValue(SettingsStore::programKey(), valueName).value_or(QString()))
                   : programFolder;
   };
   m_mibFolder = stored(QStringLiteral("mibpath"));
@@ -68,7 +67,7 @@ void FileChooser::forgetRecentFile(const QString &path) {
 void FileChooser::keepStartFolders() {
   // Without the program's own key the folders start beside the program; once the key exists
   // they are read from it, so it is created with them.
-  if (m_settings.keyExists(kOwnKeyRead)) return;
+  if (m_settings.keyExists(SettingsStore::programKey())) return;
   storeFolder(QStringLiteral("mibpath"), m_mibFolder);
   storeFolder(QStringLiteral("oidpath"), m_libraryFolder);
 }
@@ -76,14 +75,15 @@ void FileChooser::keepStartFolders() {
 void FileChooser::storeFolder(const QString &valueName, const QString &folder) {
   // The first value written creates the key, after which both folders are read from it: the
   // other one is stored with it, or the next run would start its dialog at the root folder.
-  if (!m_settings.keyExists(kOwnKeyRead)) {
+  if (!m_settings.keyExists(SettingsStore::programKey())) {
     const bool mib = valueName == QStringLiteral("mibpath");
-    m_settings.writeValue(kOwnKeyWrite, mib ? QStringLiteral("oidpath") : QStringLiteral("mibpath"),
+    m_settings.writeValue(SettingsStore::programKey(),
+                          mib ? QStringLiteral("oidpath") : QStringLiteral("mibpath"),
                           mib ? m_libraryFolder : m_mibFolder);
   }
   // Written only when it changed; a store that cannot be written keeps the folder for this run.
-  const std::optional<QString> stored = m_settings.readValue(kOwnKeyWrite, valueName);
-  if (!stored || *stored != folder) m_settings.writeValue(kOwnKeyWrite, valueName, folder);
+  const std::optional<QString> stored = m_settings.readValue(SettingsStore::programKey(), valueName);
+  if (!stored || *stored != folder) m_settings.writeValue(SettingsStore::programKey(), valueName, folder);
 }
 
 QString FileChooser::libraryToOpen() {

@@ -54,12 +54,6 @@
 
 using Command = WindowCommands::Command;
 
-namespace {
-
-// Where the window's size, place, splitter and tree columns are kept between runs.
-const QString kOwnKey = QStringLiteral("\\software\\quandrel\\Tolvane");
-
-}  // namespace
 using Mode = EditorPanel::Mode;
 
 MainWindow::MainWindow(ProgramFolder program, SettingsStore &settings, UserDialogs &dialogs,
@@ -251,7 +245,8 @@ void MainWindow::openCommandLineFile(const QString &path) {
 
 void MainWindow::restoreWindowState() {
   const auto stored = [this](const QString &valueName) {
-    return QByteArray::fromBase64(m_settings.readValue(kOwnKey, valueName).value_or(QString()).toLatin1());
+    return QByteArray::fromBase64(
+        m_settings.readValue(SettingsStore::programKey(), valueName).value_or(QString()).toLatin1());
   };
   const QByteArray geometry = stored(QStringLiteral("WindowGeometry"));
   if (!geometry.isEmpty()) restoreGeometry(geometry);
@@ -267,7 +262,8 @@ void MainWindow::storeWindowState() {
   m_files->keepStartFolders();
   const auto store = [this](const QString &valueName, const QByteArray &state) {
     const QString text = QString::fromLatin1(state.toBase64());
-    if (m_settings.readValue(kOwnKey, valueName) != text) m_settings.writeValue(kOwnKey, valueName, text);
+    if (m_settings.readValue(SettingsStore::programKey(), valueName) != text)
+      m_settings.writeValue(SettingsStore::programKey(), valueName, text);
   };
   store(QStringLiteral("WindowGeometry"), saveGeometry());
   store(QStringLiteral("WindowSplitter"), m_ui.splitter->saveState());

@@ -99,3 +99,8 @@ bool SettingsStore::writeValue(const QString &keyPath, const QString &valueName,
   m_settings->sync();
   return m_settings->status() == QSettings::NoError;
 }
+
+const QString &SettingsStore::programKey() {
+  static const QString key = QStringLiteral("\\software\\quandrel\\Tolvane");
+  return key;
+}

@@ -30,6 +30,10 @@ public:
   // Creates the key when needed and writes the value; false when the store cannot be written.
   bool writeValue(const QString &keyPath, const QString &valueName, const QString &text);
 
+  // The program's own key, in the spelling the program has always created it with; reads find it
+  // whatever the spelling it was stored with.
+  static const QString &programKey();
+
   // Where the settings live (a file path, or the registry root), for messages and the help page.
   QString location() const;
 
