@@ -107,6 +107,11 @@ MainWindow::~MainWindow() {
   // itself as the document goes.
   disconnect(m_ui.tree->libraryModel(), nullptr, this, nullptr);
   disconnect(&m_document->history().stack(), nullptr, this, nullptr);
+  // The document reports its changed state while its history empties, and the panel its edits
+  // as it goes: neither may reach a window that is half gone.
+  disconnect(m_document.get(), nullptr, this, nullptr);
+  disconnect(&m_document->history(), nullptr, this, nullptr);
+  disconnect(m_panel.get(), nullptr, this, nullptr);
   // Nodes refer to entries: empty the tree before the library goes.
   m_ui.tree->vetoSelection()->setHandlersAttached(false);
   m_ui.tree->libraryModel()->beginRebuild();

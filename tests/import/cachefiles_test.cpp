@@ -106,7 +106,7 @@ TEST_F(CacheFiles, FifosNamedLikeCacheFilesAreIgnoredNotWaitedFor) {
       {"stored parse of an imported module", [&] { return storeEntry(QStringLiteral("SNMPv2-SMI.mib")); }},
       {"module index of the folder", [&] { return folderIndex(); }},
       {"the folder's own module index",
-       [&] { return mibs + QString::fromUtf16(ModuleIndex::kFolderIndexName); }},
+       [&]() -> QString { return mibs + QString::fromUtf16(ModuleIndex::kFolderIndexName); }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
