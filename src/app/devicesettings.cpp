@@ -8,8 +8,10 @@
 namespace devicesettings {
 namespace {
 
-const QString kKeyRead = QStringLiteral("\\SOFTWARE\\Quandrel\\Tolvane\\Devices");
-const QString kKeyWrite = QStringLiteral("\\software\\quandrel\\Tolvane\\Devices");
+// Under the program's own key; reads find it whatever the spelling it was stored with.
+QString devicesKey() {
+  return SettingsStore::programKey() + QStringLiteral("\\Devices");
+}
 const QString kIntervalName = QStringLiteral("interval");
 
 QString recentName(int i) {
@@ -60,7 +62,7 @@ bool sameDevice(const SnmpTarget &a, const SnmpTarget &b) {
 std::vector<SnmpTarget> recentDevices(const SettingsStore &settings) {
   std::vector<SnmpTarget> devices;
   for (int i = 0; i < kRecentCount; ++i) {
-    const std::optional<QString> text = settings.readValue(kKeyRead, recentName(i));
+    const std::optional<QString> text = settings.readValue(devicesKey(), recentName(i));
     if (!text || text->isEmpty()) continue;
     if (std::optional<SnmpTarget> target = decode(*text)) devices.push_back(*target);
   }
@@ -76,19 +78,19 @@ bool rememberDevice(SettingsStore &settings, const SnmpTarget &target) {
   bool written = true;
   for (int i = 0; i < kRecentCount; ++i) {
     const QString text = size_t(i) < devices.size() ? encode(devices[size_t(i)]) : QString();
-    written = settings.writeValue(kKeyWrite, recentName(i), text) && written;
+    written = settings.writeValue(devicesKey(), recentName(i), text) && written;
   }
   return written;
 }
 
 double testInterval(const SettingsStore &settings) {
   bool ok = false;
-  const double seconds = settings.readValue(kKeyRead, kIntervalName).value_or(QString()).toDouble(&ok);
+  const double seconds = settings.readValue(devicesKey(), kIntervalName).value_or(QString()).toDouble(&ok);
   return ok && seconds >= 0 ? seconds : kDefaultInterval;
 }
 
 bool setTestInterval(SettingsStore &settings, double seconds) {
-  return settings.writeValue(kKeyWrite, kIntervalName, QString::number(seconds));
+  return settings.writeValue(devicesKey(), kIntervalName, QString::number(seconds));
 }
 
 QString deviceLabel(const SnmpTarget &target) {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "importfixtures.h"
 #include "importlogwindow.h"
 #include "importprogresswindow.h"
 #include "mibimportcommand.h"
@@ -17,28 +18,9 @@
 
 namespace {
 
+using namespace importfixtures;
+
 const auto *const kApp = ::testing::AddGlobalTestEnvironment(new TestApplication);
-
-const QString kFailureNotice = QStringLiteral(
-    "Something went wrong. Please check if all needed include/import files are in the stdmib or working "
-    "path.");
-
-// A module with one polled object under enterprises.<number>.1, importing `extraImport` when
-// given ("FROM MODULE" clause of its own).
-QByteArray module(const QByteArray &name, const QByteArray &prefix, int number,
-                  const QByteArray &extraImport = {}) {
-  return name + " DEFINITIONS ::= BEGIN\nIMPORTS\n  OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI" +
-         extraImport + ";\n" + prefix + "Mib OBJECT IDENTIFIER ::= { enterprises " +
-         QByteArray::number(number) + " }\n" + prefix + "Stats OBJECT IDENTIFIER ::= { " + prefix +
-         "Mib 1 }\n" + prefix +
-         "InOctets OBJECT-TYPE\n  SYNTAX Integer32\n  MAX-ACCESS read-only\n  STATUS current\n"
-         "  DESCRIPTION \"Octets in\"\n  ::= { " +
-         prefix + "Stats 1 }\nEND\n";
-}
-
-const QByteArray kBrokenModule =
-    "B-MIB DEFINITIONS ::= BEGIN\nIMPORTS\n  OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI;\n"
-    "bMib OBJECT IDENTIFIER ::= { enterprises 99993 }\n12 ::= { bMib 1 }\nEND\n";
 
 class BulkImportTest : public WindowTest {
 protected:

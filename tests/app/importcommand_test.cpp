@@ -11,6 +11,7 @@
 
 #include "editorpanel.h"
 #include "entryeditor.h"
+#include "importfixtures.h"
 #include "importlogwindow.h"
 #include "importprogresswindow.h"
 #include "linenumberview.h"
@@ -24,27 +25,9 @@
 
 namespace {
 
+using namespace importfixtures;
+
 const auto *const kApp = ::testing::AddGlobalTestEnvironment(new TestApplication);
-
-const QString kFailureNotice = QStringLiteral(
-    "Something went wrong. Please check if all needed include/import files are in the stdmib or working "
-    "path.");
-
-// A module with one polled object under enterprises.<number>.1.
-QByteArray module(const QByteArray &name, const QByteArray &prefix, int number,
-                  const QByteArray &imports = {}) {
-  return name + " DEFINITIONS ::= BEGIN\nIMPORTS\n  OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI" +
-         imports + ";\n" + prefix + "Mib OBJECT IDENTIFIER ::= { enterprises " + QByteArray::number(number) +
-         " }\n" + prefix + "Stats OBJECT IDENTIFIER ::= { " + prefix + "Mib 1 }\n" + prefix +
-         "InOctets OBJECT-TYPE\n  SYNTAX Integer32\n  MAX-ACCESS read-only\n  STATUS current\n"
-         "  DESCRIPTION \"Octets in\"\n  ::= { " +
-         prefix + "Stats 1 }\nEND\n";
-}
-
-// "12 ::= ..." on line 5 is no assignment.
-const QByteArray kBrokenModule =
-    "B-MIB DEFINITIONS ::= BEGIN\nIMPORTS\n  OBJECT-TYPE, Integer32, enterprises FROM SNMPv2-SMI;\n"
-    "bMib OBJECT IDENTIFIER ::= { enterprises 99993 }\n12 ::= { bMib 1 }\nEND\n";
 
 // What the import's modal windows showed.
 struct Shown {
